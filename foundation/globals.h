@@ -1,0 +1,54 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// Process-wide state: one copy per process, shared by every control of the
+// process and never locked (controls on different threads must not overlap).
+
+constexpr int STD_COLOR_CAPACITY = 100;
+constexpr int STD_COLOR_COUNT = 20;
+constexpr int TOOLBAR_BITMAP_SLOTS = 12;
+constexpr int CURSOR_SLOTS = 7;
+constexpr int DEF_PRINTER_DEVICE_LEN = 60;
+constexpr uint32_t DEFAULT_FLAGS_AT_ATTACH = 0x48000000u;
+
+extern int gMbcsMode;
+extern HINSTANCE gModuleInstance;
+
+extern HWND gAbortDialog;
+extern HDC gMemoryDC;
+extern HACCEL gAccelTable;
+extern HPEN gDotPen;
+extern HPEN gXorPen;
+extern int gInstanceCount;
+extern int gForeignWindowCount;
+extern int gOleThreadCount;
+extern HGLOBAL gFontCacheHandle;
+extern void* gPrinterDcCache;
+extern int gPrinterDcCount;
+extern int gOleObjectSerial;
+extern int gOverridePageWidth;   // twips
+extern int gOverridePageHeight;  // twips
+extern uint32_t gDefaultFlags;
+extern uint32_t gDefaultFlags2;
+extern char gDefPrinterDevice[DEF_PRINTER_DEVICE_LEN];
+extern uint32_t gOverrideStyles;
+extern FARPROC gPrintCallback;
+
+extern COLORREF gStdColors[STD_COLOR_CAPACITY];
+extern int gStdColorCount;
+
+extern HBITMAP gToolBarBitmaps[TOOLBAR_BITMAP_SLOTS];
+extern HCURSOR gCursors[CURSOR_SLOTS];
+extern HMENU gMenu;
+
+// Optional spell-checker library, loaded once by the first control.
+extern int gSpellLoadTried;
+extern HMODULE gSpellLibrary;
+extern FARPROC gKbParseLine;
+extern FARPROC gKbCheckWord;
+extern FARPROC gKbClearHist;
+extern FARPROC gKbResetUserDict;
+extern FARPROC gKbSetDictName;

@@ -1,0 +1,70 @@
+# Sourced by test.sh and run.sh: the Wine prefix, a virtual X display and a
+# CUPS queue.  stop_services ends whatever start_* started.
+VYR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX=$VYR_ROOT/build/wineprefix
+export WINEARCH=win32
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+VYR_STARTED_XVFB=""
+VYR_STARTED_CUPSD=""
+VYR_PRINTER=VyrPostScript
+
+start_display() {
+  local n
+  for n in $(seq 90 140); do
+    [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
+    Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    VYR_STARTED_XVFB=$!
+    export DISPLAY=:$n
+    for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && return 0; sleep 0.05; done
+    echo "env: Xvfb did not start on :$n" >&2
+    return 1
+  done
+  echo "env: no free display number" >&2
+  return 1
+}
+
+# A private 32-bit prefix under build/; windows live in a virtual desktop, so
+# nothing waits for a window manager that Xvfb does not have.
+init_prefix() {
+  local marker=$WINEPREFIX/.vyr-ready
+  if [ ! -f "$marker" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1
+    local reg=$VYR_ROOT/build/vyr-prefix.reg
+    printf '%s\n' 'REGEDIT4' '' \
+      '[HKEY_CURRENT_USER\Software\Wine\Explorer]' '"Desktop"="Default"' '' \
+      '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]' '"Default"="1280x1024"' >"$reg"
+    wine regedit "$(winepath -w "$reg")" >/dev/null 2>&1
+    wineserver -w
+    touch "$marker"
+  fi
+  wineserver -p
+  # Start Wine's background services now, with no terminal: started by the first
+  # test instead, they would inherit and hold open ctest's output pipes.
+  wine wineboot </dev/null >/dev/null 2>&1
+}
+
+start_cups() {
+  command -v cupsd >/dev/null || return 0
+  if ! pgrep -x cupsd >/dev/null; then
+    local conf=/etc/cups/cups-files.conf
+    grep -q '^FileDevice Yes' "$conf" 2>/dev/null || echo 'FileDevice Yes' >>"$conf"
+    cupsd
+    VYR_STARTED_CUPSD=1
+    for _ in $(seq 100); do lpstat -r >/dev/null 2>&1 && break; sleep 0.1; done
+  fi
+  if ! lpstat -p "$VYR_PRINTER" >/dev/null 2>&1; then
+    lpadmin -p "$VYR_PRINTER" -E -v file:///dev/null -m drv:///sample.drv/generic.ppd
+  fi
+  lpadmin -d "$VYR_PRINTER" >/dev/null 2>&1 || true
+}
+
+stop_services() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -n "$VYR_STARTED_XVFB" ] && kill "$VYR_STARTED_XVFB" 2>/dev/null
+  [ -n "$VYR_STARTED_CUPSD" ] && pkill -x cupsd 2>/dev/null
+  VYR_STARTED_XVFB=""
+  VYR_STARTED_CUPSD=""
+  return 0
+}

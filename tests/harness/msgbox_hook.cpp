@@ -1,0 +1,54 @@
+#include "tests/harness/msgbox_hook.h"
+
+namespace {
+thread_local BoxRecorder* tActive = nullptr;
+
+std::string WindowText(HWND hWnd) {
+    char buffer[1024] = {};
+    GetWindowTextA(hWnd, buffer, sizeof buffer);
+    return buffer;
+}
+
+std::string ClassOf(HWND hWnd) {
+    char buffer[64] = {};
+    GetClassNameA(hWnd, buffer, sizeof buffer);
+    return buffer;
+}
+}  // namespace
+
+BoxRecorder::BoxRecorder(int answer) : answer_(answer) {
+    previous_ = tActive;
+    tActive = this;
+    hook_ = SetWindowsHookExA(WH_CBT, HookProc, nullptr, GetCurrentThreadId());
+}
+
+BoxRecorder::~BoxRecorder() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    tActive = previous_;
+}
+
+LRESULT CALLBACK BoxRecorder::HookProc(int code, WPARAM wParam, LPARAM lParam) {
+    BoxRecorder* self = tActive;
+    if (code == HCBT_ACTIVATE && self) {
+        HWND hWnd = reinterpret_cast<HWND>(wParam);
+        if (ClassOf(hWnd) == "#32770") self->record(hWnd);
+    }
+    return CallNextHookEx(self ? self->hook_ : nullptr, code, wParam, lParam);
+}
+
+void BoxRecorder::record(HWND dialog) {
+    RecordedBox box;
+    box.caption = WindowText(dialog);
+    box.owner = GetWindow(dialog, GW_OWNER);
+    HWND text = GetDlgItem(dialog, 0xFFFF);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        std::string cls = ClassOf(child);
+        if (_stricmp(cls.c_str(), "Button") == 0) box.buttons.push_back(WindowText(child));
+        if (!text && _stricmp(cls.c_str(), "Static") == 0 &&
+            (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON)
+            text = child;
+    }
+    if (text) box.text = WindowText(text);
+    boxes_.push_back(box);
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(answer_, BN_CLICKED), 0);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// Answers every dialog box that appears on this thread (message boxes included)
+// and records it, so that no test can hang on a modal window.
+struct RecordedBox {
+    std::string caption;
+    std::string text;
+    HWND owner = nullptr;
+    std::vector<std::string> buttons;
+};
+
+class BoxRecorder {
+public:
+    explicit BoxRecorder(int answer = IDOK);
+    ~BoxRecorder();
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+    const std::vector<RecordedBox>& boxes() const { return boxes_; }
+    void clear() { boxes_.clear(); }
+    void setAnswer(int answer) { answer_ = answer; }
+
+private:
+    static LRESULT CALLBACK HookProc(int code, WPARAM wParam, LPARAM lParam);
+    void record(HWND dialog);
+
+    HHOOK hook_ = nullptr;
+    int answer_;
+    std::vector<RecordedBox> boxes_;
+    BoxRecorder* previous_ = nullptr;
+};

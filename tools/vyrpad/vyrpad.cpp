@@ -1,0 +1,109 @@
+// vyrpad: a small host for trying the control.
+//   vyrpad [FILE]                      opens FILE in a control filling the window
+//   vyrpad --screenshot OUT.png [FILE] renders the window into a PNG and exits
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/vyr.h"
+#include "tools/common/png_writer.h"
+
+namespace {
+
+HWND gControl = nullptr;
+
+LRESULT CALLBACK FrameProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SIZE:
+        if (gControl) MoveWindow(gControl, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        return 0;
+    case WM_SETFOCUS:
+        if (gControl) SetFocus(gControl);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
+bool SaveScreenshot(HWND hWnd, const std::string& path) {
+    RECT r;
+    GetWindowRect(hWnd, &r);
+    int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    auto src = static_cast<const uint8_t*>(bits);
+    for (size_t i = 0; i < size_t(width) * height; ++i) {
+        rgb[i * 3] = src[i * 4 + 2];
+        rgb[i * 3 + 1] = src[i * 4 + 1];
+        rgb[i * 3 + 2] = src[i * 4];
+    }
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return WritePng(path, width, height, rgb);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+    std::string screenshot, file;
+    for (int i = 1; i < __argc; ++i) {
+        std::string arg = __argv[i];
+        if (arg == "--screenshot" && i + 1 < __argc) screenshot = __argv[++i];
+        else file = arg;
+    }
+    LoadVyrControl();
+
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = FrameProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+    wc.lpszClassName = "VyrPadFrame";
+    RegisterClassA(&wc);
+    std::string title = "VyrPad" + (file.empty() ? std::string() : " - " + file);
+    HWND frame = CreateWindowA("VyrPadFrame", title.c_str(), WS_OVERLAPPEDWINDOW, 40, 40, 800, 600, nullptr, nullptr,
+                               instance, nullptr);
+    if (!frame) return 1;
+    RECT client;
+    GetClientRect(frame, &client);
+    gControl = CreateWindowA(VYR_CLASS_NAME, file.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom,
+                             frame, reinterpret_cast<HMENU>(1), instance, nullptr);
+    ShowWindow(frame, screenshot.empty() ? show : SW_SHOWNORMAL);
+    UpdateWindow(frame);
+
+    if (!screenshot.empty()) {
+        // Let the window manager and the control finish painting first.
+        DWORD until = GetTickCount() + 1500;
+        MSG msg;
+        while (GetTickCount() < until) {
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            Sleep(20);
+        }
+        bool ok = SaveScreenshot(frame, screenshot);
+        DestroyWindow(frame);
+        return ok ? 0 : 1;
+    }
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return 0;
+}
