@@ -60,7 +60,7 @@ TEST_F(ErrorsTest, ReportErrorShowsOrRecordsByFlag) {
         SCOPED_TRACE(testing::Message() << "rec=" << int(c.rec) << " store=" << c.store
                                         << " routine=" << (c.routine ? c.routine : "(null)"));
         ResetLastMessage();
-        InstanceRecord record;
+        InstanceRecord record = {};
         record.hWnd = c.rec == Rec::Visible ? visible_ : hidden_;
         // The record's own flag decides; the process default says the opposite to prove it.
         record.flags = c.store ? FLAG_STORE_MESSAGES : 0;
@@ -162,7 +162,7 @@ TEST_F(ErrorsTest, InvalidWindowKeepsRecordedText) {
 }
 
 TEST_F(ErrorsTest, AbortWithMessageShowsOwnerlessFatalBox) {
-    InstanceRecord record;
+    InstanceRecord record = {};
     record.hWnd = visible_;
     record.flags = FLAG_STORE_MESSAGES;  // not consulted: exhaustion is always shown
     BoxRecorder boxes;
