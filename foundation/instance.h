@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/vyr.h"
@@ -62,9 +63,9 @@ struct FlagWords {
 struct MdiAndAccel {};
 struct DocInfo {};
 
-// CreateParams (the host's creation record) becomes the first block once it is
-// declared in the public header.
-struct InstanceRecord : LineStore,
+// The first block is the host's creation record, copied whole.
+struct InstanceRecord : CreateParams,
+                        LineStore,
                         DeviceContext,
                         ViewRects,
                         PaintBitmaps,
@@ -104,3 +105,11 @@ struct InstanceRecord : LineStore,
                         FlagWords,
                         MdiAndAccel,
                         DocInfo {};
+
+static_assert(sizeof(CreateParams) == 280, "CreateParams is part of the host interface");
+static_assert(offsetof(CreateParams, inputType) == 76 && offsetof(CreateParams, fileName) == 77 &&
+                  offsetof(CreateParams, bufferHandle) == 208 && offsetof(CreateParams, lineDelimiter) == 216 &&
+                  offsetof(CreateParams, outputFormat) == 220 && offsetof(CreateParams, windowStyle) == 236 &&
+                  offsetof(CreateParams, defaultTypeface) == 240 && offsetof(CreateParams, ready) == 272 &&
+                  offsetof(CreateParams, modifyCount) == 276,
+              "CreateParams layout");

@@ -18,6 +18,61 @@ extern "C" {
 #define VYR_CLASS_NAME "Vyr32Class"
 #define VYR_DATA_VERSION 101
 
+/* Window style bits of a control (the low word of the window style). */
+#define VYR_WORD_WRAP     0x0001
+#define VYR_PRINT_VIEW    0x0002
+#define VYR_HSCROLL       0x0004
+#define VYR_VSCROLL       0x0008
+#define VYR_SHOW_STATUS   0x0010
+#define VYR_SHOW_RULER    0x0020
+#define VYR_BORDER_MARGIN 0x0040
+#define VYR_OUTPUT_RTF    0x0080
+#define VYR_USE_PARAMS    0x0100 /* the creation parameter points to a CreateParams */
+#define VYR_READ_ONLY     0x0200
+#define VYR_PAGE_MODE     0x0400
+#define VYR_SHOW_TOOLBAR  0x0800
+#define VYR_INVISIBLE     0x1000
+#define VYR_FITTED_VIEW   0x2000
+
+/* The creation record a host passes to CreateVyrWindow: 280 bytes, natural
+   alignment.  hwndOut and ready are written back at the end of creation. */
+typedef struct CreateParams {
+    int createX;
+    int createY;
+    int createWidth;
+    int createHeight;
+    int maxLinesLimit;     /* 0 = no limit */
+    int wordWrap;          /* 0 = text mode: every line ends in an implicit CR LF */
+    int printView;
+    int pageMode;
+    int fittedView;
+    int showStatus;
+    int showMenu;
+    int showHorzScrollBar;
+    int showVertScrollBar;
+    int showRuler;
+    int showToolBar;
+    int userCanClose;
+    int borderMargin;
+    int readOnly;
+    int initialLine;       /* 1-based line of the caret after creation */
+    char inputType;        /* 'F' file, 'B' memory block */
+    char fileName[131];
+    HGLOBAL bufferHandle;
+    int bufferLength;
+    char lineDelimiter;    /* plain text in a memory block; CR by default */
+    char reserved[3];
+    int outputFormat;      /* 0 native, 1 text, 2 text with line breaks, 3 RTF, 4 as read */
+    HINSTANCE hInstance;
+    HWND hwndParent;
+    HWND hwndOut;
+    DWORD windowStyle;
+    char defaultTypeface[28];
+    int defaultPointSize;
+    int ready;
+    int modifyCount;       /* inside the control: the document's modification counter */
+} CreateParams;
+
 /* Lifetime */
 int WINAPI WEP(int exitCode);
 int WINAPI LoadVyrControl(void);
