@@ -26,7 +26,8 @@ extern int gInstanceCount;
 extern int gForeignWindowCount;
 extern int gOleThreadCount;
 extern HGLOBAL gFontCacheHandle;
-extern void* gPrinterDcCache;
+struct PrinterDcSlot;
+extern PrinterDcSlot* gPrinterDcCache;
 extern int gPrinterDcCount;
 extern int gOleObjectSerial;
 extern int gOverridePageWidth;   // twips

@@ -5,7 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "display/display.h"
+#include "edit/edit.h"
+#include "format/format.h"
+#include "foundation/pending_issue3.h"
 #include "foundation/vyr.h"
+#include "interchange/interchange.h"
+#include "layout/layout.h"
+#include "objects/objects.h"
+#include "print/print.h"
+#include "tables/tables.h"
+#include "ui/ui.h"
 
 // The per-control state: a sequence of 41 blocks, each a plain struct owned by
 // the part of the control that specifies its fields.  InstanceRecord derives
@@ -13,55 +23,142 @@
 // while each block stays declared with its owner.  Field names are unique
 // across blocks; a clash is a compile error.
 //
-// A block owned by a subsystem that has its own header moves there and is
-// included here; the ones below have no fields yet or only the first few.
+// The blocks of the foundation itself are declared here; the others come with
+// their subsystem's header.
 
-struct LineStore {};
+constexpr int SPEED_KEY_COUNT = 200;  // one byte per command 600..799
+constexpr int LEAD_BYTE_BUF_LEN = 301;
+constexpr int HELP_FILE_LEN = 13;
+constexpr int BREAK_CHAR_COUNT = 9;   // the marker characters and a closing 0
+
+// Host callbacks that receive every notification instead of the parent window.
+typedef LRESULT(CALLBACK* VyrNotifyCallback)(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+
 struct DeviceContext {
-    HWND hWnd;  // the control's window
+    HWND hWnd;           // the control's window
+    HDC hdcWindow;       // the window's own DC
+    HDC hdcPrinter;      // reference DC for measuring and printing; 0 when none
+    HDC hdcBuffer;       // off-screen memory DC; 0 when painting goes to the window
+    HFONT hFontCurrent;  // fonts selected in the window DC
+    HFONT hFontSelected;
+    HFONT hRulerFont;    // 8 points
+    HFONT hRibbonFont;   // 9 points
+    TEXTMETRICA textMetrics;  // of the default font in the window DC
+    HCURSOR hWaitCursor;
+    // The ruler and ribbon fonts are made through entry 0 of the font table,
+    // which lets go of them when it is made again: the control keeps its own
+    // reference to each (a font-cache index, or -1 when it owns the font).
+    int rulerFontCacheIndex;
+    int ribbonFontCacheIndex;
 };
-struct ViewRects {};
-struct PaintBitmaps {};
-struct CursorColumnAndWindow {};
-struct ScrollAndResolution {};
-struct FrameSetSummary {};
-struct CommandAndBorders {};
-struct CursorPosition {};
-struct EditAndPaintSwitches {};
-struct FrameTables {};
-struct ScreenRowArrays {};
-struct SegmentAndBoxPaint {};
-struct MouseState {};
-struct WrapState {};
-struct LineTextBuffers {};
-struct ParaFormatTables {};
-struct FontTables {};
-struct StyleSheet {};
-struct SectionsAndPages {};
-struct PrintState {};
-struct MotionState {};
-struct OleState {};
-struct Colours {};
-struct Selection {};
-struct ToolBar {};
-struct SearchState {};
-struct UndoRing {};
-struct ViewOptionsAndHost {};
-struct DragObjects {};
-struct TableStore {};
-struct FileInfoBlock {};
-struct RtfInstanceState {};
-struct HdrFtrState {};
-struct CaretState {};
-struct ImeState {};
-struct MiscOptions {};
+
+struct CommandAndBorders {
+    int curCommandId;
+    int curMessageId;
+    int borderWidth;
+    int borderHeight;
+    int pageGap;
+    int printerDcSlot;  // slot of the shared printer DC
+};
+
+struct EditAndPaintSwitches {
+    int crSplitsAtEnd;
+    int crSplitsLine;
+    int autoIndent;
+    int joinOnDelete;
+    int modifiedNotified;
+    int inAccelerator;
+    int speedKeyBlocked;
+    int mouseInRuler;
+    int closing;  // teardown started by WM_DESTROY or by CloseVyr's own DestroyWindow
+    int fontCompaction;
+    int pageBitmapWanted;
+    int drawingEmbeddedWindow;
+    int htmlMode;
+    int bypassMessages;
+    int borderView;
+    int scrollPageTip;
+    int paintRectValid;
+    int textDragging;
+    int paletteDevice;
+    int ignoreEvent;
+    int eraseBackground;
+    int printerDcOwned;
+    int ribbonPageX;
+    int ribbonColX;
+    int ribbonLineX;
+    HRGN hClipRgn;
+    void* logPalette;
+    HPALETTE hPalette;
+    int paletteResetPending;
+    int fontsDeleted;
+    int tearingDown;  // CloseVyr is past its point of no return
+};
+
+struct LineTextBuffers {
+    unsigned char leadByteBuf[LEAD_BYTE_BUF_LEN];
+    int paintFontId;
+};
+
+struct ViewOptionsAndHost {
+    int showHiddenText;
+    int showFieldNames;
+    int editFootnotes;
+    char pendingFtnText[20];
+    int attachedWindow;  // lives in a host window of another class
+    int messageHandled;
+    VyrNotifyCallback vbxCallback;
+    VyrNotifyCallback msgCallback;
+    void* parentPtr;
+};
+
+struct MiscOptions {
+    int insertMode;
+    int initializing;  // set while InitVyr runs
+    int crLfPairs;
+    int protectionLock;
+    int showParaMarks;
+    int pageBorder;
+    int invisibleMode;
+    UINT_PTR repagTimer;
+    char helpFile[HELP_FILE_LEN];
+    char breakChars[BREAK_CHAR_COUNT];
+    uint8_t charSetOverride;
+    int readFormat;
+    int rtfReadMode;
+    int zoomPercent;
+    uint8_t speedKeyEnabled[SPEED_KEY_COUNT];
+    int hyperlinkCursor;
+    int dimProtectedText;
+    int hyperlinkDblClick;
+    int searchExistingFonts;
+    int modalDialogOpen;
+    int snapToGrid;
+    int cellSelectMode;
+    HGLOBAL appMemoryHandle;  // the host's block (VyrSetAppMemory)
+    void* appMemoryPtr;
+    uint32_t linkStyleMask;
+    COLORREF linkColor;
+    int flagExtraWidthPrt;
+    int flagExtraWidth;
+    int errorShownOnce;
+    int bkPictId;
+    int bkPictStyle;
+    int helpContextPending;
+    int lastControlCommand;
+};
+
 struct FlagWords {
     uint32_t flags;       // host-settable flag word
     uint32_t flags2;      // second host-settable flag word
     uint32_t paintState;  // internal state bits
 };
-struct MdiAndAccel {};
-struct DocInfo {};
+
+struct MdiAndAccel {
+    HWND mdiClient;      // the ancestor that is an MDI client
+    HWND mdiChildFrame;  // the ancestor just below it
+    HACCEL hAccel;       // host accelerator table; 0 = the built-in one
+};
 
 // The first block is the host's creation record, copied whole.
 struct InstanceRecord : CreateParams,

@@ -73,10 +73,53 @@ typedef struct CreateParams {
     int modifyCount;       /* inside the control: the document's modification counter */
 } CreateParams;
 
+/* Notifications to the host: wParam is the control window, lParam 0. */
+#define NOTIFY_CLOSING   2724 /* the control is being closed */
+#define NOTIFY_DISCARDED 2728 /* the user declined to save the modified document */
+
+/* Save formats (CreateParams.outputFormat, VyrSetOutputFormat) */
+#define VYR_FORMAT_NATIVE    0
+#define VYR_FORMAT_TEXT      1
+#define VYR_FORMAT_TEXT_CRLF 2
+#define VYR_FORMAT_RTF       3
+#define VYR_FORMAT_AS_READ   4
+
 /* Lifetime */
 int WINAPI WEP(int exitCode);
 int WINAPI LoadVyrControl(void);
 int WINAPI VyrDataVersion(void);
+
+/* Creating and closing controls.  CreateVyrWindow writes hwndOut and ready
+   back into the host's record.  VyrCreateWindowAlt's style 0 means 0x0879.
+   A host window of another class passes every message to VbxProcessMessage
+   first and handles it itself when *handled is 0. */
+HWND WINAPI CreateVyrWindow(CreateParams* params);
+HWND WINAPI VyrCreateWindowAlt(int x, int y, int width, int height, int child, HWND parent, DWORD style);
+LRESULT WINAPI VbxProcessMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int* handled);
+int WINAPI CloseVyr(HWND window, int saveSilently);
+
+/* Flag words: with a null window the process defaults that new controls copy.
+   The result is the whole word after the change. */
+DWORD WINAPI VyrSetFlags(HWND window, int set, DWORD bits);
+DWORD WINAPI VyrSetFlags2(HWND window, int set, DWORD bits);
+DWORD WINAPI VyrOverrideStyles(DWORD styleBits); /* returns the previous override */
+
+/* View and editing state */
+HDC WINAPI VyrGetBufferDC(HWND window);
+int WINAPI VyrGetCaretPos(HWND window); /* -1 when the window is no control */
+int WINAPI VyrSetDefTabWidth(HWND window, int widthTwips, int repaint);
+int WINAPI VyrSetDefTextColor(HWND window, COLORREF color, int repaint);
+int WINAPI VyrSetBorderColor(HWND window, COLORREF color);
+int WINAPI VyrSetAppMemory(HWND window, int size);
+void* WINAPI VyrGetAppMemory(HWND window);
+int WINAPI VyrRewrap(HWND window);
+int WINAPI VyrEnableRefresh(HWND window, int enable);
+int WINAPI VyrGetReadOnly(HWND window);
+int WINAPI VyrSetReadOnly(HWND window, int readOnly);
+int WINAPI VyrSetModify(HWND window, int modified);
+int WINAPI VyrSetOutputFormat(HWND window, int format);
+int WINAPI VyrSetWinBorder(HWND window, int border);
+int WINAPI VyrSetWrapWidth(HWND window, int widthChars, int widthTwips, int repaint);
 
 /* Last message: textOut and extraOut receive at most 79 characters plus the
    terminator each; either may be NULL. */

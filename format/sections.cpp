@@ -1,0 +1,34 @@
+#include <cstring>
+
+#include "format/format.h"
+#include "foundation/instance.h"
+
+int InitSection(InstanceRecord* rec, int section) {
+    SectionRecord& s = rec->sectionTable[section];
+    SectionLinks& links = rec->sectionLinksTable[section];
+    memset(&s, 0, sizeof s);
+    memset(&links, 0, sizeof links);
+    s.inUse = 1;
+    s.leftMargin = 1.25f;
+    s.rightMargin = 1.25f;
+    s.topMargin = 1.0f;
+    s.bottomMargin = 1.0f;
+    s.columns = 1;
+    s.columnSpace = 0.5f;
+    s.firstLine = 0;
+    s.lastLine = rec->totalLines - 1;
+    s.orient = rec->orientation;
+    s.flags = SECT_NEW_PAGE;
+    s.firstPageNo = 1;
+    s.hdrDist = 0.5f;
+    s.ftrDist = 0.5f;
+    links.prevSect = -1;
+    links.nextSect = -1;
+    links.hdrFirstLine = links.hdrLastLine = -1;
+    links.ftrFirstLine = links.ftrLastLine = -1;
+    links.fpHdrFirstLine = links.fpHdrLastLine = -1;
+    links.fpFtrFirstLine = links.fpFtrLastLine = -1;
+    links.pageHeight = rec->pageHeight;
+    links.pageWidth = rec->pageWidth;
+    return 1;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// What other subsystems may call of printing and printer selection, and the
+// block of the instance record that it owns.
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct InstanceRecord;
+
+constexpr int PRINTER_NAME_LEN = 60;  // each name field, NUL included
+constexpr int PRINTER_DC_SLOTS = 100;
+constexpr int DEVMODE_KEY_BYTES = 156;  // the fixed part of a device mode compared by the cache
+
+// One printer DC shared by the controls that use the same printer and device mode.
+struct PrinterDcSlot {
+    int refCount;  // 0 or less = free for reuse
+    HDC hdc;
+    char deviceName[PRINTER_NAME_LEN];
+    char driverName[PRINTER_NAME_LEN];  // without ".drv"
+    char portName[PRINTER_NAME_LEN];
+    unsigned char devMode[DEVMODE_KEY_BYTES];
+};
+
+struct PrintState {
+    float pageWidth;  // inches, portrait sense
+    float pageHeight;
+    int paperSize;
+    int orientation;
+    int printOffsets[4];
+    int printerAspectDiffers;
+    int printPreview;
+    int previewPages;
+    int previewZoom;
+    int previewShowBar;
+    int keepPreview;
+    int previewAfterPrint;
+    int printing;
+    HDC outputDC;
+    int printerSelected;
+    DEVMODEA* devMode;
+    HGLOBAL devModeHandle;
+    char printerDevice[PRINTER_NAME_LEN];
+    char printerDriver[PRINTER_NAME_LEN];  // ends in ".drv" when not empty
+    char printerPort[PRINTER_NAME_LEN];
+    WNDPROC zoomComboProc;
+    COLORREF printBkColor1;
+    COLORREF printBkColor2;
+    COLORREF printBkColor3;
+    int printerFontHeight;
+    int printerPitchFamily;
+    int printerFontScalable;
+};
+
+// The host's default printer (VyrSetDefPrinter); gDefPrinterDevice is the foundation's.
+extern char gDefPrinterDriver[PRINTER_NAME_LEN];
+extern char gDefPrinterPort[PRINTER_NAME_LEN];
+
+// Names of the default printer into the three buffers (PRINTER_NAME_LEN each).
+int ReadDefaultPrinter(InstanceRecord* rec, char* device, char* driver, char* port);
+// Opens the reference DC of the current printer; the window DC without a printer.
+int OpenCurPrinter(InstanceRecord* rec, int ownDC);
+// Lets go of the reference DC: deleted when owned, its cache slot lowered when shared.
+void ReleasePrinterDC(InstanceRecord* rec);
+int SetAllSectOrient(InstanceRecord* rec, int orientation, int bin);
+// Puts the preview zoom box's edit procedure back.
+int RestoreZoomComboProc(InstanceRecord* rec);
+// Deletes every cached printer DC and frees the cache (the last control's close).
+void FreePrinterDcCache();

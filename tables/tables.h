@@ -1,0 +1,91 @@
+#pragma once
+
+// What other subsystems may call of tables, and the block of the instance
+// record that they own.
+
+#include <windows.h>
+
+#include <cstdint>
+
+struct InstanceRecord;
+
+constexpr char CHAR_CELL_END = 19;
+
+// One table row; stored raw (104 bytes).
+struct RowRecord {
+    int inUse;
+    int htmlTableWidth;
+    int firstCell;
+    int lastCell;
+    int spaceBefore;
+    int height;
+    int prevRow;
+    int nextRow;
+    int indent;
+    uint32_t flags;
+    int gap;
+    uint32_t borderSides;
+    int borderTop;
+    int borderBottom;
+    int borderLeft;
+    int borderRight;
+    int firstFrame;
+    int lastFrame;
+    int indentAdjust;
+    int rowHeight;
+    int leftPx;
+    int minHeight;
+    int reserved[4];
+};
+static_assert(sizeof(RowRecord) == 104, "RowRecord is stored raw");
+
+// One table cell; stored raw (92 bytes).
+struct CellRecord {
+    int inUse;
+    int row;
+    int nextCell;
+    int prevCell;
+    int x;
+    int width;
+    uint32_t borderSides;
+    int borderTop;
+    int borderBottom;
+    int borderLeft;
+    int borderRight;
+    int cellMargin;
+    int reserved1;
+    int firstLine;
+    int lastLine;
+    int shading;
+    uint32_t flags;
+    int rowSpan;
+    int colSpan;
+    COLORREF bkColor;
+    int htmlWidth;
+    int reserved2[2];
+};
+static_assert(sizeof(CellRecord) == 92, "CellRecord is stored raw");
+
+// Cache of the aligned cells above and below, parallel to the cell table.
+struct CellNeighbours {
+    int cellAbove;
+    int cellBelow;
+};
+
+struct TableStore {
+    RowRecord* rowTable;
+    CellRecord* cellTable;
+    HGLOBAL rowTableMem;
+    HGLOBAL cellTableMem;
+    CellNeighbours* cellNeighbours;
+    int rowCount;
+    int cellCount;
+    int rowCapacity;
+    int cellCapacity;
+    int cellFreeHint;
+    int newTableRows;
+    int newTableCols;
+    char cellChar;
+    unsigned char cellMarkGlyph;
+    int showTableGrid;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+// A parent window for controls that records the notifications it receives
+// (messages 2724 to 2735) in order.
+class HostWindow {
+public:
+    struct Notice {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+
+    explicit HostWindow(DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ~HostWindow();
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    HWND window() const { return window_; }
+    const std::vector<Notice>& notices() const { return notices_; }
+    void clear() { notices_.clear(); }
+    // Runs while the host handles a notification, after it was recorded.
+    void onNotice(std::function<void(const Notice&)> action) { action_ = std::move(action); }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND window_ = nullptr;
+    std::vector<Notice> notices_;
+    std::function<void(const Notice&)> action_;
+};
+
+// A host window of another class that carries a control: its procedure hands
+// every message to the control's message entry first and does the default
+// processing itself when the control did not handle the message.
+using VbxEntry = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM, int*);
+HWND CreateForeignHost(VbxEntry entry, HWND parent, DWORD style, const char* title = "");
