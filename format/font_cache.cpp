@@ -62,10 +62,7 @@ void FreeFontCache() {
     if (gFontCache) {
         for (int i = 0; i < gFontCacheCount; ++i) DeleteGdi(gFontCache[i].hFont);
     }
-    if (gFontCacheHandle) {
-        GlobalUnlock(gFontCacheHandle);
-        GlobalFree(gFontCacheHandle);
-    }
+    OurFree(gFontCache);  // the block behind gFontCacheHandle
     gFontCacheHandle = nullptr;
     gFontCache = nullptr;
     gFontCacheCount = 0;

@@ -37,6 +37,9 @@ LRESULT CALLBACK BoxRecorder::HookProc(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 void BoxRecorder::record(HWND dialog) {
+    for (HWND seen : answered_)
+        if (seen == dialog && IsWindow(dialog)) return;
+    answered_.push_back(dialog);
     RecordedBox box;
     box.caption = WindowText(dialog);
     box.owner = GetWindow(dialog, GW_OWNER);

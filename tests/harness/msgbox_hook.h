@@ -32,5 +32,6 @@ private:
     HHOOK hook_ = nullptr;
     int answer_;
     std::vector<RecordedBox> boxes_;
+    std::vector<HWND> answered_;  // a box activated again (focus moving between processes) counts once
     BoxRecorder* previous_ = nullptr;
 };
