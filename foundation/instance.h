@@ -5,7 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/line_store.h"
 #include "foundation/vyr.h"
+
+struct FontEntry;
+struct ParaFormat;
 
 // The per-control state: a sequence of 41 blocks, each a plain struct owned by
 // the part of the control that specifies its fields.  InstanceRecord derives
@@ -16,45 +20,85 @@
 // A block owned by a subsystem that has its own header moves there and is
 // included here; the ones below have no fields yet or only the first few.
 
-struct LineStore {};
 struct DeviceContext {
     HWND hWnd;  // the control's window
 };
 struct ViewRects {};
 struct PaintBitmaps {};
-struct CursorColumnAndWindow {};
-struct ScrollAndResolution {};
+struct CursorColumnAndWindow {
+    int32_t curCol;      // cursor column within curLine
+    int32_t maxLineLen;  // longest line that editing builds
+};
+struct ScrollAndResolution {
+    int32_t printerResY;  // vertical pixels per inch of the reference device
+};
 struct FrameSetSummary {};
 struct CommandAndBorders {};
-struct CursorPosition {};
-struct EditAndPaintSwitches {};
-struct FrameTables {};
+struct EditAndPaintSwitches {
+    int32_t htmlMode;
+};
+struct FrameTables {
+    int32_t paraFrameCount;
+};
 struct ScreenRowArrays {};
 struct SegmentAndBoxPaint {};
 struct MouseState {};
-struct WrapState {};
+struct WrapState {
+    uint8_t paraChar;  // paragraph end character
+};
 struct LineTextBuffers {};
-struct ParaFormatTables {};
-struct FontTables {};
+struct ParaFormatTables {
+    ParaFormat* paraTable;
+    int32_t paraCount;
+    int32_t inputFontId;  // format chosen for the next input, -1 = none
+};
+struct FontTables {
+    FontEntry* fontTable;
+    int32_t totalFonts;  // ids 0 .. totalFonts - 1 are valid
+};
 struct StyleSheet {};
-struct SectionsAndPages {};
+struct SectionsAndPages {
+    int32_t sectionsChanged;
+    int32_t firstDirtyLine;  // pagination is valid up to this line
+};
 struct PrintState {};
 struct MotionState {};
 struct OleState {};
 struct Colours {};
-struct Selection {};
+// Kinds of the highlighted block (hilightType).
+constexpr int32_t SEL_NONE = 0;
+constexpr int32_t SEL_LINE_BLOCK = 1;
+constexpr int32_t SEL_CHAR_BLOCK = 2;
+struct Selection {
+    int32_t hilightType;  // SEL_NONE, SEL_LINE_BLOCK, SEL_CHAR_BLOCK
+    int32_t hilightBegLine;
+    int32_t hilightBegCol;
+    int32_t hilightEndLine;
+    int32_t hilightEndCol;  // exclusive
+};
 struct ToolBar {};
 struct SearchState {};
 struct UndoRing {};
-struct ViewOptionsAndHost {};
+struct ViewOptionsAndHost {
+    int32_t showHiddenText;
+    int32_t showFieldNames;
+    int32_t editFootnotes;
+};
 struct DragObjects {};
-struct TableStore {};
+struct TableStore {
+    int32_t cellCount;
+    uint8_t cellChar;  // cell end character
+};
 struct FileInfoBlock {};
 struct RtfInstanceState {};
-struct HdrFtrState {};
+struct HdrFtrState {
+    int32_t sectionsDirty;  // header and footer blocks must go back to their sections' starts
+};
 struct CaretState {};
 struct ImeState {};
-struct MiscOptions {};
+struct MiscOptions {
+    char breakChars[9];  // the marker characters and a closing 0
+};
 struct FlagWords {
     uint32_t flags;       // host-settable flag word
     uint32_t flags2;      // second host-settable flag word
