@@ -29,6 +29,8 @@ enum FixtureFont : int {
     F_FNOTE_REF = 9,
     F_FORM_FIELD = 10,
     F_HIDDEN_LINK = 11,
+    F_ITALIC = 12,
+    F_UNDERLINE = 13,
     F_COUNT
 };
 
@@ -76,6 +78,8 @@ protected:
             {CSTYLE_FNOTE_REF, FIELD_NONE},
             {0, FIELD_FORM_TEXT},
             {CSTYLE_HIDDEN | CSTYLE_HYPERLINK, FIELD_NONE},
+            {CSTYLE_ITALIC, FIELD_NONE},
+            {CSTYLE_UNDERLINE, FIELD_NONE},
         };
         memcpy(fonts_, kFonts, sizeof fonts_);
         rec->fontTable = fonts_;
