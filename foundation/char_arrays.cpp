@@ -226,34 +226,36 @@ int MoveLineChars(InstanceRecord* rec, int sourceLine, int sourceCol, int target
     if (!source || !target || count < 0) return 0;
     if (sourceCol < 0 || sourceCol + count > source->len || targetCol < 0 || targetCol + count > target->len) return 0;
     if (count == 0) return 1;
-    bool same = source == target;
-    uint16_t *sourceIds = nullptr, *sourceTags = nullptr, *targetIds = nullptr, *targetTags = nullptr;
-    uint8_t *sourceLead = nullptr, *targetLead = nullptr;
+    // Only the target's arrays are made, and only those the copy changes:
+    // moving text between lines without tags or lead bytes allocates nothing.
+    bool ids = !(IsPackedFormat(source) && IsPackedFormat(target) &&
+                 source->cfmt.packed.id == target->cfmt.packed.id);
+    bool tags = source->ctid || target->ctid;
+    bool leads = gMbcsMode && (source->lead || target->lead);
     // Every array is made before anything is copied, so a failure copies nothing.
-    bool ok = LockLineArrays(rec, sourceLine, &sourceIds, &sourceTags);
-    if (same) {
-        targetIds = sourceIds;
-        targetTags = sourceTags;
-    } else {
-        ok = LockLineArrays(rec, targetLine, &targetIds, &targetTags) && ok;
-    }
-    if (gMbcsMode) {
-        sourceLead = LockLeadBytes(rec, sourceLine);
-        targetLead = same ? sourceLead : LockLeadBytes(rec, targetLine);
-        ok = ok && sourceLead && targetLead;
-    }
+    uint16_t* targetIds = ids ? LockLineFormatIds(rec, targetLine) : nullptr;
+    uint16_t* targetTags = tags ? LockLineTagIds(rec, targetLine) : nullptr;
+    uint8_t* targetLead = leads ? LockLeadBytes(rec, targetLine) : nullptr;
+    bool ok = (!ids || targetIds) && (!tags || targetTags) && (!leads || targetLead);
     if (ok) {
         MoveBytes(source->text + sourceCol, target->text + targetCol, count);
-        MoveWords(sourceIds + sourceCol, targetIds + targetCol, count * 2);
-        MoveWords(sourceTags + sourceCol, targetTags + targetCol, count * 2);
-        if (gMbcsMode) MoveBytes(sourceLead + sourceCol, targetLead + targetCol, count);
+        // Within one line the lock has expanded the source too.
+        if (ids && IsPackedFormat(source))
+            std::fill(targetIds + targetCol, targetIds + targetCol + count, source->cfmt.packed.id);
+        else if (ids)
+            MoveWords(source->cfmt.ids + sourceCol, targetIds + targetCol, count * 2);
+        if (tags && source->ctid)
+            MoveWords(source->ctid + sourceCol, targetTags + targetCol, count * 2);
+        else if (tags)
+            FillBytes(targetTags + targetCol, 0, count * 2);
+        if (leads && source->lead)
+            MoveBytes(source->lead + sourceCol, targetLead + targetCol, count);
+        else if (leads)
+            FillBytes(targetLead + targetCol, 0, count);
     }
-    UnlockLineArrays(rec, sourceLine);
-    if (!same) UnlockLineArrays(rec, targetLine);
-    if (gMbcsMode) {
-        UnlockLeadBytes(rec, sourceLine);
-        if (!same) UnlockLeadBytes(rec, targetLine);
-    }
+    if (ids) UnlockLineFormatIds(rec, targetLine);
+    if (tags) UnlockLineTagIds(rec, targetLine);
+    if (leads) UnlockLeadBytes(rec, targetLine);
     return ok ? 1 : 0;
 }
 

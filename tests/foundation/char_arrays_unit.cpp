@@ -376,6 +376,27 @@ TEST_F(CharArrays, MoveGetAndPutCarryEveryArray) {
     EXPECT_EQ(Text(1), "UVwbcd");
 }
 
+TEST_F(CharArrays, MoveBetweenPackedLines) {
+    SetLines({"abc", "xyz", "pqr"});
+    SetIds(0, {F_BOLD, F_BOLD, F_BOLD});
+    SetIds(2, {F_BOLD, F_BOLD, F_BOLD});
+    int blocks = AllocLiveBlocks(ALLOC_S);
+    ASSERT_EQ(MoveLineChars(rec, 0, 0, 2, 1, 2), 1);
+    EXPECT_EQ(Text(2), "pab");
+    EXPECT_TRUE(IsPackedFormat(Line(2)));
+    EXPECT_EQ(AllocLiveBlocks(ALLOC_S), blocks) << "nothing to make for equal formats and no tags";
+
+    SetAllocFault(ALLOC_S, 0, 0);
+    EXPECT_EQ(MoveLineChars(rec, 0, 0, 1, 0, 2), 0) << "the target's ids cannot be made";
+    ClearAllocFaults();
+    EXPECT_EQ(Text(1), "xyz");
+    ASSERT_EQ(MoveLineChars(rec, 0, 0, 1, 0, 2), 1);
+    EXPECT_EQ(Text(1), "abz");
+    EXPECT_EQ(Ids(1), (std::vector<int>{F_BOLD, F_BOLD, 0}));
+    EXPECT_EQ(Text(0), "abc");
+    EXPECT_TRUE(IsPackedFormat(Line(0)));
+}
+
 TEST_F(CharArrays, MoveCarriesLeadBytes) {
     FakeMbcs mbcs;
     SetLines({"ab", "xy"});
