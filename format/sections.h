@@ -15,6 +15,6 @@ struct SectLineShift {
     int delta;
 };
 constexpr int SECT_LINE_SHIFT_LOG = 32;
-int SectLineShiftCount();  // entries in the log, at most SECT_LINE_SHIFT_LOG
+int SectLineShiftCount();                  // entries in the log, at most SECT_LINE_SHIFT_LOG
 SectLineShift SectLineShiftAt(int index);  // 0 = oldest kept
 void ClearSectLineShifts();

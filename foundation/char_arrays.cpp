@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "format/font_table.h"
 #include "foundation/errors.h"
 #include "foundation/flags.h"
 #include "foundation/instance.h"
 #include "foundation/line_store.h"
 #include "foundation/mbcs.h"
 #include "foundation/memory.h"
-#include "format/font_table.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ bool ResizeArray(void** array, int entrySize, int oldCount, int newCount) {
     void* resized = *array ? sReAlloc(*array, (newCount + 1) * entrySize) : sAlloc((newCount + 1) * entrySize);
     if (!resized) return *array && newCount < oldCount;
     int from = *array ? std::max(oldCount, 0) : 0;
-    if (from <= newCount) FillBytes(static_cast<char*>(resized) + from * entrySize, 0, (newCount + 1 - from) * entrySize);
+    if (from <= newCount)
+        FillBytes(static_cast<char*>(resized) + from * entrySize, 0, (newCount + 1 - from) * entrySize);
     *array = resized;
     return true;
 }
@@ -228,8 +229,7 @@ int MoveLineChars(InstanceRecord* rec, int sourceLine, int sourceCol, int target
     if (count == 0) return 1;
     // Only the target's arrays are made, and only those the copy changes:
     // moving text between lines without tags or lead bytes allocates nothing.
-    bool ids = !(IsPackedFormat(source) && IsPackedFormat(target) &&
-                 source->cfmt.packed.id == target->cfmt.packed.id);
+    bool ids = !(IsPackedFormat(source) && IsPackedFormat(target) && source->cfmt.packed.id == target->cfmt.packed.id);
     bool tags = source->ctid || target->ctid;
     bool leads = gMbcsMode && (source->lead || target->lead);
     // Every array is made before anything is copied, so a failure copies nothing.
@@ -569,7 +569,8 @@ int GetEffectiveFormatId(InstanceRecord* rec) {
 int PickInputFormatId(const InstanceRecord* rec, int* id, int neighbour) {
     int chosen = *id;
     uint32_t neighbourStyle = StyleOf(rec, neighbour);
-    if ((StyleOf(rec, chosen) & CSTYLE_PROTECT) && !(neighbourStyle & CSTYLE_PROTECT) && rec->hilightType != SEL_CHAR_BLOCK)
+    if ((StyleOf(rec, chosen) & CSTYLE_PROTECT) && !(neighbourStyle & CSTYLE_PROTECT) &&
+        rec->hilightType != SEL_CHAR_BLOCK)
         chosen = neighbour;
     if ((StyleOf(rec, chosen) & CSTYLE_PICTURE) && !(neighbourStyle & CSTYLE_PICTURE)) chosen = neighbour;
 

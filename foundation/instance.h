@@ -18,7 +18,8 @@ struct ParaFormat;
 // across blocks; a clash is a compile error.
 //
 // A block owned by a subsystem that has its own header moves there and is
-// included here; the ones below have no fields yet or only the first few.
+// included here (LineStore and CursorPosition: foundation/line_store.h); the
+// ones below have no fields yet or only the first few.
 
 struct DeviceContext {
     HWND hWnd;  // the control's window

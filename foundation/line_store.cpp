@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "format/para_format.h"
+#include "format/sections.h"
 #include "foundation/char_arrays.h"
 #include "foundation/errors.h"
 #include "foundation/flags.h"
 #include "foundation/instance.h"
 #include "foundation/memory.h"
-#include "format/para_format.h"
-#include "format/sections.h"
 
 namespace {
 
@@ -207,7 +207,8 @@ int InsertDeleteLines(InstanceRecord* rec, int line, int count, int code) {
 
 int InsertMarkerLine(InstanceRecord* rec, int line, int character, int formatId, int paraId, uint32_t infoFlags,
                      int cellId) {
-    if (!GrowLinePtrArray(rec, rec->totalLines + 1)) return ReportError(rec, MSG_MAX_LINES_EXCEEDED, "InsertMarkerLine");
+    if (!GrowLinePtrArray(rec, rec->totalLines + 1))
+        return ReportError(rec, MSG_MAX_LINES_EXCEEDED, "InsertMarkerLine");
     if (!InsertDeleteLines(rec, line, 1, INSDEL_BEFORE)) return 0;
     if (!LineAlloc(rec, line, 0, 1)) {
         InsertDeleteLines(rec, line, 1, INSDEL_DELETE);

@@ -18,9 +18,7 @@ LeadBytePredicate SetLeadBytePredicate(LeadBytePredicate predicate) {
     return previous;
 }
 
-bool IsLeadByte(unsigned char byte) {
-    return gLeadBytePredicate ? gLeadBytePredicate(byte) : PlatformIsLeadByte(byte);
-}
+bool IsLeadByte(unsigned char byte) { return gLeadBytePredicate ? gLeadBytePredicate(byte) : PlatformIsLeadByte(byte); }
 
 int MbcsCharBytes(const char* s) {
     auto first = static_cast<unsigned char>(s[0]);

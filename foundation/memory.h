@@ -49,5 +49,5 @@ enum AllocFamily { ALLOC_OUR, ALLOC_S, ALLOC_MEM, ALLOC_FAMILY_COUNT };
 // more.  0 and -1 switch the two rules off; the call count restarts at 0.
 void SetAllocFault(AllocFamily family, int failOnCall, int failSizeAtLeast);
 void ClearAllocFaults();
-int AllocLiveBlocks(AllocFamily family);  // blocks allocated and not yet freed
+int AllocLiveBlocks(AllocFamily family);    // blocks allocated and not yet freed
 int AllocRequestCount(AllocFamily family);  // requests since the last SetAllocFault or ClearAllocFaults

@@ -10,7 +10,7 @@ int StrLenOrZero(const char* s);
 char* LowerCaseString(char* s);  // in place; returns s
 char* UpperCaseString(char* s);
 void LowerCaseMbcs(char* text, const unsigned char* lead);  // the split form, in place
-char* TrimRight(char* s);  // blanks are the space character only
+char* TrimRight(char* s);                                   // blanks are the space character only
 char* TrimLeft(char* s);
 char* TrimString(char* s);
 
@@ -22,9 +22,9 @@ char* UnquotePath(const char* s, char* target, int capacity);
 // Each backslash written n times; the bytes written, terminator included.
 int RepeatBackslashes(const char* s, char* target, int n, int capacity);
 
-char* FindCharInString(const char* s, int ch);  // the terminator is never found
-int FindCharIndex(const char* bytes, int ch, int n);  // n when absent
-int FindSubString(const char* s, const char* sought);  // strlen(s) when absent
+char* FindCharInString(const char* s, int ch);                        // the terminator is never found
+int FindCharIndex(const char* bytes, int ch, int n);                  // n when absent
+int FindSubString(const char* s, const char* sought);                 // strlen(s) when absent
 int FindSubStringBack(const char* bytes, const char* sought, int n);  // n when absent
 
 // Decimal numbers of the dialogs; FLAG_DECIMAL_COMMA swaps point and comma.
