@@ -1,5 +1,6 @@
 #include "edit/edit.h"
 #include "foundation/instance.h"
+#include "foundation/memory.h"
 
 int FreeTag(InstanceRecord* rec, int id) {
     if (!rec->tagTable || id < 0 || id >= rec->tagCount) return 1;

@@ -4,6 +4,7 @@
 #include "format/format.h"
 #include "foundation/globals.h"
 #include "foundation/instance.h"
+#include "foundation/memory.h"
 #include "foundation/ledger.h"
 
 FontCacheEntry* gFontCache = nullptr;

@@ -2,6 +2,7 @@
 
 #include "format/format.h"
 #include "foundation/instance.h"
+#include "foundation/memory.h"
 #include "foundation/ledger.h"
 
 // The Windows font of a text entry, taken from the shared cache when it has

@@ -2,6 +2,7 @@
 
 #include "format/format.h"
 #include "foundation/instance.h"
+#include "foundation/memory.h"
 #include "foundation/ledger.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "foundation/flags.h"
 #include "foundation/globals.h"
 #include "foundation/instance.h"
+#include "foundation/memory.h"
 #include "foundation/module.h"
 #include "foundation/vyr.h"
 #include "interchange/interchange.h"

@@ -5,21 +5,21 @@
 #include "foundation/control.h"
 #include "foundation/globals.h"
 #include "foundation/instance.h"
+#include "foundation/line_store.h"
 #include "interchange/interchange.h"
 
 namespace {
 constexpr char NATIVE_SIGNATURE[] = "~`!@#$%^&*()-+|=-VyCfMt";
-constexpr char BREAK_CHARS[BREAK_CHAR_COUNT] = {12, 20, 22, 18, 17, 16, 25, 26, 0};
 static_assert(sizeof NATIVE_SIGNATURE == FORMAT_SIGNATURE_LEN + 1, "signature line");
 }  // namespace
 
 // The starting values of a zero-filled record; every field not set here stays 0.
 int InitDefaults(InstanceRecord* rec) {
     rec->totalLines = 1;
-    rec->lineCapacity = 200;
+    rec->lineCapacity = LINE_TABLE_START_CAPACITY;
     rec->partialScrollLine = -1;
 
-    rec->maxLineLen = 298;
+    rec->maxLineLen = MAX_LINE_LEN;
     rec->paintFlag = PAINT_ALL;
 
     rec->wantedX = -1;

@@ -8,7 +8,7 @@
 #include "display/display.h"
 #include "edit/edit.h"
 #include "format/format.h"
-#include "foundation/pending_issue3.h"
+#include "foundation/line_store.h"
 #include "foundation/vyr.h"
 #include "interchange/interchange.h"
 #include "layout/layout.h"
@@ -24,12 +24,11 @@
 // across blocks; a clash is a compile error.
 //
 // The blocks of the foundation itself are declared here; the others come with
-// their subsystem's header.
+// their subsystem's header (LineStore and CursorPosition: foundation/line_store.h).
 
 constexpr int SPEED_KEY_COUNT = 200;  // one byte per command 600..799
 constexpr int LEAD_BYTE_BUF_LEN = 301;
 constexpr int HELP_FILE_LEN = 13;
-constexpr int BREAK_CHAR_COUNT = 9;   // the marker characters and a closing 0
 
 // Host callbacks that receive every notification instead of the parent window.
 typedef LRESULT(CALLBACK* VyrNotifyCallback)(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
@@ -122,7 +121,7 @@ struct MiscOptions {
     int invisibleMode;
     UINT_PTR repagTimer;
     char helpFile[HELP_FILE_LEN];
-    char breakChars[BREAK_CHAR_COUNT];
+    char breakChars[BREAK_CHAR_COUNT + 1];  // the marker characters and a closing 0
     uint8_t charSetOverride;
     int readFormat;
     int rtfReadMode;

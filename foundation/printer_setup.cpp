@@ -5,6 +5,7 @@
 #include "foundation/errors.h"
 #include "foundation/flags.h"
 #include "foundation/instance.h"
+#include "foundation/memory.h"
 #include "print/print.h"
 
 namespace {

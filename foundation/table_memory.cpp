@@ -1,8 +1,7 @@
-#include <initializer_list>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <initializer_list>
 
 #include "display/display.h"
 #include "edit/edit.h"
@@ -11,6 +10,7 @@
 #include "foundation/errors.h"
 #include "foundation/globals.h"
 #include "foundation/instance.h"
+#include "foundation/memory.h"
 #include "layout/layout.h"
 #include "print/print.h"
 #include "tables/tables.h"

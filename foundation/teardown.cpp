@@ -6,6 +6,7 @@
 #include "foundation/flags.h"
 #include "foundation/globals.h"
 #include "foundation/instance.h"
+#include "foundation/memory.h"
 #include "foundation/ledger.h"
 #include "foundation/vyr.h"
 #include "interchange/interchange.h"

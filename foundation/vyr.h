@@ -126,6 +126,29 @@ int WINAPI VyrSetWrapWidth(HWND window, int widthChars, int widthTwips, int repa
 int WINAPI VyrGetLastMessage(LPSTR textOut, LPSTR extraOut);
 int WINAPI VyrResetLastMessage(void);
 
+/* Global-memory handles.  A handle handed out holds exactly the bytes asked
+   for and belongs to the host; the handle given to HandleToStr, and to the
+   last chunk of HandleToStrInChunks, is freed.  Counts are cut to the block's
+   size.  When memory cannot be had, a "Ran Out of Memory" box is shown. */
+HGLOBAL WINAPI StrToHandle(LPCSTR source, long size);
+/* offset 0 allocates a new handle of totalSize bytes (handle is ignored);
+   later chunks are written into handle.  NULL when nothing is written. */
+HGLOBAL WINAPI StrToHandleInChunks(LPCSTR source, long totalSize, HGLOBAL handle, long offset, long chunkLength);
+int WINAPI HandleToStr(LPSTR destination, long size, HGLOBAL handle);
+int WINAPI HandleToStrInChunks(LPSTR destination, long totalSize, HGLOBAL handle, long offset, long chunkLength);
+
+/* Multi-byte strings of the system code page.  The split form is two arrays
+   with one entry per character: the text array holds the second byte of a
+   double-byte character or the single byte, the lead array the lead byte or
+   0; both 0-terminated under a multi-byte code page.  A character code is
+   lead * 256 + second byte, or the byte value. */
+int WINAPI VyrMbcsLen(LPCSTR text);
+int WINAPI VyrMbcsChar(LPCSTR text, int index);
+int WINAPI VyrSplitMbcs(LPCSTR source, LPSTR textOut, LPSTR leadOut);
+int WINAPI VyrMakeMbcs(LPSTR target, LPCSTR text, LPCSTR lead, int count);
+LPSTR WINAPI VyrMbcsExt(LPCSTR fileName, LPSTR extOut);
+LPSTR WINAPI VyrMbcsDir(LPCSTR fileName, LPSTR dirOut);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,4 +1,5 @@
 #include "foundation/instance.h"
+#include "foundation/memory.h"
 #include "interchange/interchange.h"
 
 const char* const kDocInfoKeys[DOC_INFO_SLOTS] = {

@@ -1,5 +1,6 @@
 #include "foundation/errors.h"
 #include "foundation/instance.h"
+#include "foundation/string_utils.h"
 #include "foundation/vyr.h"
 #include "interchange/interchange.h"
 

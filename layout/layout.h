@@ -98,7 +98,7 @@ constexpr int FORMAT_SIGNATURE_LEN = 23;
 
 // The wrap buffers, the special characters of the text and the tag table.
 struct WrapState {
-    char paraChar;                // paragraph end inside line text, 21
+    uint8_t paraChar;             // paragraph end inside line text, 21
     unsigned char paraMarkGlyph;  // shown for it when marks are visible, 182
     char defaultExtension[5];
     char* wrapBuf;

@@ -4,6 +4,7 @@
 #include "foundation/errors.h"
 #include "foundation/globals.h"
 #include "foundation/instance.h"
+#include "foundation/memory.h"
 #include "foundation/ledger.h"
 #include "print/print.h"
 

@@ -9,8 +9,6 @@
 
 struct InstanceRecord;
 
-constexpr char CHAR_CELL_END = 19;
-
 // One table row; stored raw (104 bytes).
 struct RowRecord {
     int inUse;
@@ -85,7 +83,7 @@ struct TableStore {
     int cellFreeHint;
     int newTableRows;
     int newTableCols;
-    char cellChar;
+    uint8_t cellChar;  // cell end character
     unsigned char cellMarkGlyph;
     int showTableGrid;
 };

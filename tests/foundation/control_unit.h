@@ -9,6 +9,16 @@
 #include "tests/harness/host_window.h"
 #include "tests/harness/msgbox_hook.h"
 
+// Live blocks of the three allocation families.
+struct AllocCounters {
+    int our;
+    int s;
+    int mem;
+};
+inline AllocCounters LiveAllocations() {
+    return {AllocLiveBlocks(ALLOC_OUR), AllocLiveBlocks(ALLOC_S), AllocLiveBlocks(ALLOC_MEM)};
+}
+
 constexpr uint32_t TEST_DEFAULT_FLAGS = FLAG_STORE_MESSAGES | FLAG_NO_PRINTER_LOOKUP | FLAG_NO_OLE;
 
 class UnitControlTest : public testing::Test {

@@ -42,33 +42,40 @@ protected:
         base_ = Now();
     }
     void TearDown() override {
-        FailAllocationAfter(0);
+        ClearAllocFaults();
         UnitControlTest::TearDown();
     }
 
-    // Fails each allocation of a creation in turn; every failure must leave
-    // the process as it was.  Returns the routine names that reported 108.
+    // Fails each allocation of a creation in turn, family by family; every
+    // failure must leave the process as it was.  Returns the routine names
+    // that reported 108.
     std::set<std::string> Sweep(HWND (*create)(FaultInjection&)) {
         std::set<std::string> routines;
-        for (int n = 1; n < 400; ++n) {
-            ResetLastMessage();
-            FailAllocationAfter(n);
-            HWND window = create(*this);
-            FailAllocationAfter(0);
-            int id = gLastMessageId;
-            std::string routine = gLastMessageText;
-            std::string where = "allocation " + std::to_string(n) + " (" + routine + ")";
-            if (id == MSG_OUT_OF_MEMORY) routines.insert(routine);
-            if (window) {
-                EXPECT_EQ(gInstanceCount, 1) << where;
-                CloseVyr(window, 0);
-                EXPECT_FALSE(IsWindow(window)) << where;
-            } else {
+        const char* names[] = {"our", "s", "mem"};
+        for (AllocFamily family : {ALLOC_OUR, ALLOC_S, ALLOC_MEM}) {
+            for (int n = 1;; ++n) {
+                ResetLastMessage();
+                SetAllocFault(family, n, -1);
+                HWND window = create(*this);
+                int requests = AllocRequestCount(family);
+                ClearAllocFaults();
+                if (requests < n) {  // past the family's last request: nothing failed
+                    if (window) CloseVyr(window, 0);
+                    break;
+                }
+                int id = gLastMessageId;
+                std::string routine = gLastMessageText;
+                std::string where = std::string(names[family]) + " request " + std::to_string(n) + " (" + routine + ")";
                 EXPECT_EQ(id, MSG_OUT_OF_MEMORY) << where;
+                routines.insert(routine);
+                if (window) {
+                    EXPECT_EQ(gInstanceCount, 1) << where;
+                    CloseVyr(window, 0);
+                    EXPECT_FALSE(IsWindow(window)) << where;
+                }
+                ExpectBaseline(base_, where);
+                if (HasFailure()) return routines;
             }
-            ExpectBaseline(base_, where);
-            if (window && id != MSG_OUT_OF_MEMORY) break;  // past the last allocation
-            if (HasFailure()) break;
         }
         return routines;
     }

@@ -203,13 +203,18 @@ TEST_F(PrinterIsolated, FailedAllocationsWithAPrinterUnwind) {
     AllocCounters base = LiveAllocations();
     HandleCounts handles = LiveHandles();
     std::set<std::string> routines;
-    for (int n = 1; n < 400; ++n) {
+    for (int n = 1;; ++n) {
         ResetLastMessage();
-        FailAllocationAfter(n);
+        SetAllocFault(ALLOC_OUR, n, -1);
         CreateParams p = ChildParams();
         p.printView = 1;
         HWND window = Create(p);
-        FailAllocationAfter(0);
+        int requests = AllocRequestCount(ALLOC_OUR);
+        ClearAllocFaults();
+        if (requests < n) {
+            if (window) CloseVyr(window, 0);
+            break;
+        }
         int id = gLastMessageId;
         std::string routine = gLastMessageText;
         if (id == MSG_OUT_OF_MEMORY) routines.insert(routine);
@@ -220,7 +225,6 @@ TEST_F(PrinterIsolated, FailedAllocationsWithAPrinterUnwind) {
         ASSERT_EQ(now.mem, base.mem) << n << " " << routine;
         ASSERT_EQ(LiveHandles().gdi, handles.gdi) << n << " " << routine;
         ASSERT_EQ(gInstanceCount, 0);
-        if (window && id != MSG_OUT_OF_MEMORY) break;
     }
     EXPECT_TRUE(routines.count("InitPrinter"));
 }

@@ -1,0 +1,168 @@
+#include "foundation/memory.h"
+
+#include <windows.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include "foundation/errors.h"
+
+namespace {
+
+struct FamilyState {
+    int failOnCall = 0;
+    int failSizeAtLeast = -1;
+    int requests = 0;
+    int live = 0;
+};
+
+FamilyState gFamilies[ALLOC_FAMILY_COUNT];
+
+// Counts the request and says whether the test seam wants it to fail.
+bool InjectedFailure(AllocFamily family, int size) {
+    FamilyState& f = gFamilies[family];
+    ++f.requests;
+    if (f.failOnCall > 0 && f.requests == f.failOnCall) return true;
+    return f.failSizeAtLeast >= 0 && size >= f.failSizeAtLeast;
+}
+
+// Every block carries one byte more than asked for; the sum is done wide so
+// that a size near the top of the range cannot wrap.
+SIZE_T BlockBytes(int size) { return static_cast<SIZE_T>(size) + 1; }
+
+void* Fail(const char* routine) {
+    ReportError(nullptr, MSG_OUT_OF_MEMORY, routine);
+    return nullptr;
+}
+
+void* HeapAllocFor(AllocFamily family, int size, const char* routine) {
+    if (size < 0 || InjectedFailure(family, size)) return Fail(routine);
+    void* block = HeapAlloc(GetProcessHeap(), 0, BlockBytes(size));
+    if (!block) return Fail(routine);
+    ++gFamilies[family].live;
+    return block;
+}
+
+void* HeapReAllocFor(AllocFamily family, void* block, int size, const char* routine) {
+    if (!block) return HeapAllocFor(family, size, routine);
+    if (size < 0 || InjectedFailure(family, size)) return Fail(routine);
+    void* moved = HeapReAlloc(GetProcessHeap(), 0, block, BlockBytes(size));
+    return moved ? moved : Fail(routine);
+}
+
+int HeapFreeFor(AllocFamily family, void* block) {
+    if (block) {
+        HeapFree(GetProcessHeap(), 0, block);
+        --gFamilies[family].live;
+    }
+    return 1;
+}
+
+// A new locked movable block, or null without a report.
+void* LockedGlobal(int size) {
+    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, BlockBytes(size));
+    if (!handle) return nullptr;
+    void* block = GlobalLock(handle);
+    if (!block) GlobalFree(handle);
+    return block;
+}
+
+void ReleaseGlobal(HGLOBAL handle) {
+    GlobalUnlock(handle);
+    GlobalFree(handle);
+}
+
+}  // namespace
+
+void* OurAlloc(int size) {
+    if (size < 0 || InjectedFailure(ALLOC_OUR, size)) return Fail("OurAlloc");
+    void* block = LockedGlobal(size);
+    if (!block) return Fail("OurAlloc");
+    ++gFamilies[ALLOC_OUR].live;
+    return block;
+}
+
+void* OurRealloc(void* block, int newSize) {
+    if (!block) return OurAlloc(newSize);
+    HGLOBAL handle = GlobalHandle(block);
+    if (!handle || newSize < 0 || InjectedFailure(ALLOC_OUR, newSize)) return Fail("OurRealloc");
+    // A new block is filled before the old one goes, so a failure leaves the
+    // caller's pointer locked and valid.
+    void* moved = LockedGlobal(newSize);
+    if (!moved) return Fail("OurRealloc");
+    SIZE_T keep = GlobalSize(handle);
+    if (keep > BlockBytes(newSize)) keep = BlockBytes(newSize);
+    memcpy(moved, block, keep);
+    ReleaseGlobal(handle);
+    return moved;
+}
+
+void OurFree(void* block) {
+    if (!block) return;
+    HGLOBAL handle = GlobalHandle(block);
+    if (!handle) return;
+    ReleaseGlobal(handle);
+    --gFamilies[ALLOC_OUR].live;
+}
+
+void* sAlloc(int size) { return HeapAllocFor(ALLOC_S, size, "sAlloc"); }
+void* sReAlloc(void* block, int newSize) { return HeapReAllocFor(ALLOC_S, block, newSize, "sReAlloc"); }
+int sFree(void* block) { return HeapFreeFor(ALLOC_S, block); }
+
+void* MemAlloc(int size) { return HeapAllocFor(ALLOC_MEM, size, "MemAlloc"); }
+void* MemReAlloc(void* block, int newSize) { return HeapReAllocFor(ALLOC_MEM, block, newSize, "MemReAlloc"); }
+int MemFree(void* block) { return HeapFreeFor(ALLOC_MEM, block); }
+
+void MoveBytes(const void* source, void* destination, int count) {
+    if (count > 0 && source && destination) memmove(destination, source, static_cast<size_t>(count));
+}
+
+void MoveWords(const void* source, void* destination, int byteCount) { MoveBytes(source, destination, byteCount); }
+
+void FillBytes(void* destination, int value, int count) {
+    if (count > 0 && destination) memset(destination, value, static_cast<size_t>(count));
+}
+
+int GrowTableArray(int recordSize, void** table, int* capacity, int newCapacity, int limit) {
+    if (!table || !capacity || recordSize <= 0) return 0;
+    int present = *capacity;
+    int wanted = newCapacity;
+    if (wanted < 0) {
+        wanted = present + present / 3;
+        if (limit >= 0 && wanted > limit) wanted = limit;
+    }
+    // Only growth: the old records are copied whole into the new block.
+    if (wanted <= present) return 0;
+    int64_t bytes = static_cast<int64_t>(recordSize) * (static_cast<int64_t>(wanted) + 1);
+    if (bytes > INT_MAX - 1) {
+        Fail("OurAlloc");
+        return 0;
+    }
+    void* grown = OurAlloc(static_cast<int>(bytes));
+    if (!grown) return 0;
+    if (*table && present >= 0) MoveBytes(*table, grown, recordSize * (present + 1));
+    OurFree(*table);
+    *table = grown;
+    *capacity = wanted;
+    return 1;
+}
+
+void SetAllocFault(AllocFamily family, int failOnCall, int failSizeAtLeast) {
+    if (family < 0 || family >= ALLOC_FAMILY_COUNT) return;
+    gFamilies[family].failOnCall = failOnCall;
+    gFamilies[family].failSizeAtLeast = failSizeAtLeast;
+    gFamilies[family].requests = 0;
+}
+
+void ClearAllocFaults() {
+    for (int f = 0; f < ALLOC_FAMILY_COUNT; ++f) SetAllocFault(static_cast<AllocFamily>(f), 0, -1);
+}
+
+int AllocLiveBlocks(AllocFamily family) {
+    return family >= 0 && family < ALLOC_FAMILY_COUNT ? gFamilies[family].live : 0;
+}
+
+int AllocRequestCount(AllocFamily family) {
+    return family >= 0 && family < ALLOC_FAMILY_COUNT ? gFamilies[family].requests : 0;
+}
