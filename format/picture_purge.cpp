@@ -89,20 +89,31 @@ void MarkAnimationChain(InstanceRecord* rec, int head) {
 
 }  // namespace
 
+namespace {
+
+// Marks every picture that something refers to; false when an undo step
+// could not be read.
+bool MarkReferencedPictures(InstanceRecord* rec, bool withUndo) {
+    for (int id = 0; id < rec->totalFonts; ++id)
+        if (IsPictureInUse(rec->fontTable[id])) rec->fontTable[id].flags &= ~FONT_FLAG_REFERENCED;
+    if (rec->bkPictId > 0) MarkPicture(rec, rec->bkPictId);
+    for (int line = 0; line < rec->totalLines; ++line) MarkLinePictures(rec, line);
+    return !withUndo || MarkUndoPictures(rec);
+}
+
+}  // namespace
+
 int PurgeUnusedPictures(InstanceRecord* rec) {
     if (!rec->modifyCount || !rec->fontTable) return 1;
     bool anyPicture = false;
-    for (int id = 0; id < rec->totalFonts; ++id) {
-        FontEntry& e = rec->fontTable[id];
-        if (!IsPictureInUse(e)) continue;
-        anyPicture = true;
-        e.flags &= ~FONT_FLAG_REFERENCED;
-    }
+    for (int id = 0; id < rec->totalFonts && !anyPicture; ++id) anyPicture = IsPictureInUse(rec->fontTable[id]);
     if (!anyPicture) return 1;
 
-    if (rec->bkPictId > 0) MarkPicture(rec, rec->bkPictId);
-    for (int line = 0; line < rec->totalLines; ++line) MarkLinePictures(rec, line);
-    if (!MarkUndoPictures(rec)) FlushUndo(rec);
+    if (!MarkReferencedPictures(rec, true)) {
+        // The ring then names nothing any more.
+        FlushUndo(rec);
+        MarkReferencedPictures(rec, false);
+    }
     for (int id = 0; id < rec->totalFonts; ++id) {
         const FontEntry& e = rec->fontTable[id];
         if ((e.flags & FONT_FLAG_REFERENCED) && IsAnimHead(rec, id)) MarkAnimationChain(rec, id);
