@@ -52,8 +52,9 @@ int ExtentOfAllCodes(HDC dc) {
     return Gdi().TextExtent(dc, codes, FONT_WIDTHS, &size) ? int(size.cx) : 0;
 }
 
-// Step 2 of the width rules: 1 when the printer widths scaled to the screen
-// were taken.
+// A small screen font in print view that renders wider than its printer
+// twin is laid out with the twin's widths scaled to the screen, its space
+// narrowed by the excess: true when that was done.
 bool TakeScaledPrinterWidths(InstanceRecord* rec, HDC dc, const FontEntry& entry, const FontDeviceMetrics& device,
                              const TEXTMETRICA& tm) {
     int* widths = entry.widths;
@@ -170,8 +171,10 @@ int SwapFontMetricSets(InstanceRecord* rec, int show) {
             if (device.widths)
                 std::swap_ranges(device.widths, device.widths + FONT_WIDTHS, deviceSaved + HIDDEN_METRIC_HEADER);
         }
-        if (show == 1) entry.flags |= FONT_FLAG_HIDDEN_SWAPPED;
-        else entry.flags &= ~FONT_FLAG_HIDDEN_SWAPPED;
+        if (show == 1)
+            entry.flags |= FONT_FLAG_HIDDEN_SWAPPED;
+        else
+            entry.flags &= ~FONT_FLAG_HIDDEN_SWAPPED;
     }
     return 1;
 }
@@ -210,9 +213,9 @@ int GetFontCharWidth(InstanceRecord* rec, int id, int screen, int ch, int lead) 
         measured = previous && Gdi().TextExtent(dc, pair, 2, &size);
         if (previous) Gdi().Select(dc, previous);
         if (measured)
-            width = AddSpacing(int(size.cx), entry.charSpacing ? SpacingPixels(entry.charSpacing,
-                                                                               screen ? rec->resX : rec->printerResX)
-                                                               : 0);
+            width = AddSpacing(
+                int(size.cx),
+                entry.charSpacing ? SpacingPixels(entry.charSpacing, screen ? rec->resX : rec->printerResX) : 0);
     }
     // A width that could not be measured is not kept: the next call tries again.
     if (measured && fontIds && cache && id < DBCS_WIDTH_EMPTY) {

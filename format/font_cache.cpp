@@ -26,10 +26,7 @@ struct FaceSubstitute {
     const char* substitute;
 };
 constexpr FaceSubstitute FACE_SUBSTITUTES[] = {
-    {"Courier", "Courier New"},
-    {"Helv", "Arial"},
-    {"Helvetica", "Arial"},
-    {"MS Sans Serif", "Arial"},
+    {"Courier", "Courier New"},      {"Helv", "Arial"}, {"Helvetica", "Arial"}, {"MS Sans Serif", "Arial"},
     {"MS Serif", "Times New Roman"},
 };
 
@@ -72,8 +69,10 @@ void ReleaseCachedFont(int index) {
 
 void ReleaseFontHandle(HFONT font, int cacheIndex) {
     if (!font) return;
-    if (cacheIndex >= 0) ReleaseCachedFont(cacheIndex);
-    else Gdi().Delete(font);
+    if (cacheIndex >= 0)
+        ReleaseCachedFont(cacheIndex);
+    else
+        Gdi().Delete(font);
 }
 
 void FreeFontCache() {

@@ -12,8 +12,8 @@ constexpr int FONT_CACHE_SIZE = 500;
 
 // One font shared by every control of the process.
 struct FontCacheEntry {
-    int refCount;  // font-table references (screen or printer fonts of any control)
-    HFONT hFont;   // 0 = free entry
+    int refCount;      // font-table references (screen or printer fonts of any control)
+    HFONT hFont;       // 0 = free entry
     LOGFONTA logFont;  // the description it was made from: the search key
 };
 

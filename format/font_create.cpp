@@ -91,7 +91,8 @@ void MakePrinterTwin(InstanceRecord* rec, int id) {
     memcpy(device.widths, entry.widths, FONT_WIDTHS * sizeof(int));
     device.extLeading = entry.extLeading;
     if (entry.hiddenMetrics) {
-        if (!device.hiddenMetrics) device.hiddenMetrics = static_cast<int*>(MemAlloc(HIDDEN_METRIC_WORDS * sizeof(int)));
+        if (!device.hiddenMetrics)
+            device.hiddenMetrics = static_cast<int*>(MemAlloc(HIDDEN_METRIC_WORDS * sizeof(int)));
         if (device.hiddenMetrics) memcpy(device.hiddenMetrics, entry.hiddenMetrics, HIDDEN_METRIC_WORDS * sizeof(int));
     } else {
         MemFree(device.hiddenMetrics);
@@ -124,12 +125,14 @@ void ApplyHiddenMetrics(InstanceRecord* rec, int id) {
     memset(entry.widths, 0, FONT_WIDTHS * sizeof(int));
 }
 
-// The metrics of a font just selected into dc (steps after the selection).
+// The metrics of the entry's font, just selected into dc.
 bool MeasureEntry(InstanceRecord* rec, HDC dc, int id, int forOutput, int64_t emHeight, const TEXTMETRICA& tm) {
     FontEntry& entry = rec->fontTable[id];
     if (!GetCharWidths(rec, dc, id, forOutput)) return false;
-    if (tm.tmOverhang >= 2) entry.flags |= FONT_FLAG_OVERHANG;
-    else entry.flags &= ~FONT_FLAG_OVERHANG;
+    if (tm.tmOverhang >= 2)
+        entry.flags |= FONT_FLAG_OVERHANG;
+    else
+        entry.flags &= ~FONT_FLAG_OVERHANG;
     entry.height = tm.tmHeight + tm.tmExternalLeading;
     entry.ascent = tm.tmAscent;
     entry.baseOffset = 0;
@@ -138,8 +141,10 @@ bool MeasureEntry(InstanceRecord* rec, HDC dc, int id, int forOutput, int64_t em
         int h = ClampToInt(emHeight);
         entry.height = h;
         if (full > 0) entry.ascent = ClampToInt(int64_t(tm.tmAscent) * h / full);
-        if (entry.style & CSTYLE_SUPERSCRIPT) entry.baseOffset = -(tm.tmAscent / 4);
-        else entry.baseOffset = ClampToInt(int64_t(h) - full);
+        if (entry.style & CSTYLE_SUPERSCRIPT)
+            entry.baseOffset = -(tm.tmAscent / 4);
+        else
+            entry.baseOffset = ClampToInt(int64_t(h) - full);
     }
     if (entry.style & CSTYLE_BOXED) {
         entry.baseOffset = MulDiv(BOX_MARGIN_TWIPS, dc == rec->hdcWindow ? rec->resY : rec->printerResY, 1440);

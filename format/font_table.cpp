@@ -45,9 +45,9 @@ struct FontProps {
 // charSet and family are not compared: they follow from the face.
 bool SameProps(const FontEntry& e, const FontProps& p) {
     return e.pointSize == p.pointSize && e.textColor == p.textColor && e.backColor == p.backColor &&
-           e.style == p.style && e.charAuxId == p.charAuxId && e.aux1Id == p.aux1Id &&
-           e.charStyleId == p.charStyleId && e.paraStyleId == p.paraStyleId && e.charSpacing == p.charSpacing &&
-           e.styleEx == p.styleEx && e.fieldId == p.fieldId;
+           e.style == p.style && e.charAuxId == p.charAuxId && e.aux1Id == p.aux1Id && e.charStyleId == p.charStyleId &&
+           e.paraStyleId == p.paraStyleId && e.charSpacing == p.charSpacing && e.styleEx == p.styleEx &&
+           e.fieldId == p.fieldId;
 }
 
 bool IsTextEntry(const FontEntry& e) { return e.inUse == 1 && !(e.style & CSTYLE_PICTURE); }
@@ -101,7 +101,8 @@ int FindOrCreate(InstanceRecord* rec, HDC dc, int currentId, const FontProps& p,
     // A font that cannot be made leaves the entry in place: the text keeps a
     // format id, drawn with whatever font the device falls back to.
     if (!CreateFontObject(rec, dc, id, 1)) ReportError(rec, MSG_FONT_CREATE_ERROR, nullptr);
-    if (rec->hdcWindow && rec->hFontCurrent) Gdi().Select(rec->hdcWindow, rec->hFontCurrent);
+    if (rec->hdcWindow && rec->hFontCurrent && Gdi().Select(rec->hdcWindow, rec->hFontCurrent))
+        rec->hFontSelected = rec->hFontCurrent;
     *outcome = FindOutcome::Created;
     return id;
 }
@@ -169,8 +170,7 @@ int AllocFontSlot(InstanceRecord* rec) {
     }
     for (int id = 0; id < rec->totalFonts; ++id)
         if (!rec->fontTable[id].inUse) return InitFontEntry(rec, id) ? id : -1;
-    if (rec->totalFonts >= rec->fontCapacity &&
-        !GrowFontTable(rec, rec->fontCapacity + rec->fontCapacity / 3 + 1))
+    if (rec->totalFonts >= rec->fontCapacity && !GrowFontTable(rec, rec->fontCapacity + rec->fontCapacity / 3 + 1))
         return -1;
     int id = rec->totalFonts;
     if (!InitFontEntry(rec, id)) return -1;
@@ -235,13 +235,13 @@ int ReleaseFontEntry(InstanceRecord* rec, int id) {
 }
 
 int FindOrCreateFont(InstanceRecord* rec, HDC dc, int currentId, const char* face, int pointSize, uint32_t style,
-                     COLORREF textColor, COLORREF backColor, int fieldId, int charAuxId, int aux1Id,
-                     int charStyleId, int paraStyleId, int charSpacing, uint32_t styleEx) {
+                     COLORREF textColor, COLORREF backColor, int fieldId, int charAuxId, int aux1Id, int charStyleId,
+                     int paraStyleId, int charSpacing, uint32_t styleEx) {
     if (!face) return -1;
     char cut[FONT_FACE_LEN + 1];
     CutFace(face, cut);
-    FontProps p = {cut,    pointSize,   style,       textColor,   backColor, fieldId,
-                   charAuxId, aux1Id, charStyleId, paraStyleId, charSpacing, styleEx};
+    FontProps p = {cut,       pointSize, style,       textColor,   backColor,   fieldId,
+                   charAuxId, aux1Id,    charStyleId, paraStyleId, charSpacing, styleEx};
     FindOutcome outcome;
     return FindOrCreate(rec, dc, currentId, p, &outcome);
 }

@@ -15,7 +15,7 @@ struct InstanceRecord;
 
 constexpr int FONT_CAPACITY_AT_START = 25;
 constexpr int MAX_FONT_IDS = VYR_MAX_FONT_IDS;  // ids from outside stop at 449
-constexpr int FONT_FACE_LEN = 30;  // characters, NUL not counted
+constexpr int FONT_FACE_LEN = 30;               // characters, NUL not counted
 constexpr int FONT_WIDTHS = 256;
 constexpr int DBCS_CODES = 65536;
 constexpr uint16_t DBCS_WIDTH_EMPTY = 0xFFFF;
@@ -31,8 +31,8 @@ constexpr int PICT_FORM_FIELD = 6;
 constexpr int PICT_EMF = 9;
 
 // FontEntry::flags.
-constexpr uint32_t FONT_FLAG_OVERHANG = 0x1;     // italic overhang of 2 pixels or more
-constexpr uint32_t FONT_FLAG_REFERENCED = 0x20;  // mark of the picture purge
+constexpr uint32_t FONT_FLAG_OVERHANG = 0x1;         // italic overhang of 2 pixels or more
+constexpr uint32_t FONT_FLAG_REFERENCED = 0x20;      // mark of the picture purge
 constexpr uint32_t FONT_FLAG_HIDDEN_SWAPPED = 0x80;  // the saved hidden-text metrics are live
 
 // A hidden-metrics block: height, ascent, baseOffset, extLeading, then the widths.
@@ -155,8 +155,8 @@ int ReleaseFontEntry(InstanceRecord* rec, int id);
 // none; the current id when that is a picture or no slot can be had; -1 for a
 // null face.
 int FindOrCreateFont(InstanceRecord* rec, HDC dc, int currentId, const char* face, int pointSize, uint32_t style,
-                     COLORREF textColor, COLORREF backColor, int fieldId, int charAuxId, int aux1Id,
-                     int charStyleId, int paraStyleId, int charSpacing, uint32_t styleEx);
+                     COLORREF textColor, COLORREF backColor, int fieldId, int charAuxId, int aux1Id, int charStyleId,
+                     int paraStyleId, int charSpacing, uint32_t styleEx);
 // Releases the picture entries that neither the text, the background nor the
 // undo ring refers to.
 int PurgeUnusedPictures(InstanceRecord* rec);

@@ -23,8 +23,10 @@ bool KeepsCase(InstanceRecord* rec, int formatId) {
 
 // The code page's own rules, so accented letters convert too.
 void ConvertRun(char* text, int count, int upper) {
-    if (upper) PlatformUpperCase(text, count);
-    else PlatformLowerCase(text, count);
+    if (upper)
+        PlatformUpperCase(text, count);
+    else
+        PlatformLowerCase(text, count);
 }
 
 int LineLength(const InstanceRecord* rec, int line) {

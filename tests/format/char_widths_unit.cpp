@@ -63,13 +63,8 @@ TEST_F(CharWidthsUnit, CharacterSpacingIsCappedAndTakesAtMostHalf) {
         int spacing;
         int expected;
     } cases[] = {
-        {0, 10},
-        {1440, spaced(1440)},
-        {4320, spaced(4320)},
-        {5000, spaced(4320)},
-        {-30, std::max(5, spaced(-30))},
-        {-1440, 5},
-        {-100000, 5},
+        {0, 10},    {1440, spaced(1440)}, {4320, spaced(4320)}, {5000, spaced(4320)}, {-30, std::max(5, spaced(-30))},
+        {-1440, 5}, {-100000, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spacing);

@@ -122,7 +122,8 @@ TEST_F(FontCacheIsolated, The501stDescriptionGetsAFontOfItsOwn) {
     EXPECT_EQ(gFontCacheCount, FONT_CACHE_SIZE);
 
     rec->searchExistingFonts = 0;
-    int id = FindOrCreateFont(rec, rec->hdcWindow, 0, "Arial", 300, 0, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1, 0, 0, 0);
+    int id =
+        FindOrCreateFont(rec, rec->hdcWindow, 0, "Arial", 300, 0, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1, 0, 0, 0);
     const FontEntry& e = rec->fontTable[id];
     EXPECT_EQ(e.fontCacheIndex, -1);
     ASSERT_NE(e.hFont, nullptr);

@@ -73,11 +73,11 @@ TEST_F(FontCreateUnit, RequestedHeightFollowsSizeStyleAndZoom) {
         {"subscript", 10, CSTYLE_SUBSCRIPT, 100, 0, -8},
         {"superscript at 14", 14, CSTYLE_SUPERSCRIPT, 100, 0, -12},  // H 19
         {"superscript at 16", 16, CSTYLE_SUPERSCRIPT, 100, 0, -11},  // H 21, no 5/4
-        {"zoomed", 10, 0, 150, 0, -20},                             // 96 x 10 x 150 / 7200
+        {"zoomed", 10, 0, 150, 0, -20},                              // 96 x 10 x 150 / 7200
         {"zoomed while printing", 10, 0, 150, 1, -13},
         {"zoom 0 is 100", 10, 0, 0, 0, -13},
         {"zoomed superscript", 10, CSTYLE_SUPERSCRIPT, 200, 0, -16},  // H 26
-        {"huge and zoomed", 1000000, 0, 200, 0, -2666666, true},     // past 32 bits on the way
+        {"huge and zoomed", 1000000, 0, 200, 0, -2666666, true},      // past 32 bits on the way
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,8 +124,12 @@ TEST_F(FontCreateUnit, FacesAreSubstitutedOnADisplayOnly) {
         const char* face;
         const char* onDisplay;
     } cases[] = {
-        {"Helv", "Arial"},           {"hElVeTiCa", "Arial"},   {"MS Sans Serif", "Arial"},
-        {"ms serif", "Times New Roman"}, {"COURIER", "Courier New"}, {"Tahoma", "Tahoma"},
+        {"Helv", "Arial"},
+        {"hElVeTiCa", "Arial"},
+        {"MS Sans Serif", "Arial"},
+        {"ms serif", "Times New Roman"},
+        {"COURIER", "Courier New"},
+        {"Tahoma", "Tahoma"},
         {"Courier New", "Courier New"},
     };
     for (const Case& c : cases) {
@@ -174,8 +178,10 @@ TEST_F(FontCreateUnit, SuperscriptAndSubscriptMetrics) {
         int full = tm.tmHeight + tm.tmExternalLeading;
         EXPECT_EQ(e.height, emHeight);
         EXPECT_EQ(e.ascent, tm.tmAscent * emHeight / full);
-        if (style & CSTYLE_SUPERSCRIPT) EXPECT_EQ(e.baseOffset, -(tm.tmAscent / 4)) << "superscript wins";
-        else EXPECT_EQ(e.baseOffset, emHeight - full);
+        if (style & CSTYLE_SUPERSCRIPT)
+            EXPECT_EQ(e.baseOffset, -(tm.tmAscent / 4)) << "superscript wins";
+        else
+            EXPECT_EQ(e.baseOffset, emHeight - full);
     }
 }
 

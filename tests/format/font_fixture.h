@@ -30,21 +30,21 @@ public:
     bool failMetrics = false;
     bool zeroAscent = false;
     bool failCharWidths = false;
-    bool notTrueType = false;   // the metrics deny TrueType
-    bool variablePitch = true;  // the metrics' pitch bit (set = variable pitch)
-    int overhang = -1;          // -1: the font's own
-    int metricsHeight = 0;      // 0: the font's own cell height
+    bool notTrueType = false;         // the metrics deny TrueType
+    bool variablePitch = true;        // the metrics' pitch bit (set = variable pitch)
+    int overhang = -1;                // -1: the font's own
+    int metricsHeight = 0;            // 0: the font's own cell height
     std::function<int(int)> widthOf;  // set: the width of each code (widths and extents)
-    int extentOfAllCodes = -1;  // >= 0: the extent of the 256-code string
-    int technology = -1;        // -1: the DC's own TECHNOLOGY
-    int logPixelsY = 0;         // 0: the DC's own LOGPIXELSY
-    HDC printerDc = nullptr;    // answers with the two below instead
+    int extentOfAllCodes = -1;        // >= 0: the extent of the 256-code string
+    int technology = -1;              // -1: the DC's own TECHNOLOGY
+    int logPixelsY = 0;               // 0: the DC's own LOGPIXELSY
+    HDC printerDc = nullptr;          // answers with the two below instead
     int printerLogPixelsY = 0;
     int printerTechnology = -1;
     HGDIOBJ failSelectOf = nullptr;  // selecting this object fails
-    HDC rasterFontsOn = nullptr;  // enumeration on this DC finds one raster font of the face
-    HDC noFontsOn = nullptr;      // enumeration on this DC finds nothing
-    int pairWidth = -1;         // >= 0: the extent of a two-byte string
+    HDC rasterFontsOn = nullptr;     // enumeration on this DC finds one raster font of the face
+    HDC noFontsOn = nullptr;         // enumeration on this DC finds nothing
+    int pairWidth = -1;              // >= 0: the extent of a two-byte string
 
     HFONT MakeFont(const LOGFONTA* logFont) override {
         made.push_back(*logFont);
@@ -59,8 +59,10 @@ public:
         if (failMetrics || !FontGdi::TextMetrics(dc, tm)) return FALSE;
         if (zeroAscent) tm->tmAscent = 0;
         if (notTrueType) tm->tmPitchAndFamily &= ~TMPF_TRUETYPE;
-        if (variablePitch) tm->tmPitchAndFamily |= TMPF_FIXED_PITCH;
-        else tm->tmPitchAndFamily &= ~TMPF_FIXED_PITCH;
+        if (variablePitch)
+            tm->tmPitchAndFamily |= TMPF_FIXED_PITCH;
+        else
+            tm->tmPitchAndFamily &= ~TMPF_FIXED_PITCH;
         if (overhang >= 0) tm->tmOverhang = overhang;
         if (metricsHeight > 0) tm->tmHeight = metricsHeight;
         return TRUE;
@@ -186,8 +188,8 @@ protected:
     // A new text entry in use with these properties, made on the window DC.
     int NewFont(const char* face, int points, uint32_t style = 0, int charSpacing = 0) {
         rec->searchExistingFonts = 0;
-        return FindOrCreateFont(rec, rec->hdcWindow, 0, face, points, style, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1,
-                                0, charSpacing, 0);
+        return FindOrCreateFont(rec, rec->hdcWindow, 0, face, points, style, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1, 0,
+                                charSpacing, 0);
     }
 
     // A picture entry as the picture code leaves one: in use, picture style,

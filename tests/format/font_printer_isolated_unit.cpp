@@ -1,8 +1,8 @@
 // Print view on the test queue: every format has its twin on the reference
 // printer.  The host's default printer is process-wide, so the case runs in a
 // process of its own.
-#include "tests/format/font_fixture.h"
 #include "print/print.h"
+#include "tests/format/font_fixture.h"
 
 namespace {
 

@@ -113,7 +113,7 @@ TEST_F(FontTableUnit, NewOccupantDoesNotKeepTheOldWidths) {
     fake.notTrueType = true;  // measured, not read
     fake.overhang = 0;
     fake.widthOf = [](int c) { return c == 'A' || c == 'B' ? 7 : 9; };
-    NewPicture(7);  // the slot becomes a picture again...
+    NewPicture(7);                   // the slot becomes a picture again...
     ReleaseFontEntry(rec, picture);  // ...and is freed
     int id = NewFont("Arial", 10);
     ASSERT_EQ(id, picture);
@@ -124,17 +124,20 @@ TEST_F(FontTableUnit, NewOccupantDoesNotKeepTheOldWidths) {
 
 TEST_F(FontTableUnit, CurrentEntryMatchesWithAnyCaseOfTheFace) {
     int a = NewFont("Arial", 10);
-    int found = FindOrCreateFont(rec, rec->hdcWindow, a, "ARIAL", 10, 0, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1, 0, 0, 0);
+    int found =
+        FindOrCreateFont(rec, rec->hdcWindow, a, "ARIAL", 10, 0, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1, 0, 0, 0);
     EXPECT_EQ(found, a);
 }
 
 TEST_F(FontTableUnit, OtherEntriesMustMatchTheFaceExactly) {
     int a = NewFont("Arial", 10);
     int total = rec->totalFonts;
-    int exact = FindOrCreateFont(rec, rec->hdcWindow, 0, "Arial", 10, 0, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1, 0, 0, 0);
+    int exact =
+        FindOrCreateFont(rec, rec->hdcWindow, 0, "Arial", 10, 0, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1, 0, 0, 0);
     EXPECT_EQ(exact, a);
     EXPECT_EQ(rec->totalFonts, total);
-    int lower = FindOrCreateFont(rec, rec->hdcWindow, 0, "arial", 10, 0, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1, 0, 0, 0);
+    int lower =
+        FindOrCreateFont(rec, rec->hdcWindow, 0, "arial", 10, 0, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1, 0, 0, 0);
     EXPECT_NE(lower, a);
     EXPECT_STREQ(rec->fontTable[lower].typeFace, "arial");
 }
@@ -153,8 +156,8 @@ TEST_F(FontTableUnit, CharSetAndFamilyAreNotCompared) {
     int a = NewFont("Arial", 10);
     rec->fontTable[a].charSet = 77;
     rec->fontTable[a].family = FF_DECORATIVE;
-    EXPECT_EQ(FindOrCreateFont(rec, rec->hdcWindow, 0, "Arial", 10, 0, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1, 0, 0, 0),
-              a);
+    EXPECT_EQ(
+        FindOrCreateFont(rec, rec->hdcWindow, 0, "Arial", 10, 0, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1, 0, 0, 0), a);
 }
 
 TEST_F(FontTableUnit, EveryOtherPropertyMakesAnotherEntry) {
@@ -208,8 +211,8 @@ TEST_F(FontTableUnit, OneShotSwitchSkipsOneSearch) {
     int b = FindOrCreateFont(rec, rec->hdcWindow, a, "Arial", 10, 0, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1, 0, 0, 0);
     EXPECT_NE(b, a);
     EXPECT_EQ(rec->searchExistingFonts, 1);
-    EXPECT_EQ(FindOrCreateFont(rec, rec->hdcWindow, 0, "Arial", 10, 0, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1, 0, 0, 0),
-              a);
+    EXPECT_EQ(
+        FindOrCreateFont(rec, rec->hdcWindow, 0, "Arial", 10, 0, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1, 0, 0, 0), a);
 }
 
 // Faces from hosts and documents have no bound; the table keeps 30
@@ -223,15 +226,15 @@ TEST_F(FontTableUnit, LongFaceIsCutAndComparedCut) {
     ASSERT_GT(a, 0);
     EXPECT_EQ(std::string(rec->fontTable[a].typeFace), face30);
     std::string otherTail = face30 + "yy";
-    EXPECT_EQ(FindOrCreateFont(rec, rec->hdcWindow, 0, otherTail.c_str(), 10, 0, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1,
-                               0, 0, 0),
+    EXPECT_EQ(FindOrCreateFont(rec, rec->hdcWindow, 0, otherTail.c_str(), 10, 0, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0,
+                               1, 0, 0, 0),
               a);
 }
 
 TEST_F(FontTableUnit, NullFaceFails) {
     int total = rec->totalFonts;
-    EXPECT_EQ(FindOrCreateFont(rec, rec->hdcWindow, 0, nullptr, 10, 0, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1, 0, 0, 0),
-              -1);
+    EXPECT_EQ(
+        FindOrCreateFont(rec, rec->hdcWindow, 0, nullptr, 10, 0, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1, 0, 0, 0), -1);
     EXPECT_EQ(rec->totalFonts, total);
 }
 

@@ -207,7 +207,8 @@ TEST_F(FontEnumeration, CollectsHeightsOnce) {
     EXPECT_EQ(buffer->heights[1], 16);
     EXPECT_EQ(buffer->heights[2], 20);
     EXPECT_EQ(buffer->faceCount, 0);
-    for (LONG height = 21; buffer->sizeCount < 16; ++height) ASSERT_EQ(Call(Font("Raster Face"), RASTER_FONTTYPE, height), 1);
+    for (LONG height = 21; buffer->sizeCount < 16; ++height)
+        ASSERT_EQ(Call(Font("Raster Face"), RASTER_FONTTYPE, height), 1);
     EXPECT_EQ(Call(Font("Raster Face"), RASTER_FONTTYPE, 100), 0) << "16 heights fill the record";
     EXPECT_EQ(buffer->found, 0);
     EXPECT_EQ(buffer->sizeCount, 16);
@@ -253,8 +254,8 @@ TEST_F(FontEnumeration, CountsOutsideTheRecordCountAsFull) {
     struct Case {
         int faceCount, sizeCount;
         int result;
-    } cases[] = {{-1, 0, 0}, {300, 0, 0}, {301, 0, 0}, {1 << 30, 0, 0}, {0, -1, 0},
-                 {0, 16, 0}, {0, 17, 0},  {299, 15, 1}};
+    } cases[] = {{-1, 0, 0}, {300, 0, 0}, {301, 0, 0}, {1 << 30, 0, 0},
+                 {0, -1, 0}, {0, 16, 0},  {0, 17, 0},  {299, 15, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.faceCount) + "/" + std::to_string(c.sizeCount));
         memset(buffer.get(), 0x5A, sizeof *buffer);  // names without terminators

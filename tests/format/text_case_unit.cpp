@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/foundation/line_fixture.h"
 #include "tests/format/font_fixture.h"
+#include "tests/foundation/line_fixture.h"
 
 namespace {
 
