@@ -1,3 +1,4 @@
+#include <climits>
 #include "display/display.h"
 #include "edit/edit.h"
 #include "foundation/control.h"
@@ -108,7 +109,7 @@ extern "C" void* WINAPI VyrGetAppMemory(HWND window) {
 extern "C" int WINAPI VyrRewrap(HWND window) {
     InstanceRecord* rec = GetInstanceRecord(window);
     if (!rec || !rec->wordWrap) return 0;
-    return WordWrap(rec, 0, rec->totalLines);
+    return WordWrap(rec, 0, INT_MAX - 1);  // a count of produced lines: reach the end whatever the lines multiply to
 }
 
 extern "C" int WINAPI VyrEnableRefresh(HWND window, int enable) {

@@ -183,15 +183,18 @@ int AllocWrapBuf(InstanceRecord* rec) {
     rec->wrapBufSize = int(size);
     rec->wrapLimit = rec->wrapBufSize - rec->maxLineLen;
 
-    rec->wrapBuf = static_cast<char*>(OurAlloc(long(size)));
+    // Two spare entries: a fill may end at the limit and the document's closing
+    // paragraph mark goes after it.
+    long entries = long(size) + 2;
+    rec->wrapBuf = static_cast<char*>(OurAlloc(entries));
     if (!rec->wrapBuf) return OutOfMemory(rec, "AllocWrapBuf");
     rec->wrapBufHandle = GlobalHandle(rec->wrapBuf);
-    rec->wrapFonts = static_cast<uint16_t*>(OurAlloc(long(2 * size)));
+    rec->wrapFonts = static_cast<uint16_t*>(OurAlloc(2 * entries));
     if (!rec->wrapFonts) return OutOfMemory(rec, "AllocWrapBuf-A");
     rec->wrapFontsHandle = GlobalHandle(rec->wrapFonts);
-    rec->wrapTags = static_cast<uint16_t*>(OurAlloc(long(2 * size)));
+    rec->wrapTags = static_cast<uint16_t*>(OurAlloc(2 * entries));
     if (!rec->wrapTags) return OutOfMemory(rec, "AllocWrapBuf-B");
-    rec->wrapLead = static_cast<unsigned char*>(OurAlloc(long(size)));
+    rec->wrapLead = static_cast<unsigned char*>(OurAlloc(entries));
     if (!rec->wrapLead) return OutOfMemory(rec, "AllocWrapBuf-C");
     return 1;
 }

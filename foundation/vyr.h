@@ -165,6 +165,7 @@ int WINAPI VyrSetBorderColor(HWND window, COLORREF color);
 int WINAPI VyrSetAppMemory(HWND window, int size);
 void* WINAPI VyrGetAppMemory(HWND window);
 int WINAPI VyrRewrap(HWND window);
+int WINAPI VyrScrLineHeight(HWND window, int line);
 int WINAPI VyrEnableRefresh(HWND window, int enable);
 int WINAPI VyrGetReadOnly(HWND window);
 int WINAPI VyrSetReadOnly(HWND window, int readOnly);

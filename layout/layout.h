@@ -8,26 +8,53 @@
 #include <cstdint>
 
 struct InstanceRecord;
+struct TabSet;
 
 constexpr int TEXT_FRAMES_PAGED = 1500;  // print view or page mode
 constexpr int TEXT_FRAMES_LINE_MODE = 1;
 constexpr int MAX_PARA_FRAMES = 50;
 
-// One laid-out area of a shown or printed page.  Outside page mode frame 0
-// covers the whole text area.
+// One rectangle of a shown or printed page with its lines.  Outside page mode
+// frame 0 covers the whole document.
 struct TextFrame {
-    int x;
-    int y;
-    int width;
-    int height;
-    int screenWidth;
-    int screenHeight;
+    int noText;
     int firstLine;
     int lastLine;
-    int lastPainted;  // last line drawn; in line mode the last line shown
-    int paraFrame;    // the paragraph frame the text frame belongs to, 0 none
+    int firstPainted;
+    int lastPainted;
+    int x;
+    int y;
+    int screenX;
+    int screenY;
+    int width;
+    int height;
+    int textHeight;
+    int screenWidth;
+    int screenHeight;
+    int rowBase;
+    int section;
+    uint32_t borderSides;
+    int borderTop;
+    int borderBottom;
+    int borderLeft;
+    int borderRight;
+    int stretched;
+    int row;
+    int cell;
+    int spaceTop;
+    int spaceBottom;
+    int spaceLeft;
+    int spaceRight;
+    int shading;
+    int paraFrame;
     uint32_t flags;
+    COLORREF bkColor;
+    int borderWidth;
+    int zOrder;
+    int drawOrder;
 };
+static_assert(sizeof(TextFrame) == 140, "35 words");
+constexpr int FRESH_FRAME_WIDTH = 9999;
 
 // Stored raw (86 bytes) in the native format.
 #pragma pack(push, 2)
@@ -72,24 +99,36 @@ constexpr uint32_t PAGE_HARD_START = 0x1;
 constexpr uint32_t PAGE_SECTION_FIRST = 0x2;
 
 struct FrameSetSummary {
+    int framesHeight;
+    int firstPageHeight;
+    int firstPageFrames;
     int firstShownPage;
-    int curPage;
+    int lastShownPage;
+    int framesTextBottom;
     int wantedX;  // remembered cursor x of vertical motions, -1 none
+    int overhangFontId;
+    int curPage;             // kept here until pagination owns it
 };
 
 struct FrameTables {
     TextFrame* textFrameTable;
     HGLOBAL textFrameTableHandle;
+    int curTextFrame;
     int totalTextFrames;
     int maxTextFrames;
-    ParaFrame* paraFrameTable;
-    HGLOBAL paraFrameTableHandle;
-    int paraFrameCount;
-    int maxParaFrames;
-    int newFrameX;  // twips, -1 = default place
-    int newFrameY;
     int newFrameWidth;
     int newFrameHeight;
+    int newFrameX;  // twips, -1 = default place
+    int newFrameY;
+    int newFramePageBase;
+    int framesZOrdered;
+    ParaFrame* paraFrameTable;
+    HGLOBAL paraFrameTableHandle;
+    int placingParaFrame;
+    int paraFrameCount;
+    int maxParaFrames;
+    int wrapParaFrame;  // paragraph frame of the text in the wrap buffer
+    int pageHasPictFrames;
 };
 
 struct TagEntry;
@@ -120,9 +159,68 @@ struct WrapState {
     char formatSignature[FORMAT_SIGNATURE_LEN + 1];
     uint16_t* wrapFonts;
     HGLOBAL wrapFontsHandle;
+    int wrapCellId;  // cell and paragraph of the text in the buffer
+    int wrapParaId;
+    int wrapDeferred;  // the repaint skipped a wrap while input was queued
 };
 
-// Re-cuts the lines of the paragraphs holding the given lines to the wrap width.
+constexpr int MAX_WRAP_LINE_CHARS = 298;
+constexpr int MAX_TABS_PER_LINE = 20;
+constexpr int WRAP_OVERRUN_LINES = 25;
+constexpr int FRAME_GROW_SMALL = 20;
+constexpr int FRAME_GROW_LARGE = 50;
+constexpr int COL_WALK_LIMIT = 300;
+constexpr uint32_t PFLAG2_NO_WRAP = 0x10;  // until the paragraph formats name it
+
+// Rewrap scopes (`rewrapScope`).
+constexpr int REWRAP_NONE = 0;
+constexpr int REWRAP_LINE = 1;
+constexpr int REWRAP_PARA = 2;
+constexpr int REWRAP_RANGE = 3;
+constexpr int REWRAP_PAGE = 4;
+
+// Tab kinds of a TabSet.
+constexpr int TAB_LEFT = 0;
+constexpr int TAB_RIGHT = 1;
+constexpr int TAB_CENTER = 2;
+constexpr int TAB_DECIMAL = 3;
+
+// Word wrap driver.  WordWrap re-cuts the lines of the paragraphs from
+// firstLine until the produced lines cover lineCount + 1 lines.
 int WordWrap(InstanceRecord* rec, int firstLine, int lineCount);
-// Makes entry index of the text-frame table ready; 0 on failure.
+int FillWrapBuffer(InstanceRecord* rec, int firstLine, int mostLines);
+int ShiftWrapLines(InstanceRecord* rec, int index, int count);
+int StoreWrappedLine(InstanceRecord* rec, int start, int end, int lastChar);
+// Line breaker: cuts the wrap buffer into lines from firstLine on.
+int WrapParseBuffer(InstanceRecord* rec, int firstLine);
+
+// Line geometry, screen pixels of the current output.
+int ColToPix(InstanceRecord* rec, int column, int line, int mode);
+int PixToCol(InstanceRecord* rec, int x, int line);
+int GetLineX(InstanceRecord* rec, int line);
+int GetLineFrame(InstanceRecord* rec, int line);
+int GetLineWidth(InstanceRecord* rec, int line, int wholeLine, int screen);
+int IsVisibleFont(InstanceRecord* rec, int formatId);
+
+// Tab stops, justification and line helpers.
+int GetNextTabStop(InstanceRecord* rec, int paraId, const TabSet* tabs, int x, int* position, int* kind, int screen);
+int GetTabWidth(InstanceRecord* rec, int line, int tabNumber, int x);
+int GetJustifySpace(InstanceRecord* rec, int line, int spaceNumber);
+int IsSameBorderGroup(InstanceRecord* rec, int a, int b);
+int IsPctWidthPara(InstanceRecord* rec, int paraId);
+int DefaultTabTwips(const InstanceRecord* rec);
+
+// Line heights, paragraph spacing and wrap width.
+int GetScrLineHeight(InstanceRecord* rec, int line, int withFrameSkip);
+int GetLineFontHeight(InstanceRecord* rec, int line, int* ascent, int* leading);
+int GetParaSpacing(InstanceRecord* rec, int line, int height, int* before, int* after, int screen);
+int CalcParaSpacing(InstanceRecord* rec, int line, int height, int* before, int* after, int screen);
+int GetWrapWidth(InstanceRecord* rec, int line, int section);
+int GetLineSect(InstanceRecord* rec, int line);
+
+// Flow around paragraph frames: nothing blocks a line until frames are laid out.
+int GetLineFlowExclusion(InstanceRecord* rec, int line, int* bandLeft, int* bandWidth);
+int GetLineFrameSkip(InstanceRecord* rec, int line);
+
+// Makes entry index of the text-frame table exist and fresh; 0 when the table cannot grow.
 int InitFrameSlot(InstanceRecord* rec, int index);

@@ -1,0 +1,373 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/char_arrays.h"
+#include "foundation/errors.h"
+#include "foundation/flags.h"
+#include "foundation/instance.h"
+#include "foundation/memory.h"
+#include "format/char_widths.h"
+#include "layout/layout.h"
+
+namespace {
+
+bool IsHiddenBreak(const InstanceRecord* rec, int id) {
+    if (!rec->fontTable || id < 0 || id >= rec->totalFonts) return false;
+    const FontEntry& f = rec->fontTable[id];
+    if ((f.style & CSTYLE_HIDDEN) && !rec->showHiddenText) return true;
+    if (f.fieldId == FIELD_CODE && !rec->showFieldNames) return true;
+    if (f.fieldId == FIELD_RESULT && rec->showFieldNames) return true;
+    return false;
+}
+
+bool IsMarkerChar(char c) {
+    return c == CHAR_PAGE_BREAK || c == CHAR_FOOTER || c == CHAR_HEADER || c == CHAR_ROW_END ||
+           c == CHAR_COLUMN_BREAK || c == CHAR_FIRST_HEADER || c == CHAR_FIRST_FOOTER;
+}
+
+uint32_t EndCharInfoFlag(const InstanceRecord* rec, char c) {
+    if (c == CHAR_SECTION_BREAK) return LINFO_SECTION_BREAK;
+    if (c == CHAR_PAGE_BREAK) return LINFO_PAGE_BREAK;
+    if (c == CHAR_COLUMN_BREAK) return LINFO_COLUMN_BREAK;
+    if (c == char(rec->cellChar)) return LINFO_CELL_END;
+    if (c == CHAR_ROW_END) return LINFO_ROW_END;
+    return 0;
+}
+
+// An open right, centre or decimal tab of the line being measured.
+struct OpenTab {
+    int kind = -1;
+    int stop = 0;   // layout units
+    int stopS = 0;  // screen pixels
+    int index = -1;
+    int w = 0;
+    int ws = 0;
+    bool decimalSeen = false;
+};
+
+struct Measure {
+    InstanceRecord* rec;
+    bool ref;  // layout in reference-device pixels
+    int X(int screenX) const { return ref && rec->resX > 0 ? MulDiv(screenX, rec->printerResX, rec->resX) : screenX; }
+    int S(int x) const { return ref && rec->printerResX > 0 ? MulDiv(x, rec->resX, rec->printerResX) : x; }
+};
+
+// Settles an open tab at a following tab (atLineEnd false) or at the line end.
+void SettleTab(const Measure& m, OpenTab* open, LineInfo* img, int* x, int* xs, bool atLineEnd) {
+    if (open->kind < 0) return;
+    int w = open->kind == TAB_CENTER ? open->w / 2 : (open->kind == TAB_DECIMAL ? open->w : 0);
+    int ws = open->kind == TAB_CENTER ? open->ws / 2 : (open->kind == TAB_DECIMAL ? open->ws : 0);
+    if (open->kind == TAB_RIGHT || (open->kind == TAB_DECIMAL && !open->decimalSeen)) {
+        w = 0;  // without its character a decimal tab ends the text at the stop
+        ws = 0;
+    }
+    int width = std::max(0, open->stop - *x + (open->kind == TAB_RIGHT ? 0 : 0) + 0);
+    // The text after the tab has been measured into x already; the tab takes
+    // what is left before the stop, less the part that stands past it.
+    width = std::max(0, open->stop - *x + w);
+    *x += width;
+    int stored = width;
+    if (m.ref && !m.rec->printing) {
+        if (!atLineEnd) stored = std::max(0, open->stopS - *xs + ws);
+        else stored = std::max(0, m.S(*x) - *xs);
+    }
+    *xs += stored;
+    if (open->index >= 0 && open->index < MAX_TABS_PER_LINE) img->tabWidth[open->index] = stored;
+    open->kind = -1;
+}
+
+}  // namespace
+
+int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
+    rec->wrapOutLine = firstLine - 1;
+    Measure m{rec, rec->printView && !rec->fittedView && rec->printerResX > 0 && rec->resX > 0};
+    int paraId = rec->wrapParaId;
+    if (paraId < 0 || paraId >= rec->paraCount) paraId = 0;
+    ParaFormat blank = {};
+    const ParaFormat& pf = rec->paraTable && rec->paraCount > 0 ? rec->paraTable[paraId] : blank;
+    int W = GetWrapWidth(rec, rec->wrapInLine, -1);
+    if (m.ref) W = MulDiv(W, rec->printerResX, rec->resX);
+    int layoutRes = m.ref ? rec->printerResX : (rec->resX > 0 ? rec->resX : 96);
+    char decimal = (rec->flags & FLAG_DECIMAL_COMMA) ? ',' : '.';
+    int charLimit = rec->wrapWidth > 0 && !rec->printView ? rec->wrapWidth : 0;
+    bool noWrap = (pf.pflags & PFLAG2_NO_WRAP) || ((rec->flags & FLAG_HSCROLL_LONGEST_LINE) && !rec->pageMode);
+    const TabSet* tabs = rec->tabTable && pf.tabId >= 0 && pf.tabId < TAB_TABLE_SIZE ? &rec->tabTable[pf.tabId] : nullptr;
+    char para = char(rec->paraChar);
+
+    int i = 0;
+    while (i < rec->wrapLen) {
+        int lineStart = i;
+        int slot = rec->wrapOutLine + 1;
+        const LineRecord* prev = LineAt(rec, slot - 1);
+        bool paraFirst = slot == 0 || (prev && (prev->flags & (LFLAG_PARA_END | LFLAG_BREAK_END)));
+        int indent = pf.leftIndent;
+        if (paraFirst) indent += (pf.flags & PFLAG_BULLET) && pf.firstIndent < 0 ? 0 : pf.firstIndent;
+        int x = MulDiv(indent, layoutRes, 1440);
+        int xs = MulDiv(indent, rec->resX > 0 ? rec->resX : 96, 1440);
+        int rightLimit = W - (m.ref ? MulDiv(pf.rightIndentPx, rec->printerResX, rec->resX) : pf.rightIndentPx);
+
+        LineInfo img = {};
+        img.flags = LINFO_TABS_CACHED;
+        img.jumpCol = -1;
+        OpenTab open;
+        uint32_t lflags = 0;
+        int spaces = 0, spacesBeforeLastTab = 0;
+        int breakAt = -1, breakX = 0, breakXs = 0, breakSpaces = 0;
+        bool breakIsSpace = false;
+        char endChar = 0;
+        bool trailingSection = false, pageField = false;
+        int lineEnd = -1;  // exclusive
+        int lastChar = 0;
+
+        for (int j = lineStart; j < rec->wrapLen; ++j) {
+            char c = rec->wrapBuf[j];
+            int id = rec->wrapFonts[j];
+            int lead = rec->wrapHasLead ? rec->wrapLead[j] : 0;
+            bool nextIsSection = j + 1 < rec->wrapLen && rec->wrapBuf[j + 1] == CHAR_SECTION_BREAK;
+            if (rec->fontTable && id < rec->totalFonts) {
+                const FontEntry& f = rec->fontTable[id];
+                if (f.fieldId == FIELD_PAGE || f.fieldId == FIELD_NUMPAGES) pageField = true;
+                if (f.style & CSTYLE_FNOTE_MASK) lflags |= LFLAG_MARKS;
+                if (f.style & CSTYLE_FNOTE_TEXT) lflags |= LFLAG_FNOTE_TEXT;
+            }
+            if (c == CHAR_NB_SPACE) lflags |= LFLAG_HAS_NB_SPACE;
+            if (c == CHAR_NB_DASH) lflags |= LFLAG_HAS_NB_DASH;
+            if (c == CHAR_OPTIONAL_HYPHEN) lflags |= LFLAG_HAS_OPT_HYPHEN;
+
+            // Characters that end the line at once.
+            if (c == char(rec->cellChar) || c == CHAR_LINE_BREAK) {
+                endChar = c;
+                lineEnd = j + 1;
+                if (nextIsSection) {
+                    trailingSection = true;
+                    ++lineEnd;
+                }
+                break;
+            }
+            if (c == CHAR_SECTION_BREAK) {
+                endChar = c;
+                lineEnd = j + 1;
+                break;
+            }
+            if (IsMarkerChar(c)) {
+                if (j == lineStart) {
+                    endChar = c;
+                    lineEnd = j + 1;
+                } else {
+                    lineEnd = j;
+                }
+                break;
+            }
+
+            int cw = 0, cws = 0;
+            if (c == CHAR_TAB) {
+                SettleTab(m, &open, &img, &x, &xs, false);
+                int stop = 0, kind = TAB_LEFT;
+                GetNextTabStop(rec, paraId, tabs, m.ref ? x : xs, &stop, &kind, m.ref ? 0 : 1);
+                int tabNo = img.tabCount < MAX_TABS_PER_LINE ? img.tabCount : -1;
+                spacesBeforeLastTab = spaces;
+                int stopS = m.S(stop);
+                if (kind == TAB_LEFT) {
+                    int width = std::max(0, stop - x);
+                    int stored = m.ref && !rec->printing ? std::max(0, stopS - xs) : width;
+                    if (tabNo >= 0) img.tabWidth[tabNo] = stored;
+                    x += width;
+                    xs += stored;
+                } else {
+                    open.kind = kind;
+                    open.stop = stop;
+                    open.stopS = stopS;
+                    open.index = tabNo;
+                    open.w = open.ws = 0;
+                    open.decimalSeen = false;
+                }
+                if (tabNo >= 0) ++img.tabCount;
+            } else if (c != para) {
+                cw = GetFontCharWidth(rec, id, m.ref ? 0 : 1, (unsigned char)c, lead);
+                cws = m.ref ? GetFontCharWidth(rec, id, 1, (unsigned char)c, lead) : cw;
+                x += cw;
+                xs += cws;
+                if (c == decimal) open.decimalSeen = true;
+                if (open.kind == TAB_CENTER || (open.kind == TAB_DECIMAL && open.decimalSeen)) {
+                    open.w += cw;
+                    open.ws += cws;
+                }
+            }
+
+            int held = j - lineStart + 1;
+            bool over = (!noWrap && (x > rightLimit || charLimit > 0) && !(rec->printView && c == ' ') &&
+                         !(rec->printView && c == para && j > lineStart &&
+                           (rec->wrapBuf[j - 1] == ' ' || rec->wrapBuf[j - 1] == CHAR_TAB)) &&
+                         (charLimit == 0 || held > charLimit)) ||
+                        held > MAX_WRAP_LINE_CHARS;
+            if (over) {
+                if (breakAt < 0 && j == lineStart) {
+                    // a line holds at least one character
+                } else if (breakAt < 0 && c == para && !(j > lineStart && rec->wrapBuf[j - 1] == para)) {
+                    // the mark stays past the limit
+                } else if (breakAt >= 0) {
+                    lineEnd = breakAt + 1;
+                    x = breakX;
+                    xs = breakXs;
+                    spaces = breakSpaces;
+                    if (breakIsSpace) --spaces;
+                    break;
+                } else {
+                    lineEnd = j;
+                    x -= cw;
+                    xs -= cws;
+                    break;
+                }
+            }
+            if (c == para) {
+                lineEnd = j + 1;
+                if (nextIsSection) {
+                    trailingSection = true;
+                    ++lineEnd;
+                }
+                break;
+            }
+            if (j == rec->wrapLen - 1) {
+                lineEnd = j + 1;
+                break;
+            }
+            if ((c == ' ' || c == CHAR_TAB || c == '-' || c == CHAR_OPTIONAL_HYPHEN) && !IsHiddenBreak(rec, id)) {
+                if (c == ' ') ++spaces;
+                breakAt = j;
+                breakX = x;
+                breakXs = xs;
+                breakSpaces = spaces;
+                breakIsSpace = c == ' ';
+            }
+        }
+        if (lineEnd <= lineStart) lineEnd = std::min(rec->wrapLen, lineStart + 1);
+        if (lineEnd > rec->wrapLen) lineEnd = rec->wrapLen;
+
+        SettleTab(m, &open, &img, &x, &xs, true);
+        lastChar = (unsigned char)rec->wrapBuf[lineEnd - 1];
+        char closing = trailingSection ? rec->wrapBuf[lineEnd - 2] : char(lastChar);
+        if (closing == para || endChar) {
+            int id = rec->wrapFonts[trailingSection ? lineEnd - 2 : lineEnd - 1];
+            x += GetFontCharWidth(rec, id, m.ref ? 0 : 1, (unsigned char)closing, 0);
+            xs += GetFontCharWidth(rec, id, 1, (unsigned char)closing, 0);
+        } else if (closing == CHAR_OPTIONAL_HYPHEN && !(rec->showParaMarks && !rec->printing)) {
+            int id = rec->wrapFonts[lineEnd - 1];
+            x += GetFontCharWidth(rec, id, m.ref ? 0 : 1, '-', 0);
+            xs += GetFontCharWidth(rec, id, 1, '-', 0);
+        }
+
+        ++rec->wrapOutLine;
+        if (rec->wrapOutLine > rec->wrapInLine && !ShiftWrapLines(rec, rec->wrapInLine + 1, std::max(1, rec->wrapLineStep))) {
+            // No room for another line: the rest of the text stays, unbroken, on the last line written.
+            --rec->wrapOutLine;
+            if (rec->wrapOutLine >= firstLine) {
+                LineRecord* last = LineAt(rec, rec->wrapOutLine);
+                int lastLen = last ? last->len : 0;
+                StoreWrappedLine(rec, lineStart - lastLen, rec->wrapLen, (unsigned char)rec->wrapBuf[rec->wrapLen - 1]);
+            }
+            return 0;
+        }
+        if (!StoreWrappedLine(rec, lineStart, lineEnd, lastChar)) {
+            --rec->wrapOutLine;
+            return 0;
+        }
+        LineRecord* rl = LineAt(rec, rec->wrapOutLine);
+        rl->para = paraId;
+        rl->cell = rec->wrapCellId;
+        rl->paraFrame = rec->wrapParaFrame;
+        uint32_t flags = (rl->flags & (LFLAG_NEW_COLUMN | LFLAG_FRAME_FIRST)) | lflags;
+        if (closing == para || closing == char(rec->cellChar)) flags |= LFLAG_PARA_END;
+        if (endChar == CHAR_LINE_BREAK) flags |= LFLAG_LINE_BREAK;
+        else if (endChar) flags |= LFLAG_BREAK_END;
+        if (endChar == CHAR_HEADER) flags |= LFLAG_HEADER;
+        if (endChar == CHAR_FOOTER) flags |= LFLAG_FOOTER;
+        if (endChar == CHAR_FIRST_HEADER) flags |= LFLAG_FIRST_HEADER;
+        if (endChar == CHAR_FIRST_FOOTER) flags |= LFLAG_FIRST_FOOTER;
+        if (lastChar == CHAR_SECTION_BREAK) flags |= LFLAG_BEFORE_SECTION;
+        const LineRecord* above = LineAt(rec, rec->wrapOutLine - 1);
+        if (rec->wrapOutLine == 0 || (above && (above->flags & (LFLAG_PARA_END | LFLAG_BREAK_END))))
+            flags |= LFLAG_PARA_FIRST;
+        if (rec->htmlMode && pf.auxId > 0 && IsPctWidthPara(rec, paraId)) flags |= LFLAG_PCT_WIDTH;
+        rl->flags = flags;
+        if ((pf.flags & PFLAG_BOX_TOP) && (flags & LFLAG_PARA_FIRST) && rl->paraFrame == 0 &&
+            (rec->wrapOutLine == 0 || !IsSameBorderGroup(rec, rec->wrapOutLine, rec->wrapOutLine - 1)))
+            rl->flags |= LFLAG_BORDER_FIRST;
+        if ((pf.flags & PFLAG_BOX_BOTTOM) && (flags & (LFLAG_PARA_END | LFLAG_BREAK_END)) && rl->paraFrame == 0 &&
+            (rec->wrapOutLine + 1 >= rec->totalLines || !IsSameBorderGroup(rec, rec->wrapOutLine, rec->wrapOutLine + 1)))
+            rl->flags |= LFLAG_BORDER_LAST;
+
+        int E = rec->printing ? rightLimit - x : m.S(rightLimit) - xs;
+        bool needInfo = img.tabCount > 0 || endChar || trailingSection || (pf.flags & PFLAG_JUSTIFY) || E < 0 || pageField;
+        if (!needInfo) {
+            FreeLineInfo(rec, rec->wrapOutLine);
+        } else {
+            LineInfo* info = rl->info ? rl->info : AllocLineInfo(rec, rec->wrapOutLine);
+            if (!info) {
+                AbortWithMessage(rec, "RAN OUT OF MEMORY (WrapParseBuffer)", 0);
+            } else {
+                if (info->charFlags) MemFree(info->charFlags);
+                *info = img;
+                info->charFlags = nullptr;
+                info->charFlagCount = 0;
+                if (info->tabCount == 0) info->flags &= ~LINFO_TABS_CACHED;
+                if (endChar || trailingSection) {
+                    info->flags |= trailingSection ? LINFO_SECTION_BREAK : EndCharInfoFlag(rec, endChar);
+                    if (!(endChar == char(rec->cellChar) || endChar == CHAR_LINE_BREAK || trailingSection)) info->tabCount = 0;
+                    info->sectIndex = rec->curSectionId;
+                }
+                if (pageField) info->flags |= LINFO_PAGE_FIELD;
+                int n = spaces - spacesBeforeLastTab;
+                if (((pf.flags & PFLAG_JUSTIFY) || E < 0) && E != 0 && n > 0 &&
+                    (!(closing == para || endChar) || E < 0)) {
+                    info->flags |= LINFO_JUSTIFIED;
+                    info->justExtra = E / n - (E < 0 ? 1 : 0);
+                    info->justRemainder = E - info->justExtra * n;
+                    info->justSpaceCount = spaces;
+                    info->justFirstSpace = spacesBeforeLastTab;
+                }
+            }
+        }
+        PackLineFormatIds(rec, rec->wrapOutLine);
+
+        if (rec->printView) {
+            int h = 0;
+            LineRecord* line = LineAt(rec, rec->wrapOutLine);
+            int maxA = 0, maxD = 0, maxL = 0;
+            int count = line->len;
+            if (count > 1 && (lastChar == para || lastChar == rec->cellChar || lastChar == CHAR_LINE_BREAK)) --count;
+            bool blankFont = false, counted = false;
+            for (int k = 0; k < count; ++k) {
+                int id = GetCharFormatId(rec, rec->wrapOutLine, k);
+                if (!rec->fontDevTable || id < 0 || id >= rec->totalFonts) continue;
+                const FontDeviceMetrics& d = rec->fontDevTable[id];
+                char c = line->text[k];
+                if ((c == ' ' || c == CHAR_TAB) && !(k == count - 1 && !counted)) {
+                    if (d.height > 0) blankFont = true;
+                    continue;
+                }
+                counted = true;
+                maxA = std::max(maxA, d.ascent);
+                maxD = std::max(maxD, d.height - d.ascent - d.extLeading);
+                maxL = std::max(maxL, d.extLeading);
+            }
+            h = maxA + maxD + maxL;
+            if (h == 0 && blankFont && rec->fontDevTable) h = rec->fontDevTable[0].height + rec->fontDevTable[0].extLeading;
+            int before = 0, after = 0;
+            if (h > 0) CalcParaSpacing(rec, rec->wrapOutLine, h, &before, &after, 0);
+            h += before + after;
+            if (endChar == CHAR_FOOTER || endChar == CHAR_HEADER || endChar == CHAR_ROW_END ||
+                endChar == CHAR_FIRST_HEADER || endChar == CHAR_FIRST_FOOTER)
+                h = 0;
+            if (rec->pageMode && (endChar == CHAR_PAGE_BREAK || endChar == CHAR_COLUMN_BREAK) && rec->resY > 0)
+                h = MulDiv(rec->rulerFontHeight, rec->printerResY, rec->resY);
+            if (h != line->height) {
+                if (rec->paintFlag < PAINT_ALL) rec->paintFlag = PAINT_ALL;
+                line->height = h;
+            }
+        }
+        i = lineEnd;
+    }
+    return 1;
+}
