@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "foundation/char_arrays.h"
 #include "foundation/errors.h"
@@ -78,6 +79,51 @@ void SettleTab(const Measure& m, OpenTab* open, LineInfo* img, int* x, int* xs, 
     open->kind = -1;
 }
 
+// One line cut from the buffer, measured before any line is written.
+struct Segment {
+    int start;
+    int end;
+    int lastChar;
+    char closing;
+    char endChar;
+    bool trailingSection;
+    bool pageField;
+    uint32_t flags;
+    int free;  // E: room left on the line, negative when it does not fit
+    int spaces;
+    int spacesBeforeLastTab;
+    LineInfo img;
+};
+
+// Arrays for a line whose own cannot take its new text.
+struct Prepared {
+    char* text = nullptr;
+    uint16_t* ids = nullptr;
+    uint16_t* tags = nullptr;
+    uint8_t* lead = nullptr;
+    void Free() {
+        sFree(text);
+        sFree(ids);
+        sFree(tags);
+        sFree(lead);
+        *this = Prepared();
+    }
+};
+
+// Scratch kept between calls, so a wrap allocates only when a buffer holds
+// more lines than any before.
+std::vector<Segment>& Segments() {
+    static std::vector<Segment> segments;
+    return segments;
+}
+std::vector<Prepared>& PreparedArrays() {
+    static std::vector<Prepared> prepared;
+    return prepared;
+}
+
+void WriteLine(InstanceRecord* rec, const Segment& seg, const ParaFormat& pf, int paraId);
+void SetPrintHeight(InstanceRecord* rec, const Segment& seg);
+
 }  // namespace
 
 int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
@@ -96,12 +142,13 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
     const TabSet* tabs = rec->tabTable && pf.tabId >= 0 && pf.tabId < TAB_TABLE_SIZE ? &rec->tabTable[pf.tabId] : nullptr;
     char para = char(rec->paraChar);
 
+    std::vector<Segment>& segs = Segments();
+    segs.clear();
+    const LineRecord* before = LineAt(rec, firstLine - 1);
+    bool paraFirst = firstLine <= 0 || (before && (before->flags & (LFLAG_PARA_END | LFLAG_BREAK_END)));
     int i = 0;
     while (i < rec->wrapLen) {
         int lineStart = i;
-        int slot = rec->wrapOutLine + 1;
-        const LineRecord* prev = LineAt(rec, slot - 1);
-        bool paraFirst = slot == 0 || (prev && (prev->flags & (LFLAG_PARA_END | LFLAG_BREAK_END)));
         int indent = pf.leftIndent;
         if (paraFirst) indent += (pf.flags & PFLAG_BULLET) && pf.firstIndent < 0 ? 0 : pf.firstIndent;
         int x = MulDiv(indent, layoutRes, 1440);
@@ -258,29 +305,103 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
             xs += GetFontCharWidth(rec, id, 1, '-', 0);
         }
 
+        Segment seg;
+        seg.start = lineStart;
+        seg.end = lineEnd;
+        seg.lastChar = lastChar;
+        seg.closing = closing;
+        seg.endChar = endChar;
+        seg.trailingSection = trailingSection;
+        seg.pageField = pageField;
+        seg.flags = lflags;
+        if (closing == para || closing == char(rec->cellChar)) seg.flags |= LFLAG_PARA_END;
+        if (endChar == CHAR_LINE_BREAK) seg.flags |= LFLAG_LINE_BREAK;
+        else if (endChar) seg.flags |= LFLAG_BREAK_END;
+        if (paraFirst) seg.flags |= LFLAG_PARA_FIRST;
+        seg.free = rec->printing ? rightLimit - x : m.S(rightLimit) - xs;
+        seg.spaces = spaces;
+        seg.spacesBeforeLastTab = spacesBeforeLastTab;
+        seg.img = img;
+        segs.push_back(seg);
+        paraFirst = (seg.flags & (LFLAG_PARA_END | LFLAG_BREAK_END)) != 0;
+        i = lineEnd;
+    }
+    if (segs.empty()) return 1;
+
+    // Room for every line, then arrays for every line whose own do not fit:
+    // when either cannot be had the pass gives up before a line changes.
+    int have = rec->wrapInLine - firstLine + 1;
+    int need = int(segs.size());
+    int inserted = 0;
+    if (need > have) {
+        int step = std::max(1, rec->wrapLineStep);
+        inserted = (need - have + step - 1) / step * step;
+        if (!ShiftWrapLines(rec, rec->wrapInLine + 1, inserted)) return 0;
+    }
+    std::vector<Prepared>& prepared = PreparedArrays();
+    prepared.assign(segs.size(), Prepared());
+    bool ok = true;
+    for (size_t k = 0; k < segs.size() && ok; ++k) {
+        const LineRecord* rl = LineAt(rec, firstLine + int(k));
+        int n = segs[k].end - segs[k].start;
+        if (rl && rl->len == n && !IsPackedFormat(rl) && (!rec->wrapHasTags || rl->ctid) && (!rec->wrapHasLead || rl->lead))
+            continue;
+        Prepared& pr = prepared[k];
+        pr.text = static_cast<char*>(sAlloc(n + 1));
+        pr.ids = static_cast<uint16_t*>(sAlloc((n + 1) * 2));
+        if (rec->wrapHasTags) pr.tags = static_cast<uint16_t*>(sAlloc((n + 1) * 2));
+        if (rec->wrapHasLead) pr.lead = static_cast<uint8_t*>(sAlloc(n + 1));
+        ok = pr.text && pr.ids && (!rec->wrapHasTags || pr.tags) && (!rec->wrapHasLead || pr.lead) && (rl || InitLine(rec, firstLine + int(k)));
+    }
+    if (!ok) {
+        for (Prepared& pr : prepared) pr.Free();
+        if (inserted) ShiftWrapLines(rec, rec->wrapInLine + 1, -inserted);
+        return 0;
+    }
+
+    for (size_t k = 0; k < segs.size(); ++k) {
+        const Segment& seg = segs[k];
         ++rec->wrapOutLine;
-        if (rec->wrapOutLine > rec->wrapInLine && !ShiftWrapLines(rec, rec->wrapInLine + 1, std::max(1, rec->wrapLineStep))) {
-            // No room for another line: the rest of the text stays, unbroken, on the last line written.
-            --rec->wrapOutLine;
-            if (rec->wrapOutLine >= firstLine) {
-                LineRecord* last = LineAt(rec, rec->wrapOutLine);
-                int lastLen = last ? last->len : 0;
-                StoreWrappedLine(rec, lineStart - lastLen, rec->wrapLen, (unsigned char)rec->wrapBuf[rec->wrapLen - 1]);
-            }
-            return 0;
+        LineRecord* rl = LineAt(rec, rec->wrapOutLine);
+        Prepared& pr = prepared[k];
+        if (pr.text) {
+            sFree(rl->text);
+            if (!IsPackedFormat(rl)) sFree(rl->cfmt.ids);
+            sFree(rl->ctid);
+            sFree(rl->lead);
+            rl->text = pr.text;
+            rl->cfmt.ids = pr.ids;
+            rl->ctid = pr.tags;
+            rl->lead = pr.lead;
+            rl->len = seg.end - seg.start;
+            if (rec->paintFlag != PAINT_ALL && seg.lastChar != rec->paraChar && seg.lastChar != rec->cellChar)
+                rec->paintFlag = PAINT_ALL;
+            pr = Prepared();
         }
-        if (!StoreWrappedLine(rec, lineStart, lineEnd, lastChar)) {
-            --rec->wrapOutLine;
-            return 0;
-        }
+        StoreWrappedLine(rec, seg.start, seg.end, seg.lastChar);
+        WriteLine(rec, seg, pf, paraId);
+    }
+    return 1;
+}
+
+namespace {
+
+void WriteLine(InstanceRecord* rec, const Segment& seg, const ParaFormat& pf, int paraId) {
+    char para = char(rec->paraChar);
+    char endChar = seg.endChar;
+    char closing = seg.closing;
+    bool trailingSection = seg.trailingSection;
+    int lastChar = seg.lastChar;
+    int E = seg.free;
+    int spaces = seg.spaces;
+    int spacesBeforeLastTab = seg.spacesBeforeLastTab;
+    const LineInfo& img = seg.img;
+    bool pageField = seg.pageField;
         LineRecord* rl = LineAt(rec, rec->wrapOutLine);
         rl->para = paraId;
         rl->cell = rec->wrapCellId;
         rl->paraFrame = rec->wrapParaFrame;
-        uint32_t flags = (rl->flags & (LFLAG_NEW_COLUMN | LFLAG_FRAME_FIRST)) | lflags;
-        if (closing == para || closing == char(rec->cellChar)) flags |= LFLAG_PARA_END;
-        if (endChar == CHAR_LINE_BREAK) flags |= LFLAG_LINE_BREAK;
-        else if (endChar) flags |= LFLAG_BREAK_END;
+        uint32_t flags = (rl->flags & (LFLAG_NEW_COLUMN | LFLAG_FRAME_FIRST)) | (seg.flags & ~LFLAG_PARA_FIRST);
         if (endChar == CHAR_HEADER) flags |= LFLAG_HEADER;
         if (endChar == CHAR_FOOTER) flags |= LFLAG_FOOTER;
         if (endChar == CHAR_FIRST_HEADER) flags |= LFLAG_FIRST_HEADER;
@@ -298,7 +419,6 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
             (rec->wrapOutLine + 1 >= rec->totalLines || !IsSameBorderGroup(rec, rec->wrapOutLine, rec->wrapOutLine + 1)))
             rl->flags |= LFLAG_BORDER_LAST;
 
-        int E = rec->printing ? rightLimit - x : m.S(rightLimit) - xs;
         bool needInfo = img.tabCount > 0 || endChar || trailingSection || (pf.flags & PFLAG_JUSTIFY) || E < 0 || pageField;
         if (!needInfo) {
             FreeLineInfo(rec, rec->wrapOutLine);
@@ -367,7 +487,7 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
                 line->height = h;
             }
         }
-        i = lineEnd;
-    }
-    return 1;
 }
+
+}  // namespace
+

@@ -153,22 +153,27 @@ int WordWrap(InstanceRecord* rec, int firstLine, int lineCount) {
     long long n = 0;
     while (n <= lineCount && start + n < rec->totalLines) {
         int before = rec->wrapOutLine;
-        int totalBefore = rec->totalLines;
         FillWrapBuffer(rec, int(start + n), int(lineCount - n + 1));
         int wroteFrom = rec->wrapOutLine;
-        WrapParseBuffer(rec, int(start + n));
-        if (rec->wrapOutLine < int(start + n)) {
-            // Nothing could be placed: the lines read keep their text as it was.
-            if (rec->totalLines == totalBefore) rec->wrapOutLine = wroteFrom;
+        if (!WrapParseBuffer(rec, int(start + n))) {
+            // No room for the pass: the lines read keep their text as it was.
+            rec->wrapOutLine = wroteFrom;
+            rec->wrapInLine = wroteFrom;
             break;
         }
         int surplus = rec->wrapInLine - rec->wrapOutLine;
         if (surplus > 0) {
             if (surplus <= WRAP_OVERRUN_LINES && rec->wrapLen > 0 && rec->wrapInLine + 1 < rec->totalLines) {
                 for (int i = rec->wrapOutLine + 1; i <= rec->wrapInLine; ++i) {
+                    // Emptied in place; a column or frame start stays with the slot.
+                    const LineRecord* old = LineAt(rec, i);
+                    uint32_t kept = old ? old->flags & (LFLAG_NEW_COLUMN | LFLAG_FRAME_FIRST) : 0;
                     FreeLine(rec, i);
                     InitLine(rec, i);
-                    if (LineRecord* rl = LineAt(rec, i)) rl->para = 0;
+                    if (LineRecord* rl = LineAt(rec, i)) {
+                        rl->para = 0;
+                        rl->flags |= kept;
+                    }
                 }
             } else {
                 ShiftWrapLines(rec, rec->wrapInLine + 1, rec->wrapOutLine - rec->wrapInLine);
