@@ -5,8 +5,10 @@
 
 #include <windows.h>
 
+#include "format/char_format.h"
 #include "format/font_cache.h"
 #include "format/font_table.h"
+#include "format/hdr_ftr.h"
 #include "format/para_format.h"
 #include "format/sections.h"
 #include "format/styles.h"
