@@ -186,7 +186,7 @@ int InitVyr(HWND window, const CREATESTRUCTA* createStruct) {
         }
         rec->attachedWindow = 1;
     }
-    rec->hWnd = window;
+    rec->hWnd = window;  // an unwind from here on unbinds this window
 
     // The creation parameter is the host's record only when there is one.
     CreateParams* hostParams = nullptr;

@@ -201,10 +201,18 @@ struct InstanceRecord : CreateParams,
                         MdiAndAccel,
                         DocInfo {};
 
+// The creation record is the hosts': 280 bytes in natural alignment.
 static_assert(sizeof(CreateParams) == 280, "CreateParams is part of the host interface");
+static_assert(offsetof(CreateParams, createX) == 0 && offsetof(CreateParams, maxLinesLimit) == 16 &&
+                  offsetof(CreateParams, wordWrap) == 20 && offsetof(CreateParams, showStatus) == 36 &&
+                  offsetof(CreateParams, showToolBar) == 56 && offsetof(CreateParams, readOnly) == 68 &&
+                  offsetof(CreateParams, initialLine) == 72,
+              "CreateParams: the 19 words");
 static_assert(offsetof(CreateParams, inputType) == 76 && offsetof(CreateParams, fileName) == 77 &&
-                  offsetof(CreateParams, bufferHandle) == 208 && offsetof(CreateParams, lineDelimiter) == 216 &&
-                  offsetof(CreateParams, outputFormat) == 220 && offsetof(CreateParams, windowStyle) == 236 &&
-                  offsetof(CreateParams, defaultTypeface) == 240 && offsetof(CreateParams, ready) == 272 &&
-                  offsetof(CreateParams, modifyCount) == 276,
-              "CreateParams layout");
+                  offsetof(CreateParams, bufferHandle) == 208 && offsetof(CreateParams, bufferLength) == 212 &&
+                  offsetof(CreateParams, lineDelimiter) == 216 && offsetof(CreateParams, outputFormat) == 220 &&
+                  offsetof(CreateParams, hInstance) == 224 && offsetof(CreateParams, hwndParent) == 228 &&
+                  offsetof(CreateParams, hwndOut) == 232 && offsetof(CreateParams, windowStyle) == 236 &&
+                  offsetof(CreateParams, defaultTypeface) == 240 && offsetof(CreateParams, defaultPointSize) == 268 &&
+                  offsetof(CreateParams, ready) == 272 && offsetof(CreateParams, modifyCount) == 276,
+              "CreateParams: the fields after the words");

@@ -33,6 +33,9 @@ protected:
         VYR(VyrSetFlags)(nullptr, 1, TEST_DEFAULT_FLAGS);
         VYR(VyrResetLastMessage)();
     }
+    void TearDown() override {
+        for (const auto& box : guard_.boxes()) ADD_FAILURE() << "unexpected box \"" << box.caption << "\": " << box.text;
+    }
 
     CreateParams ChildParams(DWORD style = 0) const {
         CreateParams p = {};
@@ -56,5 +59,7 @@ protected:
         return VYR(CreateVyrWindow)(&p);
     }
 
+    // Answers a box that no case expected, so that it fails the case instead of hanging it.
+    BoxRecorder guard_{IDCANCEL};
     HostWindow host;
 };

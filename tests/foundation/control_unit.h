@@ -30,6 +30,7 @@ protected:
         ResetLastMessage();
     }
     void TearDown() override {
+        for (const auto& box : guard_.boxes()) ADD_FAILURE() << "unexpected box \"" << box.caption << "\": " << box.text;
         gDefaultFlags = savedFlags_;
         gDefaultFlags2 = savedFlags2_;
     }
@@ -53,6 +54,8 @@ protected:
     HWND CreateChild() { return Create(ChildParams()); }
     static InstanceRecord* Record(HWND window) { return FindInstanceRecord(window); }
 
+    // Answers a box that no case expected, so that it fails the case instead of hanging it.
+    BoxRecorder guard_{IDCANCEL};
     HostWindow host;
 
 private:

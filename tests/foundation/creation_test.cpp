@@ -321,3 +321,36 @@ TEST_F(ForeignHostTest, FreedSlotIsReused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control of another process is no control here: its extra word is an
+// address in that process.
+TEST_F(WindowOfClassTest, ControlOfAnotherProcessIsNoControl) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string program = std::string(path, strrchr(path, '\\')) + "\\vyrpad.exe";
+    STARTUPINFOA si = {sizeof si};
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessA(program.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    WaitForInputIdle(pi.hProcess, 10000);
+    HWND control = nullptr;
+    for (int i = 0; i < 200 && !control; ++i) {
+        HWND frame = FindWindowA("VyrPadFrame", nullptr);
+        if (frame) control = FindWindowExA(frame, nullptr, VYR_CLASS_NAME, nullptr);
+        if (!control) Sleep(25);
+    }
+    if (control) {
+        EXPECT_EQ(VYR(VyrGetCaretPos)(control), -1);
+        EXPECT_EQ(VYR(VyrSetReadOnly)(control, 1), 0);
+        EXPECT_EQ(VYR(CloseVyr)(control, 1), 0);
+        EXPECT_EQ(ReadLastMessage().id, 129);
+    }
+    TerminateProcess(pi.hProcess, 0);
+    WaitForSingleObject(pi.hProcess, 5000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    ASSERT_NE(control, nullptr) << "the other program shows no control";
+}
+
+}  // namespace

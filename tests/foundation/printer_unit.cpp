@@ -167,6 +167,21 @@ TEST_F(PrinterIsolated, UnknownPrinterLoadsNoDriver) {
     EXPECT_EQ(GetFileAttributesA(marker.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// With the printer setup flag every section takes the printer's orientation and paper bin.
+TEST_F(PrinterIsolated, PrinterSetupGoesToTheSections) {
+    UseCupsPrinter();
+    gDefaultFlags |= FLAG_APPLY_PRINTER_SETUP;
+    HWND window = CreateChild();
+    ASSERT_NE(window, nullptr);
+    InstanceRecord& r = *Record(window);
+    ASSERT_NE(r.devMode, nullptr);
+    EXPECT_EQ(r.orientation, r.devMode->dmOrientation);
+    EXPECT_EQ(r.sectionTable[0].orient, r.devMode->dmOrientation);
+    EXPECT_EQ(r.sectionTable[0].firstPageBin, r.devMode->dmDefaultSource);
+    EXPECT_EQ(r.sectionTable[0].otherPageBin, r.devMode->dmDefaultSource);
+    CloseVyr(window, 0);
+}
+
 TEST_F(PrinterIsolated, NoLookupMeansNoPrinter) {
     UseCupsPrinter();
     gDefaultFlags |= FLAG_NO_PRINTER_LOOKUP;

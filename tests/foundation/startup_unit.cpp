@@ -7,7 +7,8 @@ namespace {
 
 HINSTANCE Self() { return GetModuleHandleA(nullptr); }
 
-TEST(StartupState, ProcessDefaultsAfterAttach) {
+// Before any control exists: a process of its own.
+TEST(StartupIsolated, ProcessDefaultsAfterAttach) {
     EXPECT_EQ(gModuleInstance, Self());
     EXPECT_EQ(gDefaultFlags, 0x48000000u);
     EXPECT_EQ(gDefaultFlags2, 0u);
