@@ -152,7 +152,8 @@ TEST_F(WindowProcTest, BeforeEventCodesAndValues) {
     }
     host.clear();
     SendMessageA(window, WM_KEYDOWN, 'Q', 0);
-    SendMessageA(window, WM_NCLBUTTONDOWN, HTBORDER, 0);
+    SendMessageA(window, WM_NCHITTEST, 0, 0);
+    SendMessageA(window, WM_TIMER, 12345, 0);
     EXPECT_TRUE(host.noticesOf({NOTIFY_BEFORE_EVENT}).empty()) << "other messages are not events";
 }
 
