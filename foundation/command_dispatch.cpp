@@ -24,7 +24,7 @@ bool FromEmbeddedControl(const InstanceRecord* rec, int id, LPARAM lParam) {
     HWND sender = reinterpret_cast<HWND>(lParam);
     for (int i = 0; i < rec->totalFonts; ++i) {
         const FontEntry& entry = rec->fontTable[i];
-        if (!entry.inUse || !(entry.style & CSTYLE_PICTURE) || entry.pictKind != EMBEDDED_CONTROL_KIND) continue;
+        if (!entry.inUse || !(entry.style & CSTYLE_PICTURE) || entry.pictKind != PICT_CONTROL) continue;
         if (entry.hControl != sender) continue;
         if (entry.charAuxId == id || GetDlgCtrlID(entry.hControl) == id) return true;
     }

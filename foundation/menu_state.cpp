@@ -23,11 +23,6 @@ constexpr uint32_t PFRAME_DRAWING_OBJECT = 0x380;  // text box, line, rectangle
 constexpr uint32_t LINFO_NO_TABLE_HERE = LINFO_CELL_END | LINFO_ROW_END | 0x40;
 constexpr int NO_HDRFTR = -1;
 
-const FontEntry* Font(const InstanceRecord* rec, int id) {
-    if (!rec->fontTable || id < 0 || id >= rec->totalFonts) return nullptr;
-    return &rec->fontTable[id];
-}
-
 const StyleEntry* EditedStyle(const InstanceRecord* rec) {
     if (rec->editStyle < 0 || !rec->styleTable || rec->editStyle >= rec->styleCount) return nullptr;
     return &rec->styleTable[rec->editStyle];
@@ -42,7 +37,7 @@ int LineCell(const InstanceRecord* rec, int line) {
 const FontEntry* FontAtCursor(InstanceRecord* rec) {
     const LineRecord* line = LineAt(rec, rec->curLine);
     if (!line || rec->curCol < 0 || rec->curCol >= line->len) return nullptr;
-    return Font(rec, GetCharFormatId(rec, rec->curLine, rec->curCol));
+    return FontAt(rec, GetCharFormatId(rec, rec->curLine, rec->curCol));
 }
 
 int CharAtCursor(const InstanceRecord* rec) {
@@ -281,7 +276,7 @@ CheckView CheckViewOf(InstanceRecord* rec) {
     CheckView v = {};
     v.rec = rec;
     v.charBits = CurrentCharStyleBits(rec);
-    v.format = Font(rec, GetEffectiveFormatId(rec));
+    v.format = FontAt(rec, GetEffectiveFormatId(rec));
     v.style = EditedStyle(rec);
     v.para = CurrentParaFormat(rec);
     v.linePara = ParaOfLine(rec, rec->curLine);
@@ -392,7 +387,7 @@ const Rule* RuleFor(const Rule* rules, size_t count, int id) {
 
 uint32_t CurrentCharStyleBits(InstanceRecord* rec) {
     if (const StyleEntry* style = EditedStyle(rec)) return style->styleBits;
-    const FontEntry* font = Font(rec, GetEffectiveFormatId(rec));
+    const FontEntry* font = FontAt(rec, GetEffectiveFormatId(rec));
     return font ? font->style : 0;
 }
 

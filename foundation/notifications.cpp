@@ -35,7 +35,7 @@ bool BeforeEvent(UINT message, WPARAM wParam, LPARAM lParam, int* code, LPARAM* 
 bool HasEmbeddedControl(const InstanceRecord* rec) {
     for (int i = 0; rec->fontTable && i < rec->totalFonts; ++i) {
         const FontEntry& entry = rec->fontTable[i];
-        if (entry.inUse && (entry.style & CSTYLE_PICTURE) && entry.pictKind == EMBEDDED_CONTROL_KIND) return true;
+        if (entry.inUse && (entry.style & CSTYLE_PICTURE) && entry.pictKind == PICT_CONTROL) return true;
     }
     return false;
 }

@@ -24,7 +24,6 @@ int AfterMessage(InstanceRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
 
 // A document holds an embedded control window: a picture entry in use of that kind.
 bool HasEmbeddedControl(const InstanceRecord* rec);
-constexpr int EMBEDDED_CONTROL_KIND = 2;  // FontEntry::pictKind of an embedded control window
 
 // Work that the after-message work repeats runs its rounds again from the
 // start at most this often; the rest is left to the timer or the next message.

@@ -316,7 +316,7 @@ TEST_F(CommandTableUnit, EmbeddedControlCommandsGoToTheHost) {
     int savedCount = rec->totalFonts;
     entry.inUse = 1;
     entry.style = CSTYLE_PICTURE;
-    entry.pictKind = EMBEDDED_CONTROL_KIND;
+    entry.pictKind = PICT_CONTROL;
     entry.hControl = button;
     entry.charAuxId = 0;
     if (rec->totalFonts < 3) rec->totalFonts = 3;
