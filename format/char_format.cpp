@@ -1,7 +1,8 @@
+#include "format/char_format.h"
+
 #include "foundation/call_log.h"
 #include "foundation/control.h"
 #include "foundation/instance.h"
-#include "format/char_format.h"
 
 // The character setters are noted and report success until the formats of
 // the selection can be changed.

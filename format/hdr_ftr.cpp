@@ -1,7 +1,8 @@
+#include "format/hdr_ftr.h"
+
 #include "foundation/call_log.h"
 #include "foundation/control.h"
 #include "foundation/instance.h"
-#include "format/hdr_ftr.h"
 
 // Header and footer editing is noted until the blocks can be made; what
 // callers rely on is kept: after the move the sections count as in order.

@@ -1,7 +1,7 @@
+#include "format/para_format.h"
 #include "foundation/call_log.h"
 #include "foundation/control.h"
 #include "foundation/instance.h"
-#include "format/para_format.h"
 
 // The paragraph, tab and bullet setters are noted and report success until
 // the paragraphs of the selection can be changed.
@@ -13,7 +13,9 @@ int Noted(const char* routine, HWND window) {
 }
 }  // namespace
 
-extern "C" int WINAPI SetVyrParaFmt(HWND window, DWORD flagBits, int set, int repaint) { return Noted(__func__, window); }
+extern "C" int WINAPI SetVyrParaFmt(HWND window, DWORD flagBits, int set, int repaint) {
+    return Noted(__func__, window);
+}
 extern "C" int WINAPI ParaLeftIndent(HWND window, int increase, int repaint) { return Noted(__func__, window); }
 extern "C" int WINAPI ParaRightIndent(HWND window, int increase, int repaint) { return Noted(__func__, window); }
 extern "C" int WINAPI ParaHangingIndent(HWND window, int increase, int repaint) { return Noted(__func__, window); }

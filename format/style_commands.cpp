@@ -1,7 +1,7 @@
+#include "format/styles.h"
 #include "foundation/call_log.h"
 #include "foundation/control.h"
 #include "foundation/instance.h"
-#include "format/styles.h"
 
 // Style editing and style selection are noted until the style sheet exists.
 

@@ -30,9 +30,12 @@ bool NotifyFirstModification(InstanceRecord* rec, const RecordGuard& guard) {
     rec->modifiedNotified = 1;
     HWND window = rec->hWnd;
     HWND parent = rec->hwndParent;
-    if (rec->msgCallback) rec->msgCallback(window, NOTIFY_MODIFIED, WPARAM(window), 0);
-    else if (rec->vbxCallback) rec->vbxCallback(window, NOTIFY_MODIFIED, WPARAM(window), 0);
-    else if (parent) SendMessageA(parent, NOTIFY_MODIFIED, WPARAM(window), 0);
+    if (rec->msgCallback)
+        rec->msgCallback(window, NOTIFY_MODIFIED, WPARAM(window), 0);
+    else if (rec->vbxCallback)
+        rec->vbxCallback(window, NOTIFY_MODIFIED, WPARAM(window), 0);
+    else if (parent)
+        SendMessageA(parent, NOTIFY_MODIFIED, WPARAM(window), 0);
     if (!guard.alive()) return false;
     if (parent) SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), EN_CHANGE), LPARAM(window));
     return guard.alive();
@@ -90,9 +93,12 @@ int AfterMessage(InstanceRecord* rec, UINT message, WPARAM wParam, LPARAM lParam
     RecordGuard guard(rec);
     for (int round = 0; round < AFTER_MESSAGE_ROUNDS; ++round) {
         switch (OneRound(rec, message, wParam, guard)) {
-        case Round::Done: return 1;
-        case Round::Closed: return 0;
-        case Round::Again: break;
+            case Round::Done:
+                return 1;
+            case Round::Closed:
+                return 0;
+            case Round::Again:
+                break;
         }
     }
     return 1;

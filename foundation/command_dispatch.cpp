@@ -46,7 +46,8 @@ MessageResult HandleCommand(MessageContext& m) {
         gWinHelp(m.window, rec->helpFile, HELP_CONTEXT, ULONG_PTR(m.wParam));
         return ENDS_NORMALLY;
     }
-    if (rec->inAccelerator && id >= SPEED_KEY_FIRST && id <= SPEED_KEY_LAST && !rec->speedKeyEnabled[id - SPEED_KEY_FIRST]) {
+    if (rec->inAccelerator && id >= SPEED_KEY_FIRST && id <= SPEED_KEY_LAST &&
+        !rec->speedKeyEnabled[id - SPEED_KEY_FIRST]) {
         rec->speedKeyBlocked = 1;
         return Returns(0);
     }
@@ -55,7 +56,8 @@ MessageResult HandleCommand(MessageContext& m) {
 
     const CommandRow* row = FindCommand(id);
     if (!row) return Returns(DefaultMessage(m.window, m.message, m.wParam, m.lParam));
-    bool refused = ((row->gates & COMMAND_EDITABLE) && !m.editable) || ((row->gates & COMMAND_TEXT_MODE) && !m.textMode);
+    bool refused =
+        ((row->gates & COMMAND_EDITABLE) && !m.editable) || ((row->gates & COMMAND_TEXT_MODE) && !m.textMode);
     if (!refused) {
         CommandContext command = {rec, m.window, id, m.wParam, m.lParam};
         row->handler(command);

@@ -1,6 +1,5 @@
 #include "foundation/command_table.h"
 
-#include <iterator>
 #include <span>
 
 #include "display/display.h"
@@ -66,6 +65,16 @@ int HelpContents(C& c) { return gWinHelp(c.window, c.rec->helpFile, HELP_CONTENT
 int Exit(C& c) {
     if (c.rec->userCanClose) CloseVyr(c.window, 0);
     return 1;
+}
+
+int Flip(int& option) {
+    option = !option;
+    return 1;
+}
+
+int RepaginateAll(C& c) {
+    Repaginate(c.rec, 0, 0, 0, 1);
+    return PaintWindow(c.rec);
 }
 
 int FlipInlineIme(C& c) {
@@ -136,11 +145,11 @@ CommandRow kTextCommands[] = {
     {CMD_UNDO, "CMD_UNDO", E, [](C& c) { return Undo(c.rec, 1); }},
     {CMD_TOGGLE_INSERT, "CMD_TOGGLE_INSERT", E, [](C& c) { return ToggleInsertMode(c.rec); }},
     {CMD_JUMP, "CMD_JUMP", 0, [](C& c) { return RunJumpDialog(c.rec); }},
-    {CMD_PROTECTION_LOCK, "CMD_PROTECTION_LOCK", E, [](C& c) { return c.rec->protectionLock = !c.rec->protectionLock, 1; }},
-    {CMD_HYPERLINK_CURSOR, "CMD_HYPERLINK_CURSOR", 0, [](C& c) { return c.rec->hyperlinkCursor = !c.rec->hyperlinkCursor, 1; }},
+    {CMD_PROTECTION_LOCK, "CMD_PROTECTION_LOCK", E, [](C& c) { return Flip(c.rec->protectionLock); }},
+    {CMD_HYPERLINK_CURSOR, "CMD_HYPERLINK_CURSOR", 0, [](C& c) { return Flip(c.rec->hyperlinkCursor); }},
     {CMD_LINE_START_OR_UP, "CMD_LINE_START_OR_UP", 0, [](C& c) { return CursorLineStartOrUp(c.rec); }},
     {CMD_NEXT_LINE_START, "CMD_NEXT_LINE_START", 0, [](C& c) { return CursorNextLineStart(c.rec); }},
-    {CMD_SNAP_TO_GRID, "CMD_SNAP_TO_GRID", E, [](C& c) { return c.rec->snapToGrid = !c.rec->snapToGrid, 1; }},
+    {CMD_SNAP_TO_GRID, "CMD_SNAP_TO_GRID", E, [](C& c) { return Flip(c.rec->snapToGrid); }},
     {CMD_NB_SPACE, "CMD_NB_SPACE", E, [](C& c) { return InsertTypedChar(c.rec, CHAR_NB_SPACE, 0); }},
     {CMD_SPELL_CHECK, "CMD_SPELL_CHECK", 0, [](C& c) { return CheckSpelling(c.rec); }},
     // Deleting the previous word deletes text: a read-only control refuses it like the Delete key.
@@ -148,7 +157,8 @@ CommandRow kTextCommands[] = {
     {CMD_NB_DASH, "CMD_NB_DASH", E, [](C& c) { return InsertTypedChar(c.rec, CHAR_NB_DASH, 0); }},
     {CMD_REDO, "CMD_REDO", E, [](C& c) { return Undo(c.rec, 0); }},
     {CMD_BOOKMARK, "CMD_BOOKMARK", E, [](C& c) { return RunBookmarkDialog(c.rec); }},
-    {CMD_OPTIONAL_HYPHEN, "CMD_OPTIONAL_HYPHEN", E, [](C& c) { return InsertTypedChar(c.rec, CHAR_OPTIONAL_HYPHEN, 0); }},
+    {CMD_OPTIONAL_HYPHEN, "CMD_OPTIONAL_HYPHEN", E,
+     [](C& c) { return InsertTypedChar(c.rec, CHAR_OPTIONAL_HYPHEN, 0); }},
     {CMD_INLINE_IME, "CMD_INLINE_IME", E, FlipInlineIme},
 };
 
@@ -216,8 +226,9 @@ CommandRow kPrintCommands[] = {
     {CMD_PRINT, "CMD_PRINT", 0, [](C& c) { return VyrPrint(c.window, 0, 0, 0, 0, 1); }},
     {CMD_PAGE_LAYOUT, "CMD_PAGE_LAYOUT", 0, [](C& c) { return RunPageSetupDialog(c.rec); }},
     {CMD_PRINTER_SETUP, "CMD_PRINTER_SETUP", 0, [](C& c) { return VyrPrintOptions(c.window); }},
-    {CMD_REPAGINATE, "CMD_REPAGINATE", 0, [](C& c) { return Repaginate(c.rec, 0, 0, 0, 1), PaintWindow(c.rec); }},
-    {CMD_PRINT_PREVIEW, "CMD_PRINT_PREVIEW", R, [](C& c) { return VyrPrintPreviewMode(c.window, c.rec->previewShowBar); }},
+    {CMD_REPAGINATE, "CMD_REPAGINATE", 0, RepaginateAll},
+    {CMD_PRINT_PREVIEW, "CMD_PRINT_PREVIEW", R,
+     [](C& c) { return VyrPrintPreviewMode(c.window, c.rec->previewShowBar); }},
 };
 
 // View modes and the parts of the window that can be shown.
@@ -262,7 +273,8 @@ CommandRow kInsertCommands[] = {
     {CMD_INSERT_OLE_OBJECT, "CMD_INSERT_OLE_OBJECT", E, [](C& c) { return InsertOleObjectByIndex(c.rec, -1); }},
     {CMD_INSERT_FRAME, "CMD_INSERT_FRAME", E, [](C& c) { return VyrInsertParaFrame(c.window, -1, -1, -1, -1, 1); }},
     {CMD_PAGE_NUMBER, "CMD_PAGE_NUMBER", E, [](C& c) { return InsertPageNumField(c.rec, 1); }},
-    {CMD_INSERT_FOOTNOTE, "CMD_INSERT_FOOTNOTE", E, [](C& c) { return VyrInsertFootnote(c.window, nullptr, nullptr, 0, 1); }},
+    {CMD_INSERT_FOOTNOTE, "CMD_INSERT_FOOTNOTE", E,
+     [](C& c) { return VyrInsertFootnote(c.window, nullptr, nullptr, 0, 1); }},
     {CMD_INSERT_DRAWING_OBJECT, "CMD_INSERT_DRAWING_OBJECT", E,
      [](C& c) { return VyrInsertDrawObject(c.window, -1, -1, -1, -1, -1); }},
     {CMD_EDIT_OLE_OBJECT, "CMD_EDIT_OLE_OBJECT", E, [](C& c) { return ActivateOleObject(c.rec, 1); }},
@@ -274,7 +286,7 @@ CommandRow kInsertCommands[] = {
     {CMD_PAGE_COUNT, "CMD_PAGE_COUNT", E, [](C& c) { return InsertPageNumField(c.rec, 0); }},
 };
 
-const std::span<CommandRow> kAreas[] = {kTextCommands,  kFormatCommands, kFileCommands,  kPrintCommands,
+const std::span<CommandRow> kAreas[] = {kTextCommands, kFormatCommands, kFileCommands,  kPrintCommands,
                                         kViewCommands, kTableCommands,  kInsertCommands};
 
 constexpr int INDEX_SIZE = CMD_LAST - CMD_FIRST + 1;

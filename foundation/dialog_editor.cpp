@@ -23,8 +23,8 @@ static_assert(sizeof(CCSTYLEFLAGA) == 12, "CCSTYLEFLAGA");
 namespace {
 
 constexpr int STYLE_FLAG_COUNT = 14;
-constexpr DWORD DEFAULT_STYLE = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | VYR_WORD_WRAP | VYR_VSCROLL |
-                                VYR_BORDER_MARGIN;  // 0x50810049
+constexpr DWORD DEFAULT_STYLE =
+    WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | VYR_WORD_WRAP | VYR_VSCROLL | VYR_BORDER_MARGIN;  // 0x50810049
 static_assert(DEFAULT_STYLE == 0x50810049, "default style of a control placed by a dialog editor");
 
 // The editor may write into the names: each has its own buffer.
@@ -36,13 +36,20 @@ void FillStyleFlags() {
         DWORD style;
         const char* name;
     } kFlags[STYLE_FLAG_COUNT] = {
-        {VYR_WORD_WRAP, "VYR_WORD_WRAP"},         {VYR_PRINT_VIEW, "VYR_PRINT_VIEW"},
-        {VYR_HSCROLL, "VYR_HSCROLL"},             {VYR_VSCROLL, "VYR_VSCROLL"},
-        {VYR_SHOW_STATUS, "VYR_SHOW_STATUS"},     {VYR_SHOW_RULER, "VYR_SHOW_RULER"},
-        {VYR_BORDER_MARGIN, "VYR_BORDER_MARGIN"}, {VYR_OUTPUT_RTF, "VYR_OUTPUT_RTF"},
-        {VYR_USE_PARAMS, "VYR_USE_PARAMS"},       {VYR_READ_ONLY, "VYR_READ_ONLY"},
-        {VYR_PAGE_MODE, "VYR_PAGE_MODE"},         {VYR_SHOW_TOOLBAR, "VYR_SHOW_TOOLBAR"},
-        {VYR_INVISIBLE, "VYR_INVISIBLE"},         {VYR_FITTED_VIEW, "VYR_FITTED_VIEW"},
+        {VYR_WORD_WRAP, "VYR_WORD_WRAP"},
+        {VYR_PRINT_VIEW, "VYR_PRINT_VIEW"},
+        {VYR_HSCROLL, "VYR_HSCROLL"},
+        {VYR_VSCROLL, "VYR_VSCROLL"},
+        {VYR_SHOW_STATUS, "VYR_SHOW_STATUS"},
+        {VYR_SHOW_RULER, "VYR_SHOW_RULER"},
+        {VYR_BORDER_MARGIN, "VYR_BORDER_MARGIN"},
+        {VYR_OUTPUT_RTF, "VYR_OUTPUT_RTF"},
+        {VYR_USE_PARAMS, "VYR_USE_PARAMS"},
+        {VYR_READ_ONLY, "VYR_READ_ONLY"},
+        {VYR_PAGE_MODE, "VYR_PAGE_MODE"},
+        {VYR_SHOW_TOOLBAR, "VYR_SHOW_TOOLBAR"},
+        {VYR_INVISIBLE, "VYR_INVISIBLE"},
+        {VYR_FITTED_VIEW, "VYR_FITTED_VIEW"},
     };
     for (int i = 0; i < STYLE_FLAG_COUNT; ++i) {
         strcpy(gStyleFlagNames[i], kFlags[i].name);

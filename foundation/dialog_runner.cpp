@@ -6,14 +6,14 @@
 #include "foundation/liveness.h"
 
 const char* const kDialogTemplates[DIALOG_TEMPLATE_COUNT] = {
-    "BookmarkParam",      "CellBorderParam", "CellColorParam",   "CellShadingParam", "CellVertAlignParam",
-    "RowHeightParam",     "RowPositionParam", "CellWidthFlagParam", "CharSpaceParam", "FontParam",
-    "ClearTabParam",      "SetTabParam",     "DeleteCellsParam", "DrawObjectParam",  "ObjectAttribParam",
-    "ObjectPosParam",     "EditPictureParam", "InsertObjectParam", "PasteSpecialParam", "EditStyleParam",
-    "SelectStyleParam",   "FootnoteParam",   "JumpParam",        "ReplaceParam",     "SearchParam",
-    "PageParam",          "RangeParam",      "ParaBoxParam",     "ParaSpaceParam",   "SectionParam",
-    "TableParam",         "ZoomParam",       "CtlDlgParam",      "PrintAbortParam",  "PrintPreview",
-    "ToolBarParam",       "FILEPARAM",       "UNDOPARAM"};
+    "BookmarkParam",    "CellBorderParam",  "CellColorParam",     "CellShadingParam",  "CellVertAlignParam",
+    "RowHeightParam",   "RowPositionParam", "CellWidthFlagParam", "CharSpaceParam",    "FontParam",
+    "ClearTabParam",    "SetTabParam",      "DeleteCellsParam",   "DrawObjectParam",   "ObjectAttribParam",
+    "ObjectPosParam",   "EditPictureParam", "InsertObjectParam",  "PasteSpecialParam", "EditStyleParam",
+    "SelectStyleParam", "FootnoteParam",    "JumpParam",          "ReplaceParam",      "SearchParam",
+    "PageParam",        "RangeParam",       "ParaBoxParam",       "ParaSpaceParam",    "SectionParam",
+    "TableParam",       "ZoomParam",        "CtlDlgParam",        "PrintAbortParam",   "PrintPreview",
+    "ToolBarParam",     "FILEPARAM",        "UNDOPARAM"};
 
 // A dialog procedure may open a further dialog: the animations stay still
 // until the outermost one has ended.

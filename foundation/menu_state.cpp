@@ -123,8 +123,8 @@ MenuView ViewOf(InstanceRecord* rec) {
 bool PasteEnabled(const MenuView& v) {
     if (!v.free || v.inFootnote || !v.insertable) return false;
     if (Clipboard(CF_TEXT)) return true;
-    return v.wordWrap && (Clipboard(v.rec->cfRtf) || Clipboard(CF_BITMAP) || Clipboard(CF_DIB) ||
-                          Clipboard(CF_METAFILEPICT));
+    return v.wordWrap &&
+           (Clipboard(v.rec->cfRtf) || Clipboard(CF_BITMAP) || Clipboard(CF_DIB) || Clipboard(CF_METAFILEPICT));
 }
 
 bool PasteSpecialEnabled(const MenuView& v) {
@@ -157,9 +157,7 @@ bool InsertTableEnabled(const MenuView& v) {
     return !HasLineInfoFlag(v.rec, v.rec->curLine, LINFO_NO_TABLE_HERE);
 }
 
-bool FrameBaseEnabled(const MenuView& v) {
-    return v.free && v.wordWrap && v.pageMode && FrameAtCursor(v.rec) > 0;
-}
+bool FrameBaseEnabled(const MenuView& v) { return v.free && v.wordWrap && v.pageMode && FrameAtCursor(v.rec) > 0; }
 
 bool FirstHdrFtrExists(const MenuView& v, bool header) {
     const SectionLinks* sect = SectionAtCursor(v.rec);
@@ -223,7 +221,8 @@ const EnableRule kEnableRules[] = {
          return v.editable && !((v.rec->flags2 & FLAG2_PROTECTION_ON) && !v.insertable) && v.rec->editStyle == -1;
      }},
     {{CMD_PARA_STYLE}, [](const MenuView& v) { return v.editable && v.rec->editStyle == -1; }},
-    {{CMD_INLINE_IME, CMD_REPLACE, CMD_SHOW_HIDDEN, CMD_PROTECTION_LOCK, CMD_SNAP_TO_GRID, CMD_BOOKMARK, CMD_FIELD_NAMES},
+    {{CMD_INLINE_IME, CMD_REPLACE, CMD_SHOW_HIDDEN, CMD_PROTECTION_LOCK, CMD_SNAP_TO_GRID, CMD_BOOKMARK,
+      CMD_FIELD_NAMES},
      [](const MenuView& v) { return v.free; }},
     {{CMD_PAGE_BREAK}, [](const MenuView& v) { return v.free && v.wordWrap && !v.inFootnote; }},
     {{CMD_REPAGINATE}, [](const MenuView& v) { return v.free && v.wordWrap && v.printView; }},
@@ -233,7 +232,8 @@ const EnableRule kEnableRules[] = {
     {{CMD_COLUMN_BREAK}, ColumnBreakEnabled},
     {{CMD_EDIT_HDRFTR}, [](const MenuView& v) { return v.free && v.pageMode; }},
     {{CMD_PARA_MARKER}, [](const MenuView& v) { return v.free && v.wordWrap; }},
-    {{CMD_INSERT_OLE_OBJECT}, [](const MenuView& v) { return v.free && !v.inFootnote && !(v.rec->flags & FLAG_NO_OLE); }},
+    {{CMD_INSERT_OLE_OBJECT},
+     [](const MenuView& v) { return v.free && !v.inFootnote && !(v.rec->flags & FLAG_NO_OLE); }},
     {{CMD_INSERT_TABLE}, InsertTableEnabled},
     {{CMD_INSERT_ROW, CMD_MERGE_CELLS, CMD_DELETE_CELLS, CMD_ROW_POSITION, CMD_CELL_BORDER, CMD_CELL_SHADING,
       CMD_ROW_HEIGHT, CMD_INSERT_COLUMN, CMD_CELL_VERT_ALIGN},
@@ -266,9 +266,9 @@ const EnableRule kEnableRules[] = {
 struct CheckView {
     InstanceRecord* rec;
     uint32_t charBits;
-    const FontEntry* format;   // of typed text
-    const StyleEntry* style;   // being edited, or null
-    ParaFormat para;           // cursor's paragraph or the recorded style attributes
+    const FontEntry* format;  // of typed text
+    const StyleEntry* style;  // being edited, or null
+    ParaFormat para;          // cursor's paragraph or the recorded style attributes
     const ParaFormat* linePara;
 };
 
@@ -290,30 +290,49 @@ struct CheckRule {
 
 uint32_t CharBitOf(int id) {
     switch (id) {
-    case CMD_BOLD: return CSTYLE_BOLD;
-    case CMD_UNDERLINE: return CSTYLE_UNDERLINE;
-    case CMD_ITALIC: return CSTYLE_ITALIC;
-    case CMD_STRIKE: return CSTYLE_STRIKE;
-    case CMD_SUPERSCRIPT: return CSTYLE_SUPERSCRIPT;
-    case CMD_SUBSCRIPT: return CSTYLE_SUBSCRIPT;
-    case CMD_HIDDEN: return CSTYLE_HIDDEN;
-    case CMD_DOUBLE_UNDERLINE: return CSTYLE_DOUBLE_UNDERLINE;
-    case CMD_PROTECT: return CSTYLE_PROTECT;
-    case CMD_BOXED: return CSTYLE_BOXED;
-    case CMD_HYPERLINK: return CSTYLE_HYPERLINK;
-    default: return 0;
+        case CMD_BOLD:
+            return CSTYLE_BOLD;
+        case CMD_UNDERLINE:
+            return CSTYLE_UNDERLINE;
+        case CMD_ITALIC:
+            return CSTYLE_ITALIC;
+        case CMD_STRIKE:
+            return CSTYLE_STRIKE;
+        case CMD_SUPERSCRIPT:
+            return CSTYLE_SUPERSCRIPT;
+        case CMD_SUBSCRIPT:
+            return CSTYLE_SUBSCRIPT;
+        case CMD_HIDDEN:
+            return CSTYLE_HIDDEN;
+        case CMD_DOUBLE_UNDERLINE:
+            return CSTYLE_DOUBLE_UNDERLINE;
+        case CMD_PROTECT:
+            return CSTYLE_PROTECT;
+        case CMD_BOXED:
+            return CSTYLE_BOXED;
+        case CMD_HYPERLINK:
+            return CSTYLE_HYPERLINK;
+        default:
+            return 0;
     }
 }
 
 uint32_t ParaBitOf(int id) {
     switch (id) {
-    case CMD_CENTER: return PFLAG_CENTER;
-    case CMD_RIGHT_JUSTIFY: return PFLAG_RIGHT;
-    case CMD_DOUBLE_SPACE: return PFLAG_DOUBLE_SPACE;
-    case CMD_JUSTIFY: return PFLAG_JUSTIFY;
-    case CMD_KEEP_TOGETHER: return PFLAG_KEEP;
-    case CMD_KEEP_WITH_NEXT: return PFLAG_KEEP_NEXT;
-    default: return 0;
+        case CMD_CENTER:
+            return PFLAG_CENTER;
+        case CMD_RIGHT_JUSTIFY:
+            return PFLAG_RIGHT;
+        case CMD_DOUBLE_SPACE:
+            return PFLAG_DOUBLE_SPACE;
+        case CMD_JUSTIFY:
+            return PFLAG_JUSTIFY;
+        case CMD_KEEP_TOGETHER:
+            return PFLAG_KEEP;
+        case CMD_KEEP_WITH_NEXT:
+            return PFLAG_KEEP_NEXT;
+        default:
+            return 0;
     }
 }
 
@@ -433,18 +452,18 @@ int MenuCheckState(InstanceRecord* rec, int commandId) {
 }
 
 const int kMenuEnableItems[] = {
-    626, 627, 640, 641, 643, 717, 644, 645, 642, 615, 616, 617, 618, 619, 625, 638, 747, 761, 628, 629, 630, 631,
-    632, 738, 685, 673, 623, 624, 727, 730, 735, 736, 647, 648, 649, 650, 651, 652, 653, 654, 655, 687, 688, 689,
-    711, 731, 742, 760, 725, 656, 657, 658, 659, 660, 661, 662, 663, 691, 720, 723, 724, 729, 732, 743, 748, 749,
-    694, 695, 696, 697, 698, 699, 700, 701, 702, 703, 704, 750, 751, 734, 666, 667, 674, 739, 676, 686, 758, 722,
-    681, 680, 682, 692, 744, 671, 670, 718, 726, 672, 675, 693, 636, 633, 634, 635, 646, 741, 737, 733, 719, 752,
-    740, 746, 759, 721, 753, 690, 728, 710, 677, 754, 755, 756, 757};
+    626, 627, 640, 641, 643, 717, 644, 645, 642, 615, 616, 617, 618, 619, 625, 638, 747, 761, 628, 629, 630,
+    631, 632, 738, 685, 673, 623, 624, 727, 730, 735, 736, 647, 648, 649, 650, 651, 652, 653, 654, 655, 687,
+    688, 689, 711, 731, 742, 760, 725, 656, 657, 658, 659, 660, 661, 662, 663, 691, 720, 723, 724, 729, 732,
+    743, 748, 749, 694, 695, 696, 697, 698, 699, 700, 701, 702, 703, 704, 750, 751, 734, 666, 667, 674, 739,
+    676, 686, 758, 722, 681, 680, 682, 692, 744, 671, 670, 718, 726, 672, 675, 693, 636, 633, 634, 635, 646,
+    741, 737, 733, 719, 752, 740, 746, 759, 721, 753, 690, 728, 710, 677, 754, 755, 756, 757};
 const int kMenuEnableItemCount = int(std::size(kMenuEnableItems));
 
-const int kMenuCheckItems[] = {717, 730, 648, 649, 650, 651, 652, 653, 687, 688, 689, 725, 731, 742, 760, 657,
-                               658, 659, 660, 661, 662, 663, 691, 720, 723, 724, 729, 732, 743, 748, 749, 699,
-                               674, 739, 676, 686, 758, 722, 681, 680, 682, 692, 744, 737, 733, 719, 752, 740,
-                               746, 759, 690, 728, 710, 677, 754, 755, 756, 757};
+const int kMenuCheckItems[] = {717, 730, 648, 649, 650, 651, 652, 653, 687, 688, 689, 725, 731, 742, 760,
+                               657, 658, 659, 660, 661, 662, 663, 691, 720, 723, 724, 729, 732, 743, 748,
+                               749, 699, 674, 739, 676, 686, 758, 722, 681, 680, 682, 692, 744, 737, 733,
+                               719, 752, 740, 746, 759, 690, 728, 710, 677, 754, 755, 756, 757};
 const int kMenuCheckItemCount = int(std::size(kMenuCheckItems));
 
 int UpdateMenuState(InstanceRecord* rec, HMENU menu) {

@@ -128,13 +128,20 @@ MessageResult OnChar(MessageContext& m) {
     if (!rec->cursorLive && !rec->printPreview) RestoreCursorAfterCommand(rec, -1);
     WPARAM code = m.wParam;
     switch (code) {
-    case 8: DeletePrevChar(rec); break;
-    case 9: InsertTabChar(rec); break;
-    case 13: InsertParaBreak(rec); break;
-    case CHAR_ESCAPE: break;
-    default:
-        if ((code & 0xFF) > LAST_CONTROL_CODE) InsertTypedChar(rec, int(code & 0xFF), 0);
-        break;
+        case 8:
+            DeletePrevChar(rec);
+            break;
+        case 9:
+            InsertTabChar(rec);
+            break;
+        case 13:
+            InsertParaBreak(rec);
+            break;
+        case CHAR_ESCAPE:
+            break;
+        default:
+            if ((code & 0xFF) > LAST_CONTROL_CODE) InsertTypedChar(rec, int(code & 0xFF), 0);
+            break;
     }
     return ENDS_NORMALLY;
 }
@@ -177,14 +184,23 @@ MessageResult OnHScroll(MessageContext& m) {
     InstanceRecord* rec = m.rec;
     BeforeScroll(rec);
     switch (LOWORD(m.wParam)) {
-    case SB_LINELEFT: ScrollLeftStep(rec, 0); break;
-    case SB_LINERIGHT: ScrollRightStep(rec, 0); break;
-    case SB_PAGELEFT: ScrollLeftStep(rec, 1); break;
-    case SB_PAGERIGHT: ScrollRightStep(rec, 1); break;
-    case SB_THUMBPOSITION:
-        if (!rec->printPreview) ScrollHorizontal(rec, 0, HIWORD(m.wParam));
-        break;
-    default: break;
+        case SB_LINELEFT:
+            ScrollLeftStep(rec, 0);
+            break;
+        case SB_LINERIGHT:
+            ScrollRightStep(rec, 0);
+            break;
+        case SB_PAGELEFT:
+            ScrollLeftStep(rec, 1);
+            break;
+        case SB_PAGERIGHT:
+            ScrollRightStep(rec, 1);
+            break;
+        case SB_THUMBPOSITION:
+            if (!rec->printPreview) ScrollHorizontal(rec, 0, HIWORD(m.wParam));
+            break;
+        default:
+            break;
     }
     return ENDS_NORMALLY;
 }
@@ -193,26 +209,37 @@ MessageResult OnVScroll(MessageContext& m) {
     InstanceRecord* rec = m.rec;
     BeforeScroll(rec);
     switch (LOWORD(m.wParam)) {
-    case SB_LINEUP: ScrollLineUp(rec); break;
-    case SB_LINEDOWN: ScrollLineDown(rec); break;
-    case SB_PAGEUP: PageUp(rec, 0); break;
-    case SB_PAGEDOWN: PageDown(rec, 0); break;
-    case SB_THUMBPOSITION: VScrollThumbTrack(rec, m.wParam, m.lParam); break;
-    case SB_THUMBTRACK:
-        if (rec->flags2 & FLAG2_LIVE_THUMB_SCROLL) {
+        case SB_LINEUP:
+            ScrollLineUp(rec);
+            break;
+        case SB_LINEDOWN:
+            ScrollLineDown(rec);
+            break;
+        case SB_PAGEUP:
+            PageUp(rec, 0);
+            break;
+        case SB_PAGEDOWN:
+            PageDown(rec, 0);
+            break;
+        case SB_THUMBPOSITION:
             VScrollThumbTrack(rec, m.wParam, m.lParam);
-        } else if (rec->scrollPageTip && !rec->printPreview) {
-            ShowScrollPageTip(rec, rec->hdcWindow, HIWORD(m.wParam));
-            rec->pageTipShown = 1;
-        }
-        break;
-    case SB_ENDSCROLL:
-        if (rec->pageTipShown || rec->pageBitmapWanted) PaintWindow(rec);
-        if (!m.alive()) return Returns(0);
-        rec->pageTipShown = 0;
-        rec->pageBitmapWanted = 0;
-        break;
-    default: break;
+            break;
+        case SB_THUMBTRACK:
+            if (rec->flags2 & FLAG2_LIVE_THUMB_SCROLL) {
+                VScrollThumbTrack(rec, m.wParam, m.lParam);
+            } else if (rec->scrollPageTip && !rec->printPreview) {
+                ShowScrollPageTip(rec, rec->hdcWindow, HIWORD(m.wParam));
+                rec->pageTipShown = 1;
+            }
+            break;
+        case SB_ENDSCROLL:
+            if (rec->pageTipShown || rec->pageBitmapWanted) PaintWindow(rec);
+            if (!m.alive()) return Returns(0);
+            rec->pageTipShown = 0;
+            rec->pageBitmapWanted = 0;
+            break;
+        default:
+            break;
     }
     return ENDS_NORMALLY;
 }
@@ -240,8 +267,10 @@ MessageResult OnMouseMove(MessageContext& m) {
         SetCapture(m.window);
         if (!AutoScrollDrag(rec, m.lParam)) return Returns(0);
     } else if (m.wParam & MK_LBUTTON) {
-        if (rec->curDragObject < 0) MouseDragSelect(rec, m.lParam);
-        else TrackDragObject(rec, POINT{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)});
+        if (rec->curDragObject < 0)
+            MouseDragSelect(rec, m.lParam);
+        else
+            TrackDragObject(rec, POINT{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)});
     }
     return ENDS_NORMALLY;
 }
@@ -263,8 +292,10 @@ MessageResult OnLButtonUp(MessageContext& m) {
     ReleaseCapture();
     if (!m.alive()) return Returns(0);
     if (rec->curDragObject < 0) {
-        if (rec->textDragging) DropDraggedBlock(rec);
-        else if (droppedEmpty || (rec->hilightType != SEL_NONE && !rec->pictHandlesShown)) PaintWindow(rec);
+        if (rec->textDragging)
+            DropDraggedBlock(rec);
+        else if (droppedEmpty || (rec->hilightType != SEL_NONE && !rec->pictHandlesShown))
+            PaintWindow(rec);
     } else {
         PaintWindow(rec);
         rec->curDragObject = -1;
@@ -272,8 +303,10 @@ MessageResult OnLButtonUp(MessageContext& m) {
     if (!m.alive()) return Returns(0);
     SetMouseCursor(rec, m.lParam, 0);
     // A click that brought the focus keeps the format typed text was to get.
-    if (rec->paintState & PSTATE_FOCUS_BY_CLICK) rec->paintState &= ~PSTATE_FOCUS_BY_CLICK;
-    else rec->inputFontId = -1;
+    if (rec->paintState & PSTATE_FOCUS_BY_CLICK)
+        rec->paintState &= ~PSTATE_FOCUS_BY_CLICK;
+    else
+        rec->inputFontId = -1;
     return ENDS_NORMALLY;
 }
 
@@ -294,56 +327,77 @@ MessageResult OnWakeUp(MessageContext& m) {
 MessageResult HandleMessage(MessageContext& m) {
     InstanceRecord* rec = m.rec;
     switch (m.message) {
-    case WM_DESTROY: return OnDestroy(m);
-    case WM_SETFOCUS: return OnSetFocus(m);
-    case WM_KILLFOCUS: return OnKillFocus(m);
-    case WM_PAINT: return OnPaint(m);
-    case WM_CLOSE:
-        if (rec->userCanClose) CloseVyr(m.window, 0);
-        return Returns(0);
-    case WM_QUERYENDSESSION:
-        // The session may end only when the control closed.
-        return Returns(CloseVyr(m.window, 0));
-    case WM_ERASEBKGND:
-        // The next repaint erases; the system does not.
-        if (!rec->drawingEmbeddedWindow) rec->eraseBackground = 1;
-        return Returns(0);
-    case WM_WININICHANGE:
-    case WM_DEVMODECHANGE:
-        VyrSetPrinter(m.window, nullptr, nullptr, nullptr, nullptr);
-        return Returns(1);
-    case WM_SETCURSOR: return OnSetCursor(m);
-    case WM_GETDLGCODE: return Returns(DIALOG_CODE);
-    case WM_NCLBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-    case WM_NCMBUTTONDOWN: return OnNcButtonDown(m);
-    case WM_KEYUP: return OnKeyUp(m);
-    case WM_CHAR: return OnChar(m);
-    case WM_COMMAND: return HandleCommand(m);
-    case WM_TIMER: return OnTimer(m);
-    case WM_HSCROLL: return OnHScroll(m);
-    case WM_VSCROLL: return OnVScroll(m);
-    case WM_INITMENU: return OnInitMenu(m);
-    case WM_ENTERIDLE: return OnEnterIdle(m);
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-        // Embedded controls are coloured by the host.
-        return Returns(SendParentMessage(rec, m.message, m.wParam, m.lParam, 0));
-    case WM_MOUSEMOVE: return OnMouseMove(m);
-    case WM_LBUTTONDOWN: return OnLButtonDown(m);
-    case WM_LBUTTONUP: return OnLButtonUp(m);
-    case WM_LBUTTONDBLCLK: return OnLButtonDblClk(m);
-    case WM_DROPFILES:
-        VyrInsertDragObject(rec, reinterpret_cast<HDROP>(m.wParam));
-        return ENDS_NORMALLY;
-    case WM_IME_CHAR:
-        InsertImeChar(rec, m.wParam);
-        return ENDS_NORMALLY;
-    case WM_CTL_WAKEUP: return OnWakeUp(m);
-    default: return Default(m);
+        case WM_DESTROY:
+            return OnDestroy(m);
+        case WM_SETFOCUS:
+            return OnSetFocus(m);
+        case WM_KILLFOCUS:
+            return OnKillFocus(m);
+        case WM_PAINT:
+            return OnPaint(m);
+        case WM_CLOSE:
+            if (rec->userCanClose) CloseVyr(m.window, 0);
+            return Returns(0);
+        case WM_QUERYENDSESSION:
+            // The session may end only when the control closed.
+            return Returns(CloseVyr(m.window, 0));
+        case WM_ERASEBKGND:
+            // The next repaint erases; the system does not.
+            if (!rec->drawingEmbeddedWindow) rec->eraseBackground = 1;
+            return Returns(0);
+        case WM_WININICHANGE:
+        case WM_DEVMODECHANGE:
+            VyrSetPrinter(m.window, nullptr, nullptr, nullptr, nullptr);
+            return Returns(1);
+        case WM_SETCURSOR:
+            return OnSetCursor(m);
+        case WM_GETDLGCODE:
+            return Returns(DIALOG_CODE);
+        case WM_NCLBUTTONDOWN:
+        case WM_NCRBUTTONDOWN:
+        case WM_NCMBUTTONDOWN:
+            return OnNcButtonDown(m);
+        case WM_KEYUP:
+            return OnKeyUp(m);
+        case WM_CHAR:
+            return OnChar(m);
+        case WM_COMMAND:
+            return HandleCommand(m);
+        case WM_TIMER:
+            return OnTimer(m);
+        case WM_HSCROLL:
+            return OnHScroll(m);
+        case WM_VSCROLL:
+            return OnVScroll(m);
+        case WM_INITMENU:
+            return OnInitMenu(m);
+        case WM_ENTERIDLE:
+            return OnEnterIdle(m);
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORSCROLLBAR:
+        case WM_CTLCOLORSTATIC:
+            // Embedded controls are coloured by the host.
+            return Returns(SendParentMessage(rec, m.message, m.wParam, m.lParam, 0));
+        case WM_MOUSEMOVE:
+            return OnMouseMove(m);
+        case WM_LBUTTONDOWN:
+            return OnLButtonDown(m);
+        case WM_LBUTTONUP:
+            return OnLButtonUp(m);
+        case WM_LBUTTONDBLCLK:
+            return OnLButtonDblClk(m);
+        case WM_DROPFILES:
+            VyrInsertDragObject(rec, reinterpret_cast<HDROP>(m.wParam));
+            return ENDS_NORMALLY;
+        case WM_IME_CHAR:
+            InsertImeChar(rec, m.wParam);
+            return ENDS_NORMALLY;
+        case WM_CTL_WAKEUP:
+            return OnWakeUp(m);
+        default:
+            return Default(m);
     }
 }

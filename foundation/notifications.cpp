@@ -12,21 +12,64 @@ namespace {
 // The event code and value of NOTIFY_BEFORE_EVENT; false for other messages.
 bool BeforeEvent(UINT message, WPARAM wParam, LPARAM lParam, int* code, LPARAM* value) {
     switch (message) {
-    case WM_COMMAND: *code = VYR_EVENT_COMMAND; *value = LOWORD(wParam); return true;
-    case WM_VSCROLL: *code = VYR_EVENT_VSCROLL; *value = LOWORD(wParam); return true;
-    case WM_HSCROLL: *code = VYR_EVENT_HSCROLL; *value = LOWORD(wParam); return true;
-    case WM_CHAR: *code = VYR_EVENT_CHAR; *value = LPARAM(wParam); return true;
-    case WM_LBUTTONDOWN: *code = VYR_EVENT_LBUTTONDOWN; *value = lParam; return true;
-    case WM_RBUTTONDOWN: *code = VYR_EVENT_RBUTTONDOWN; *value = lParam; return true;
-    case WM_LBUTTONUP: *code = VYR_EVENT_LBUTTONUP; *value = lParam; return true;
-    case WM_RBUTTONUP: *code = VYR_EVENT_RBUTTONUP; *value = lParam; return true;
-    case WM_LBUTTONDBLCLK: *code = VYR_EVENT_LBUTTONDBLCLK; *value = lParam; return true;
-    case WM_RBUTTONDBLCLK: *code = VYR_EVENT_RBUTTONDBLCLK; *value = lParam; return true;
-    case WM_SIZE: *code = VYR_EVENT_SIZE; *value = lParam; return true;
-    case WM_SETFOCUS: *code = VYR_EVENT_SETFOCUS; *value = LPARAM(wParam); return true;
-    case WM_KILLFOCUS: *code = VYR_EVENT_KILLFOCUS; *value = LPARAM(wParam); return true;
-    case WM_MOUSEMOVE: *code = VYR_EVENT_MOUSEMOVE; *value = lParam; return true;
-    default: return false;
+        case WM_COMMAND:
+            *code = VYR_EVENT_COMMAND;
+            *value = LOWORD(wParam);
+            return true;
+        case WM_VSCROLL:
+            *code = VYR_EVENT_VSCROLL;
+            *value = LOWORD(wParam);
+            return true;
+        case WM_HSCROLL:
+            *code = VYR_EVENT_HSCROLL;
+            *value = LOWORD(wParam);
+            return true;
+        case WM_CHAR:
+            *code = VYR_EVENT_CHAR;
+            *value = LPARAM(wParam);
+            return true;
+        case WM_LBUTTONDOWN:
+            *code = VYR_EVENT_LBUTTONDOWN;
+            *value = lParam;
+            return true;
+        case WM_RBUTTONDOWN:
+            *code = VYR_EVENT_RBUTTONDOWN;
+            *value = lParam;
+            return true;
+        case WM_LBUTTONUP:
+            *code = VYR_EVENT_LBUTTONUP;
+            *value = lParam;
+            return true;
+        case WM_RBUTTONUP:
+            *code = VYR_EVENT_RBUTTONUP;
+            *value = lParam;
+            return true;
+        case WM_LBUTTONDBLCLK:
+            *code = VYR_EVENT_LBUTTONDBLCLK;
+            *value = lParam;
+            return true;
+        case WM_RBUTTONDBLCLK:
+            *code = VYR_EVENT_RBUTTONDBLCLK;
+            *value = lParam;
+            return true;
+        case WM_SIZE:
+            *code = VYR_EVENT_SIZE;
+            *value = lParam;
+            return true;
+        case WM_SETFOCUS:
+            *code = VYR_EVENT_SETFOCUS;
+            *value = LPARAM(wParam);
+            return true;
+        case WM_KILLFOCUS:
+            *code = VYR_EVENT_KILLFOCUS;
+            *value = LPARAM(wParam);
+            return true;
+        case WM_MOUSEMOVE:
+            *code = VYR_EVENT_MOUSEMOVE;
+            *value = lParam;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -76,11 +119,24 @@ int NotifyAfterMessage(InstanceRecord* rec, UINT message, WPARAM wParam, LPARAM 
     int kind = 0;
     LPARAM value = 0;
     switch (message) {
-    case WM_COMMAND: kind = VYR_EVENT_COMMAND; value = LOWORD(wParam); break;
-    case WM_VSCROLL: kind = VYR_EVENT_VSCROLL; value = LOWORD(wParam); break;
-    case WM_HSCROLL: kind = VYR_EVENT_HSCROLL; value = LOWORD(wParam); break;
-    case WM_CHAR: kind = VYR_EVENT_CHAR; value = LPARAM(wParam); break;
-    default: return 1;
+        case WM_COMMAND:
+            kind = VYR_EVENT_COMMAND;
+            value = LOWORD(wParam);
+            break;
+        case WM_VSCROLL:
+            kind = VYR_EVENT_VSCROLL;
+            value = LOWORD(wParam);
+            break;
+        case WM_HSCROLL:
+            kind = VYR_EVENT_HSCROLL;
+            value = LOWORD(wParam);
+            break;
+        case WM_CHAR:
+            kind = VYR_EVENT_CHAR;
+            value = LPARAM(wParam);
+            break;
+        default:
+            return 1;
     }
     SendParentMessage(rec, NOTIFY_AFTER_EVENT, WPARAM(kind), value, 0);
     return 1;

@@ -13,7 +13,9 @@ int Noted(const char* routine, HWND window) {
 }
 }  // namespace
 
-extern "C" int WINAPI VyrCreateTable(HWND window, int rows, int columns, int repaint) { return Noted(__func__, window); }
+extern "C" int WINAPI VyrCreateTable(HWND window, int rows, int columns, int repaint) {
+    return Noted(__func__, window);
+}
 extern "C" int WINAPI VyrInsertTableRow(HWND window, int repaint) { return Noted(__func__, window); }
 extern "C" int WINAPI VyrInsertTableCol(HWND window, int repaint) { return Noted(__func__, window); }
 extern "C" int WINAPI VyrSplitCell(HWND window, int repaint) { return Noted(__func__, window); }

@@ -3,7 +3,7 @@
 
 // The basic window styles a dialog editor lets the user change beside the control's own bits.
 const DWORD kCtlDlgWindowStyles[CTL_DLG_WS_BITS] = {WS_VISIBLE, WS_DISABLED, WS_BORDER,
-                                                     WS_TABSTOP, WS_GROUP,    WS_CLIPSIBLINGS};
+                                                    WS_TABSTOP, WS_GROUP,    WS_CLIPSIBLINGS};
 
 namespace {
 
@@ -32,23 +32,23 @@ DWORD ReadStyle(HWND dialog, DWORD style) {
 INT_PTR CALLBACK CtlDlgFn(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* param = reinterpret_cast<DialogInitParam*>(GetWindowLongPtrA(dialog, DWLP_USER));
     switch (message) {
-    case WM_INITDIALOG:
-        param = reinterpret_cast<DialogInitParam*>(lParam);
-        SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(param));
-        if (param) ShowStyle(dialog, DWORD(param->value));
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            if (param) param->value = int(ReadStyle(dialog, DWORD(param->value)));
-            EndDialog(dialog, 1);
+        case WM_INITDIALOG:
+            param = reinterpret_cast<DialogInitParam*>(lParam);
+            SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(param));
+            if (param) ShowStyle(dialog, DWORD(param->value));
             return TRUE;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dialog, 0);
-            return TRUE;
-        }
-        return FALSE;
-    default:
-        return FALSE;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK) {
+                if (param) param->value = int(ReadStyle(dialog, DWORD(param->value)));
+                EndDialog(dialog, 1);
+                return TRUE;
+            }
+            if (LOWORD(wParam) == IDCANCEL) {
+                EndDialog(dialog, 0);
+                return TRUE;
+            }
+            return FALSE;
+        default:
+            return FALSE;
     }
 }

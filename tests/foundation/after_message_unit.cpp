@@ -53,7 +53,7 @@ TEST_F(AfterMessageUnit, WantedXSurvivesOnlyVerticalMotions) {
         UINT message;
         WPARAM wParam;
         bool kept;
-    } cases[] = {{WM_COMMAND, CMD_PAGE_UP, true},  {WM_COMMAND, CMD_PAGE_DOWN, true}, {WM_COMMAND, CMD_LINE_UP, true},
+    } cases[] = {{WM_COMMAND, CMD_PAGE_UP, true},   {WM_COMMAND, CMD_PAGE_DOWN, true},  {WM_COMMAND, CMD_LINE_UP, true},
                  {WM_COMMAND, CMD_LINE_DOWN, true}, {WM_COMMAND, CMD_CHAR_LEFT, false}, {WM_CHAR, 'a', false},
                  {WM_CTL_WAKEUP, 0, false}};
     for (const auto& c : cases) {
@@ -248,11 +248,10 @@ TEST_F(AfterMessageUnit, AnimationTicksOnlyForAnimatedPictures) {
         uint32_t flags2;
         bool ticks;
     } cases[] = {
-        {TIMER_ANIMATION_BASE + 2, 0, true},
-        {TIMER_ANIMATION_BASE + 2, FLAG2_STOP_TIMERS, false},
-        {TIMER_ANIMATION_BASE + 3, 0, false},     // past the table
+        {TIMER_ANIMATION_BASE + 2, 0, true},      {TIMER_ANIMATION_BASE + 2, FLAG2_STOP_TIMERS, false},
+        {TIMER_ANIMATION_BASE + 3, 0, false},      // past the table
         {TIMER_ANIMATION_BASE + 60000, 0, false},  // far past it
-        {TIMER_ANIMATION_BASE + 1, 0, false},     // not a picture
+        {TIMER_ANIMATION_BASE + 1, 0, false},      // not a picture
         {TIMER_ANIMATION_BASE - 1, 0, false},
     };
     for (const auto& c : cases) {

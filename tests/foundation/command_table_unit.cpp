@@ -18,7 +18,9 @@ int CountingHandler(CommandContext&) { return ++gFakeCalls; }
 
 class SwappedHandler {
 public:
-    SwappedHandler(int id, CommandHandler fake) : id_(id), previous_(ReplaceCommandHandler(id, fake)) { gFakeCalls = 0; }
+    SwappedHandler(int id, CommandHandler fake) : id_(id), previous_(ReplaceCommandHandler(id, fake)) {
+        gFakeCalls = 0;
+    }
     ~SwappedHandler() { ReplaceCommandHandler(id_, previous_); }
     SwappedHandler(const SwappedHandler&) = delete;
     SwappedHandler& operator=(const SwappedHandler&) = delete;
@@ -68,14 +70,13 @@ private:
 
 // The identifiers of the rows that a read-only control refuses.
 const std::set<int> kEditable = {
-    606, 615, 616, 617, 618, 619, 623, 624, 626, 627, 628, 630, 631, 632, 636, 638, 639, 640, 641, 647, 648, 649,
-    650, 651, 652, 653, 654, 655, 656, 657, 658, 659, 660, 661, 662, 663, 666, 667, 670, 672, 675, 685, 687, 688,
-    689, 690, 691, 693, 694, 695, 696, 697, 698, 700, 701, 702, 703, 704, 711, 718, 719, 720, 721, 723, 724, 725,
-    726, 727, 728, 729, 730, 731, 732, 734, 735, 736, 738, 740, 742, 743, 745, 746, 747, 748, 749, 750, 751, 752,
-    753, 759, 760, 761};
+    606, 615, 616, 617, 618, 619, 623, 624, 626, 627, 628, 630, 631, 632, 636, 638, 639, 640, 641, 647, 648, 649, 650,
+    651, 652, 653, 654, 655, 656, 657, 658, 659, 660, 661, 662, 663, 666, 667, 670, 672, 675, 685, 687, 688, 689, 690,
+    691, 693, 694, 695, 696, 697, 698, 700, 701, 702, 703, 704, 711, 718, 719, 720, 721, 723, 724, 725, 726, 727, 728,
+    729, 730, 731, 732, 734, 735, 736, 738, 740, 742, 743, 745, 746, 747, 748, 749, 750, 751, 752, 753, 759, 760, 761};
 const std::set<int> kTextMode = {615, 616, 618, 619};
-const std::set<int> kWithoutHandler = {607, 664, 665, 668, 669, 678, 679, 683, 684, 705,
-                                       706, 707, 708, 709, 712, 713, 714};
+const std::set<int> kWithoutHandler = {607, 664, 665, 668, 669, 678, 679, 683, 684,
+                                       705, 706, 707, 708, 709, 712, 713, 714};
 
 TEST(CommandTable, RowsCoverTheIdentifiersWithTheirGates) {
     ASSERT_EQ(CommandRowCount(), 145);
@@ -106,42 +107,143 @@ TEST_F(CommandTableUnit, EveryCommandReachesItsHandler) {
         int id;
         const char* routine;
     } cases[] = {
-        {600, "PageUp"}, {601, "PageDown"}, {602, "CursorUp"}, {603, "CursorDown"}, {604, "CursorLeft"},
-        {605, "CursorRight"}, {606, "DeleteCurChar"}, {608, "InsertTabChar"}, {609, "CursorPrevTab"},
-        {610, "CursorLineHome"}, {611, "CursorLineEnd"}, {612, "CursorDocHome"}, {613, "CursorDocEnd"},
-        {614, "InsertTabChar"}, {615, "InsertLineAfter"}, {616, "InsertLineBefore"}, {617, "DeleteCurLine"},
-        {618, "VyrSplitLine"}, {619, "VyrJoinLine"}, {620, "CursorNextWord"}, {621, "CursorPrevWord"},
-        {622, "ToggleLineBlock"}, {623, "CopyHighlightedBlock"}, {624, "MoveHighlightedBlock"},
-        {626, "OpenNewFile"}, {627, "RunOpenFileDialog"}, {628, "CopyToClipboard"}, {629, "CopyToClipboard"},
-        {630, "CopyFromClipboard"}, {631, "RunPasteSpecialDialog"}, {632, "VyrInsertPictureFile"},
-        {633, "RunFindDialog"}, {634, "SearchForward"}, {635, "SearchBackward"}, {636, "RunReplaceDialog"},
-        {638, "Undo"}, {639, "ToggleInsertMode"}, {641, "RunSaveAsDialog"}, {643, "VyrPrint"},
-        {644, "RunPageSetupDialog"}, {645, "VyrPrintOptions"}, {646, "RunJumpDialog"}, {647, "SetVyrCharStyle"},
-        {648, "SetVyrCharStyle"}, {649, "SetVyrCharStyle"}, {650, "SetVyrCharStyle"}, {651, "SetVyrCharStyle"},
-        {652, "SetVyrCharStyle"}, {653, "SetVyrCharStyle"}, {654, "RunColorDialog"}, {655, "RunFontDialog"},
-        {656, "ParaNormal"}, {657, "SetVyrParaFmt"}, {658, "SetVyrParaFmt"}, {659, "ParaLeftIndent"},
-        {660, "ParaRightIndent"}, {661, "SetVyrParaFmt"}, {662, "ParaHangingIndent"}, {663, "SetVyrParaFmt"},
-        {666, "RunClearTabDialog"}, {667, "ClearAllTabs"}, {670, "VyrPageBreak"}, {671, "Repaginate"},
-        {672, "VyrSectBreak"}, {673, "VyrSetSect"}, {674, "TogglePageMode"}, {675, "VyrColBreak"},
-        {676, "ToggleHdrFtrView"}, {677, "ToggleHdrFtrEdit"}, {680, "ToggleRuler"}, {681, "ToggleToolBar"},
-        {682, "ToggleStatusRibbon"}, {685, "RunEditPictureDialog"}, {686, "ToggleHiddenText"},
-        {687, "SetVyrCharStyle"}, {688, "SetVyrCharStyle"}, {689, "SetVyrCharStyle"}, {691, "RunParaBoxDialog"},
-        {692, "ToggleParaMarker"}, {693, "InsertOleObjectByIndex"}, {694, "VyrCreateTable"},
-        {695, "VyrInsertTableRow"}, {696, "VyrSplitCell"}, {697, "MergeSelectedCells"}, {698, "VyrDeleteCells"},
-        {699, "ToggleTableGrid"}, {700, "VyrRowPosition"}, {701, "VyrCellBorder"}, {702, "VyrCellShading"},
-        {703, "VyrRowHeight"}, {704, "VyrInsertTableCol"}, {711, "RunColorDialog"}, {715, "CursorLineStartOrUp"},
-        {716, "CursorNextLineStart"}, {717, "VyrPrintPreviewMode"}, {718, "VyrInsertParaFrame"},
-        {719, "InsertPageNumField"}, {720, "RunParaSpaceDialog"}, {721, "VyrInsertFootnote"},
-        {722, "ToggleFootnoteEdit"}, {723, "SetVyrParaFmt"}, {724, "SetVyrParaFmt"}, {725, "SetVyrCharStyle"},
-        {726, "VyrInsertDrawObject"}, {727, "ActivateOleObject"}, {729, "VyrSetBullet"}, {730, "VyrEditStyle"},
-        {731, "VyrSelectCharStyle"}, {732, "VyrSelectParaStyle"}, {733, "VyrSetZoom"}, {734, "SetTab"},
-        {735, "VyrSetFrameYBase"}, {736, "VyrSetObjectAttrib"}, {737, "VyrSetBkPictId"},
-        {738, "VyrInsertPictureFile"}, {739, "ToggleFittedView"}, {740, "InsertTypedChar"}, {741, "CheckSpelling"},
-        {742, "SetVyrCharStyle"}, {743, "VyrSetPflags"}, {744, "TogglePageBorder"}, {745, "DeletePrevWord"},
-        {746, "InsertTypedChar"}, {747, "Undo"}, {748, "VyrSetBulletEx"}, {749, "VyrSetParaBkColor"},
-        {750, "VyrCellVertAlign"}, {751, "VyrSelectCol"}, {752, "InsertPageNumField"}, {753, "RunBookmarkDialog"},
-        {754, "VyrCreateFirstHdrFtr"}, {755, "VyrCreateFirstHdrFtr"}, {756, "VyrDeleteFirstHdrFtr"},
-        {757, "VyrDeleteFirstHdrFtr"}, {758, "ToggleFieldNames"}, {759, "InsertTypedChar"}, {760, "VyrSetCharSpace"},
+        {600, "PageUp"},
+        {601, "PageDown"},
+        {602, "CursorUp"},
+        {603, "CursorDown"},
+        {604, "CursorLeft"},
+        {605, "CursorRight"},
+        {606, "DeleteCurChar"},
+        {608, "InsertTabChar"},
+        {609, "CursorPrevTab"},
+        {610, "CursorLineHome"},
+        {611, "CursorLineEnd"},
+        {612, "CursorDocHome"},
+        {613, "CursorDocEnd"},
+        {614, "InsertTabChar"},
+        {615, "InsertLineAfter"},
+        {616, "InsertLineBefore"},
+        {617, "DeleteCurLine"},
+        {618, "VyrSplitLine"},
+        {619, "VyrJoinLine"},
+        {620, "CursorNextWord"},
+        {621, "CursorPrevWord"},
+        {622, "ToggleLineBlock"},
+        {623, "CopyHighlightedBlock"},
+        {624, "MoveHighlightedBlock"},
+        {626, "OpenNewFile"},
+        {627, "RunOpenFileDialog"},
+        {628, "CopyToClipboard"},
+        {629, "CopyToClipboard"},
+        {630, "CopyFromClipboard"},
+        {631, "RunPasteSpecialDialog"},
+        {632, "VyrInsertPictureFile"},
+        {633, "RunFindDialog"},
+        {634, "SearchForward"},
+        {635, "SearchBackward"},
+        {636, "RunReplaceDialog"},
+        {638, "Undo"},
+        {639, "ToggleInsertMode"},
+        {641, "RunSaveAsDialog"},
+        {643, "VyrPrint"},
+        {644, "RunPageSetupDialog"},
+        {645, "VyrPrintOptions"},
+        {646, "RunJumpDialog"},
+        {647, "SetVyrCharStyle"},
+        {648, "SetVyrCharStyle"},
+        {649, "SetVyrCharStyle"},
+        {650, "SetVyrCharStyle"},
+        {651, "SetVyrCharStyle"},
+        {652, "SetVyrCharStyle"},
+        {653, "SetVyrCharStyle"},
+        {654, "RunColorDialog"},
+        {655, "RunFontDialog"},
+        {656, "ParaNormal"},
+        {657, "SetVyrParaFmt"},
+        {658, "SetVyrParaFmt"},
+        {659, "ParaLeftIndent"},
+        {660, "ParaRightIndent"},
+        {661, "SetVyrParaFmt"},
+        {662, "ParaHangingIndent"},
+        {663, "SetVyrParaFmt"},
+        {666, "RunClearTabDialog"},
+        {667, "ClearAllTabs"},
+        {670, "VyrPageBreak"},
+        {671, "Repaginate"},
+        {672, "VyrSectBreak"},
+        {673, "VyrSetSect"},
+        {674, "TogglePageMode"},
+        {675, "VyrColBreak"},
+        {676, "ToggleHdrFtrView"},
+        {677, "ToggleHdrFtrEdit"},
+        {680, "ToggleRuler"},
+        {681, "ToggleToolBar"},
+        {682, "ToggleStatusRibbon"},
+        {685, "RunEditPictureDialog"},
+        {686, "ToggleHiddenText"},
+        {687, "SetVyrCharStyle"},
+        {688, "SetVyrCharStyle"},
+        {689, "SetVyrCharStyle"},
+        {691, "RunParaBoxDialog"},
+        {692, "ToggleParaMarker"},
+        {693, "InsertOleObjectByIndex"},
+        {694, "VyrCreateTable"},
+        {695, "VyrInsertTableRow"},
+        {696, "VyrSplitCell"},
+        {697, "MergeSelectedCells"},
+        {698, "VyrDeleteCells"},
+        {699, "ToggleTableGrid"},
+        {700, "VyrRowPosition"},
+        {701, "VyrCellBorder"},
+        {702, "VyrCellShading"},
+        {703, "VyrRowHeight"},
+        {704, "VyrInsertTableCol"},
+        {711, "RunColorDialog"},
+        {715, "CursorLineStartOrUp"},
+        {716, "CursorNextLineStart"},
+        {717, "VyrPrintPreviewMode"},
+        {718, "VyrInsertParaFrame"},
+        {719, "InsertPageNumField"},
+        {720, "RunParaSpaceDialog"},
+        {721, "VyrInsertFootnote"},
+        {722, "ToggleFootnoteEdit"},
+        {723, "SetVyrParaFmt"},
+        {724, "SetVyrParaFmt"},
+        {725, "SetVyrCharStyle"},
+        {726, "VyrInsertDrawObject"},
+        {727, "ActivateOleObject"},
+        {729, "VyrSetBullet"},
+        {730, "VyrEditStyle"},
+        {731, "VyrSelectCharStyle"},
+        {732, "VyrSelectParaStyle"},
+        {733, "VyrSetZoom"},
+        {734, "SetTab"},
+        {735, "VyrSetFrameYBase"},
+        {736, "VyrSetObjectAttrib"},
+        {737, "VyrSetBkPictId"},
+        {738, "VyrInsertPictureFile"},
+        {739, "ToggleFittedView"},
+        {740, "InsertTypedChar"},
+        {741, "CheckSpelling"},
+        {742, "SetVyrCharStyle"},
+        {743, "VyrSetPflags"},
+        {744, "TogglePageBorder"},
+        {745, "DeletePrevWord"},
+        {746, "InsertTypedChar"},
+        {747, "Undo"},
+        {748, "VyrSetBulletEx"},
+        {749, "VyrSetParaBkColor"},
+        {750, "VyrCellVertAlign"},
+        {751, "VyrSelectCol"},
+        {752, "InsertPageNumField"},
+        {753, "RunBookmarkDialog"},
+        {754, "VyrCreateFirstHdrFtr"},
+        {755, "VyrCreateFirstHdrFtr"},
+        {756, "VyrDeleteFirstHdrFtr"},
+        {757, "VyrDeleteFirstHdrFtr"},
+        {758, "ToggleFieldNames"},
+        {759, "InsertTypedChar"},
+        {760, "VyrSetCharSpace"},
     };
     InstanceRecord* rec = Make(0);  // text mode: every gate open
     ASSERT_NE(rec, nullptr);
@@ -235,13 +337,20 @@ TEST_F(CommandTableUnit, EditableAndTextModeGates) {
         int wordWrap;
         bool runs;
     } cases[] = {
-        {CMD_DELETE_CHAR, 0, 1, true},        {CMD_DELETE_CHAR, 1, 1, false},
-        {CMD_DELETE_PREV_WORD, 0, 1, true},   {CMD_DELETE_PREV_WORD, 1, 1, false},
-        {CMD_INSERT_LINE_AFTER, 0, 0, true},  {CMD_INSERT_LINE_AFTER, 0, 1, false},
-        {CMD_INSERT_LINE_AFTER, 1, 0, false}, {CMD_JOIN_LINE, 0, 1, false},
-        {CMD_COPY, 1, 1, true},               {CMD_SEARCH, 1, 0, true},
-        {CMD_PRINT, 1, 1, true},              {CMD_REPAGINATE, 1, 1, true},
-        {CMD_RULER, 1, 1, true},              {CMD_LINE_DOWN, 1, 1, true},
+        {CMD_DELETE_CHAR, 0, 1, true},
+        {CMD_DELETE_CHAR, 1, 1, false},
+        {CMD_DELETE_PREV_WORD, 0, 1, true},
+        {CMD_DELETE_PREV_WORD, 1, 1, false},
+        {CMD_INSERT_LINE_AFTER, 0, 0, true},
+        {CMD_INSERT_LINE_AFTER, 0, 1, false},
+        {CMD_INSERT_LINE_AFTER, 1, 0, false},
+        {CMD_JOIN_LINE, 0, 1, false},
+        {CMD_COPY, 1, 1, true},
+        {CMD_SEARCH, 1, 0, true},
+        {CMD_PRINT, 1, 1, true},
+        {CMD_REPAGINATE, 1, 1, true},
+        {CMD_RULER, 1, 1, true},
+        {CMD_LINE_DOWN, 1, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " read-only " << c.readOnly << " wrap " << c.wordWrap);
@@ -343,6 +452,15 @@ TEST_F(CommandTableUnit, EmbeddedControlCommandsGoToTheHost) {
     Command(CMD_SAVE, LPARAM(stranger));
     EXPECT_EQ(gFakeCalls, 2) << "a window that is not the entry's control";
     host.onNotice(nullptr);
+
+    // A hyperlink notice would disable the control meanwhile, but not with control windows in the document.
+    bool enabledDuringLink = false;
+    host.onNotice([&](const HostWindow::Notice& n) {
+        if (n.message == NOTIFY_HYPERLINK) enabledDuringLink = IsWindowEnabled(window) != 0;
+    });
+    SendParentMessage(rec, NOTIFY_HYPERLINK, WPARAM(window), 0, 1);
+    host.onNotice(nullptr);
+    EXPECT_TRUE(enabledDuringLink);
 
     DestroyWindow(stranger);
     DestroyWindow(button);

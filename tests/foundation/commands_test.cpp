@@ -1,9 +1,10 @@
+#include "foundation/commands.h"
+
 #include <algorithm>
 #include <set>
 #include <tuple>
 #include <vector>
 
-#include "foundation/commands.h"
 #include "tests/foundation/callback_recorder.h"
 #include "tests/foundation/control_fixture.h"
 
@@ -19,26 +20,26 @@ struct Key {
 
 // The built-in keys: every one is a virtual key.
 const Key kKeys[] = {
-    {VK_PRIOR, 0, 0, 0, 600},   {VK_PRIOR, 1, 0, 0, 600},  {VK_NEXT, 0, 0, 0, 601},  {VK_NEXT, 1, 0, 0, 601},
-    {VK_UP, 0, 0, 0, 602},      {VK_UP, 1, 0, 0, 602},     {VK_DOWN, 0, 0, 0, 603},  {VK_DOWN, 1, 0, 0, 603},
-    {VK_LEFT, 0, 0, 0, 604},    {VK_LEFT, 1, 0, 0, 604},   {VK_RIGHT, 0, 0, 0, 605}, {VK_RIGHT, 1, 0, 0, 605},
-    {VK_HOME, 0, 0, 0, 610},    {VK_HOME, 1, 0, 0, 610},   {VK_END, 0, 0, 0, 611},   {VK_END, 1, 0, 0, 611},
-    {VK_UP, 0, 1, 0, 715},      {VK_UP, 1, 1, 0, 715},     {VK_DOWN, 0, 1, 0, 716},  {VK_DOWN, 1, 1, 0, 716},
-    {VK_PRIOR, 0, 1, 0, 612},   {VK_PRIOR, 1, 1, 0, 612},  {VK_HOME, 0, 1, 0, 612},  {VK_HOME, 1, 1, 0, 612},
-    {VK_NEXT, 0, 1, 0, 613},    {VK_NEXT, 1, 1, 0, 613},   {VK_END, 0, 1, 0, 613},   {VK_END, 1, 1, 0, 613},
-    {VK_RIGHT, 0, 1, 0, 620},   {VK_RIGHT, 1, 1, 0, 620},  {VK_LEFT, 0, 1, 0, 621},  {VK_LEFT, 1, 1, 0, 621},
-    {VK_BACK, 0, 1, 0, 745},    {VK_DELETE, 0, 0, 0, 606}, {VK_TAB, 1, 0, 0, 609},   {VK_TAB, 0, 1, 0, 614},
-    {VK_TAB, 0, 0, 0, 608},     {'T', 0, 1, 0, 608},       {VK_F9, 0, 0, 0, 615},    {VK_F5, 0, 1, 0, 616},
-    {VK_F9, 1, 0, 0, 617},      {'J', 0, 0, 1, 619},       {VK_F8, 0, 0, 0, 622},    {'A', 0, 1, 0, 625},
-    {VK_DELETE, 1, 0, 0, 628},  {VK_INSERT, 0, 1, 0, 629}, {VK_INSERT, 1, 0, 0, 630}, {VK_F8, 0, 0, 1, 632},
-    {'M', 0, 0, 1, 624},        {VK_F5, 0, 0, 0, 633},     {VK_F6, 0, 0, 0, 636},    {VK_F1, 0, 0, 0, 637},
-    {VK_F7, 0, 0, 0, 741},      {VK_F8, 1, 0, 0, 638},     {VK_BACK, 0, 0, 1, 638},  {VK_INSERT, 0, 0, 0, 639},
-    {VK_F3, 0, 0, 0, 640},      {VK_F3, 1, 0, 0, 641},     {VK_F3, 0, 1, 0, 642},    {VK_F4, 0, 0, 0, 643},
-    {VK_F4, 1, 0, 0, 645},      {VK_F10, 0, 0, 0, 646},    {'0', 0, 0, 1, 647},      {'4', 0, 0, 1, 652},
-    {'5', 0, 0, 1, 653},        {'6', 0, 0, 1, 651},       {'7', 0, 0, 1, 654},      {VK_F10, 0, 0, 1, 655},
-    {'8', 0, 0, 1, 657},        {'9', 0, 0, 1, 658},       {'L', 0, 0, 1, 659},      {'R', 0, 0, 1, 660},
-    {'T', 0, 0, 1, 662},        {'B', 0, 0, 1, 729},       {'N', 0, 0, 1, 748},      {'S', 0, 0, 1, 730},
-    {'1', 0, 0, 1, 731},        {'2', 0, 0, 1, 732},       {VK_RETURN, 0, 1, 0, 670},
+    {VK_PRIOR, 0, 0, 0, 600},  {VK_PRIOR, 1, 0, 0, 600},  {VK_NEXT, 0, 0, 0, 601},   {VK_NEXT, 1, 0, 0, 601},
+    {VK_UP, 0, 0, 0, 602},     {VK_UP, 1, 0, 0, 602},     {VK_DOWN, 0, 0, 0, 603},   {VK_DOWN, 1, 0, 0, 603},
+    {VK_LEFT, 0, 0, 0, 604},   {VK_LEFT, 1, 0, 0, 604},   {VK_RIGHT, 0, 0, 0, 605},  {VK_RIGHT, 1, 0, 0, 605},
+    {VK_HOME, 0, 0, 0, 610},   {VK_HOME, 1, 0, 0, 610},   {VK_END, 0, 0, 0, 611},    {VK_END, 1, 0, 0, 611},
+    {VK_UP, 0, 1, 0, 715},     {VK_UP, 1, 1, 0, 715},     {VK_DOWN, 0, 1, 0, 716},   {VK_DOWN, 1, 1, 0, 716},
+    {VK_PRIOR, 0, 1, 0, 612},  {VK_PRIOR, 1, 1, 0, 612},  {VK_HOME, 0, 1, 0, 612},   {VK_HOME, 1, 1, 0, 612},
+    {VK_NEXT, 0, 1, 0, 613},   {VK_NEXT, 1, 1, 0, 613},   {VK_END, 0, 1, 0, 613},    {VK_END, 1, 1, 0, 613},
+    {VK_RIGHT, 0, 1, 0, 620},  {VK_RIGHT, 1, 1, 0, 620},  {VK_LEFT, 0, 1, 0, 621},   {VK_LEFT, 1, 1, 0, 621},
+    {VK_BACK, 0, 1, 0, 745},   {VK_DELETE, 0, 0, 0, 606}, {VK_TAB, 1, 0, 0, 609},    {VK_TAB, 0, 1, 0, 614},
+    {VK_TAB, 0, 0, 0, 608},    {'T', 0, 1, 0, 608},       {VK_F9, 0, 0, 0, 615},     {VK_F5, 0, 1, 0, 616},
+    {VK_F9, 1, 0, 0, 617},     {'J', 0, 0, 1, 619},       {VK_F8, 0, 0, 0, 622},     {'A', 0, 1, 0, 625},
+    {VK_DELETE, 1, 0, 0, 628}, {VK_INSERT, 0, 1, 0, 629}, {VK_INSERT, 1, 0, 0, 630}, {VK_F8, 0, 0, 1, 632},
+    {'M', 0, 0, 1, 624},       {VK_F5, 0, 0, 0, 633},     {VK_F6, 0, 0, 0, 636},     {VK_F1, 0, 0, 0, 637},
+    {VK_F7, 0, 0, 0, 741},     {VK_F8, 1, 0, 0, 638},     {VK_BACK, 0, 0, 1, 638},   {VK_INSERT, 0, 0, 0, 639},
+    {VK_F3, 0, 0, 0, 640},     {VK_F3, 1, 0, 0, 641},     {VK_F3, 0, 1, 0, 642},     {VK_F4, 0, 0, 0, 643},
+    {VK_F4, 1, 0, 0, 645},     {VK_F10, 0, 0, 0, 646},    {'0', 0, 0, 1, 647},       {'4', 0, 0, 1, 652},
+    {'5', 0, 0, 1, 653},       {'6', 0, 0, 1, 651},       {'7', 0, 0, 1, 654},       {VK_F10, 0, 0, 1, 655},
+    {'8', 0, 0, 1, 657},       {'9', 0, 0, 1, 658},       {'L', 0, 0, 1, 659},       {'R', 0, 0, 1, 660},
+    {'T', 0, 0, 1, 662},       {'B', 0, 0, 1, 729},       {'N', 0, 0, 1, 748},       {'S', 0, 0, 1, 730},
+    {'1', 0, 0, 1, 731},       {'2', 0, 0, 1, 732},       {VK_RETURN, 0, 1, 0, 670},
 };
 
 BYTE VirtFlags(const Key& k) {
@@ -185,9 +186,9 @@ TEST_F(CommandsTest, ReadOnlyControlRefusesEditingCommandsOnly) {
     struct Case {
         int id;
         bool editing;
-    } cases[] = {{CMD_TOGGLE_INSERT, true}, {CMD_PROTECTION_LOCK, true}, {CMD_SNAP_TO_GRID, true},
-                 {CMD_INLINE_IME, true},    {CMD_HYPERLINK_CURSOR, false}, {CMD_RULER, false},
-                 {CMD_STATUS_RIBBON, false}, {CMD_SHOW_HIDDEN, false},   {CMD_PARA_MARKER, false},
+    } cases[] = {{CMD_TOGGLE_INSERT, true},  {CMD_PROTECTION_LOCK, true},   {CMD_SNAP_TO_GRID, true},
+                 {CMD_INLINE_IME, true},     {CMD_HYPERLINK_CURSOR, false}, {CMD_RULER, false},
+                 {CMD_STATUS_RIBBON, false}, {CMD_SHOW_HIDDEN, false},      {CMD_PARA_MARKER, false},
                  {CMD_EDIT_FOOTNOTE, false}, {CMD_FIELD_NAMES, false}};
     for (int readOnly : {0, 1}) {
         ASSERT_NE(Make(readOnly), nullptr);

@@ -32,10 +32,10 @@ TEST(DialogEditor, InfoRecordDescribesTheControl) {
     static const struct {
         DWORD style;
         const char* name;
-    } kFlags[] = {{0x1, "VYR_WORD_WRAP"},      {0x2, "VYR_PRINT_VIEW"},  {0x4, "VYR_HSCROLL"},
-                  {0x8, "VYR_VSCROLL"},        {0x10, "VYR_SHOW_STATUS"}, {0x20, "VYR_SHOW_RULER"},
-                  {0x40, "VYR_BORDER_MARGIN"}, {0x80, "VYR_OUTPUT_RTF"},  {0x100, "VYR_USE_PARAMS"},
-                  {0x200, "VYR_READ_ONLY"},    {0x400, "VYR_PAGE_MODE"},  {0x800, "VYR_SHOW_TOOLBAR"},
+    } kFlags[] = {{0x1, "VYR_WORD_WRAP"},      {0x2, "VYR_PRINT_VIEW"},    {0x4, "VYR_HSCROLL"},
+                  {0x8, "VYR_VSCROLL"},        {0x10, "VYR_SHOW_STATUS"},  {0x20, "VYR_SHOW_RULER"},
+                  {0x40, "VYR_BORDER_MARGIN"}, {0x80, "VYR_OUTPUT_RTF"},   {0x100, "VYR_USE_PARAMS"},
+                  {0x200, "VYR_READ_ONLY"},    {0x400, "VYR_PAGE_MODE"},   {0x800, "VYR_SHOW_TOOLBAR"},
                   {0x1000, "VYR_INVISIBLE"},   {0x2000, "VYR_FITTED_VIEW"}};
     ASSERT_EQ(info.cStyleFlags, 14u);
     for (int i = 0; i < 14; ++i) {
@@ -99,13 +99,13 @@ TEST_F(StyleDialogTest, OkStoresTheTickedBits) {
 // Every template runs with its parts: the modal ones can be ended with OK or Cancel.
 TEST_F(StyleDialogTest, TemplatesAreResourcesOfTheLibrary) {
     const char* const kModal[] = {
-        "BookmarkParam",     "CellBorderParam",  "CellColorParam",     "CellShadingParam",  "CellVertAlignParam",
-        "RowHeightParam",    "RowPositionParam", "CellWidthFlagParam", "CharSpaceParam",    "FontParam",
-        "ClearTabParam",     "SetTabParam",      "DeleteCellsParam",   "DrawObjectParam",   "ObjectAttribParam",
-        "ObjectPosParam",    "EditPictureParam", "InsertObjectParam",  "PasteSpecialParam", "EditStyleParam",
-        "SelectStyleParam",  "FootnoteParam",    "JumpParam",          "ReplaceParam",      "SearchParam",
-        "PageParam",         "RangeParam",       "ParaBoxParam",       "ParaSpaceParam",    "SectionParam",
-        "TableParam",        "ZoomParam",        "CtlDlgParam",        "FILEPARAM",         "UNDOPARAM"};
+        "BookmarkParam",    "CellBorderParam",  "CellColorParam",     "CellShadingParam",  "CellVertAlignParam",
+        "RowHeightParam",   "RowPositionParam", "CellWidthFlagParam", "CharSpaceParam",    "FontParam",
+        "ClearTabParam",    "SetTabParam",      "DeleteCellsParam",   "DrawObjectParam",   "ObjectAttribParam",
+        "ObjectPosParam",   "EditPictureParam", "InsertObjectParam",  "PasteSpecialParam", "EditStyleParam",
+        "SelectStyleParam", "FootnoteParam",    "JumpParam",          "ReplaceParam",      "SearchParam",
+        "PageParam",        "RangeParam",       "ParaBoxParam",       "ParaSpaceParam",    "SectionParam",
+        "TableParam",       "ZoomParam",        "CtlDlgParam",        "FILEPARAM",         "UNDOPARAM"};
     const char* const kModeless[] = {"PrintAbortParam", "PrintPreview", "ToolBarParam"};
     DLGPROC proc = NoHandling;
     for (const char* name : kModal) {

@@ -70,28 +70,71 @@ TEST_F(MenuStateTest, ReadOnlyControlGreysTheEditingCommands) {
         bool editable;  // enabled in an editable word-wrap control
         bool readOnly;  // enabled when read-only
     } cases[] = {
-        {CMD_SELECT_ALL, true, true},      {CMD_PRINT_PREVIEW, true, true},   {CMD_PAGE_UP, true, true},
-        {CMD_CHAR_RIGHT, true, true},      {CMD_DELETE_CHAR, true, true},     {CMD_DELETE_PREV_WORD, true, true},
-        {CMD_SEARCH, true, true},          {CMD_SEARCH_BACKWARD, true, true}, {CMD_HELP, true, true},
-        {CMD_TOGGLE_INSERT, true, true},   {CMD_JUMP, true, true},            {CMD_RULER, true, true},
-        {CMD_TOOLBAR, true, true},         {CMD_STATUS_RIBBON, true, true},   {CMD_HYPERLINK_CURSOR, true, true},
-        {CMD_ZOOM, true, true},            {CMD_BACKGROUND_PICTURE, true, true},
-        {CMD_DELETE_LINE, true, false},    {CMD_SAVE, true, false},           {CMD_PAGE_LAYOUT, true, false},
-        {CMD_EDIT_SECTION, true, false},   {CMD_BOLD, true, false},           {CMD_CHAR_NORMAL, true, false},
-        {CMD_FONTS, true, false},          {CMD_HIDDEN, true, false},         {CMD_BK_COLOR, true, false},
-        {CMD_HYPERLINK, true, false},      {CMD_CHAR_SPACING, true, false},   {CMD_BOXED, true, false},
-        {CMD_CENTER, true, false},         {CMD_PARA_BORDER, true, false},    {CMD_SET_TAB, true, false},
-        {CMD_WIDOW_ORPHAN, true, false},   {CMD_NUMBERING, true, false},      {CMD_PARA_BK_COLOR, true, false},
-        {CMD_EDIT_STYLE, true, false},     {CMD_CHAR_STYLE, true, false},     {CMD_PARA_STYLE, true, false},
-        {CMD_INLINE_IME, true, false},     {CMD_REPLACE, true, false},        {CMD_SHOW_HIDDEN, true, false},
-        {CMD_PROTECTION_LOCK, true, false}, {CMD_SNAP_TO_GRID, true, false},  {CMD_BOOKMARK, true, false},
-        {CMD_FIELD_NAMES, true, false},    {CMD_PAGE_BREAK, true, false},     {CMD_PARA_MARKER, true, false},
-        {CMD_PAGE_NUMBER, true, false},    {CMD_NB_SPACE, true, false},       {CMD_INSERT_FOOTNOTE, true, false},
-        {CMD_EDIT_FOOTNOTE, true, false},  {CMD_EMBED_PICTURE, true, false},  {CMD_LINK_PICTURE, true, false},
-        {CMD_COPY, false, false},          {CMD_CUT, false, false},           {CMD_UNDO, false, false},
-        {CMD_REDO, false, false},          {CMD_PROTECT, false, false},       {CMD_EXIT, false, false},
-        {CMD_INSERT_OLE_OBJECT, false, false}, {CMD_INSERT_LINE_AFTER, false, false}, {CMD_CLEAR_TAB, false, false},
-        {CMD_PAGE_MODE, false, false},     {CMD_INSERT_TABLE, false, false},  {CMD_NEW, false, false},
+        {CMD_SELECT_ALL, true, true},
+        {CMD_PRINT_PREVIEW, true, true},
+        {CMD_PAGE_UP, true, true},
+        {CMD_CHAR_RIGHT, true, true},
+        {CMD_DELETE_CHAR, true, true},
+        {CMD_DELETE_PREV_WORD, true, true},
+        {CMD_SEARCH, true, true},
+        {CMD_SEARCH_BACKWARD, true, true},
+        {CMD_HELP, true, true},
+        {CMD_TOGGLE_INSERT, true, true},
+        {CMD_JUMP, true, true},
+        {CMD_RULER, true, true},
+        {CMD_TOOLBAR, true, true},
+        {CMD_STATUS_RIBBON, true, true},
+        {CMD_HYPERLINK_CURSOR, true, true},
+        {CMD_ZOOM, true, true},
+        {CMD_BACKGROUND_PICTURE, true, true},
+        {CMD_DELETE_LINE, true, false},
+        {CMD_SAVE, true, false},
+        {CMD_PAGE_LAYOUT, true, false},
+        {CMD_EDIT_SECTION, true, false},
+        {CMD_BOLD, true, false},
+        {CMD_CHAR_NORMAL, true, false},
+        {CMD_FONTS, true, false},
+        {CMD_HIDDEN, true, false},
+        {CMD_BK_COLOR, true, false},
+        {CMD_HYPERLINK, true, false},
+        {CMD_CHAR_SPACING, true, false},
+        {CMD_BOXED, true, false},
+        {CMD_CENTER, true, false},
+        {CMD_PARA_BORDER, true, false},
+        {CMD_SET_TAB, true, false},
+        {CMD_WIDOW_ORPHAN, true, false},
+        {CMD_NUMBERING, true, false},
+        {CMD_PARA_BK_COLOR, true, false},
+        {CMD_EDIT_STYLE, true, false},
+        {CMD_CHAR_STYLE, true, false},
+        {CMD_PARA_STYLE, true, false},
+        {CMD_INLINE_IME, true, false},
+        {CMD_REPLACE, true, false},
+        {CMD_SHOW_HIDDEN, true, false},
+        {CMD_PROTECTION_LOCK, true, false},
+        {CMD_SNAP_TO_GRID, true, false},
+        {CMD_BOOKMARK, true, false},
+        {CMD_FIELD_NAMES, true, false},
+        {CMD_PAGE_BREAK, true, false},
+        {CMD_PARA_MARKER, true, false},
+        {CMD_PAGE_NUMBER, true, false},
+        {CMD_NB_SPACE, true, false},
+        {CMD_INSERT_FOOTNOTE, true, false},
+        {CMD_EDIT_FOOTNOTE, true, false},
+        {CMD_EMBED_PICTURE, true, false},
+        {CMD_LINK_PICTURE, true, false},
+        {CMD_COPY, false, false},
+        {CMD_CUT, false, false},
+        {CMD_UNDO, false, false},
+        {CMD_REDO, false, false},
+        {CMD_PROTECT, false, false},
+        {CMD_EXIT, false, false},
+        {CMD_INSERT_OLE_OBJECT, false, false},
+        {CMD_INSERT_LINE_AFTER, false, false},
+        {CMD_CLEAR_TAB, false, false},
+        {CMD_PAGE_MODE, false, false},
+        {CMD_INSERT_TABLE, false, false},
+        {CMD_NEW, false, false},
         {CMD_PRINT, false, false},
     };
     for (int readOnly : {0, 1}) {
@@ -110,9 +153,8 @@ TEST_F(MenuStateTest, PasteNeedsAFormatTheModeCanTake) {
         bool paste;
         bool pasteSpecial;
     } cases[] = {
-        {1, 0, false, false},      {1, TEXT, true, true},    {1, RTF, true, true},
-        {1, BITMAP, true, true},   {0, TEXT, true, false},   {0, RTF, false, false},
-        {0, BITMAP, false, false}, {0, TEXT | RTF, true, false},
+        {1, 0, false, false},   {1, TEXT, true, true},  {1, RTF, true, true},      {1, BITMAP, true, true},
+        {0, TEXT, true, false}, {0, RTF, false, false}, {0, BITMAP, false, false}, {0, TEXT | RTF, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "wrap " << c.wordWrap << " formats " << c.held);
@@ -170,7 +212,8 @@ TEST_F(MenuStateTest, ViewCommandsFollowTheViewModes) {
                       p.pageMode = c.pageMode;
                   }),
                   nullptr);
-        for (int id : {CMD_PAGE_MODE, CMD_SHOW_HDRFTR, CMD_FITTED_VIEW, CMD_REPAGINATE, CMD_INSERT_FRAME, CMD_INSERT_TABLE})
+        for (int id :
+             {CMD_PAGE_MODE, CMD_SHOW_HDRFTR, CMD_FITTED_VIEW, CMD_REPAGINATE, CMD_INSERT_FRAME, CMD_INSERT_TABLE})
             EXPECT_EQ(Enabled(id), c.printView == 1) << id;
         for (int id : {CMD_TABLE_GRID, CMD_EDIT_HDRFTR, CMD_PAGE_BORDER}) EXPECT_EQ(Enabled(id), c.pageMode == 1) << id;
         EXPECT_EQ(Checked(CMD_PAGE_MODE), c.pageMode == 1);
@@ -184,11 +227,13 @@ TEST_F(MenuStateTest, ChecksOfAFreshControl) {
     struct Case {
         int id;
         bool checked;
-    } cases[] = {{CMD_TOGGLE_INSERT, true}, {CMD_PROTECTION_LOCK, true}, {CMD_SNAP_TO_GRID, true},
-                 {CMD_INLINE_IME, true},    {CMD_RULER, true},           {CMD_STATUS_RIBBON, false},
-                 {CMD_ZOOM, false},         {CMD_BOLD, false},           {CMD_PRINT_PREVIEW, false},
-                 {CMD_BACKGROUND_PICTURE, false}, {CMD_EDIT_STYLE, false}, {CMD_PARA_BK_COLOR, false},
-                 {CMD_SAVE, false},         {9999, false}};
+    } cases[] = {{CMD_TOGGLE_INSERT, true},  {CMD_PROTECTION_LOCK, true},
+                 {CMD_SNAP_TO_GRID, true},   {CMD_INLINE_IME, true},
+                 {CMD_RULER, true},          {CMD_STATUS_RIBBON, false},
+                 {CMD_ZOOM, false},          {CMD_BOLD, false},
+                 {CMD_PRINT_PREVIEW, false}, {CMD_BACKGROUND_PICTURE, false},
+                 {CMD_EDIT_STYLE, false},    {CMD_PARA_BK_COLOR, false},
+                 {CMD_SAVE, false},          {9999, false}};
     for (const auto& c : cases) EXPECT_EQ(Checked(c.id), c.checked) << c.id;
 }
 

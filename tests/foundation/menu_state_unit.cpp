@@ -1,4 +1,5 @@
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "foundation/commands.h"
@@ -50,8 +51,14 @@ TEST_F(MenuStateUnit, StyleBeingEdited) {
     InstanceRecord* rec = Make();
     ASSERT_NE(rec, nullptr);
     rec->editStyle = 0;  // "Normal", a paragraph style
-    ExpectAll(rec, {{CMD_SAVE, false}, {CMD_EDIT_STYLE, true}, {CMD_CENTER, true}, {CMD_BOXED, false},
-                    {CMD_CHAR_STYLE, false}, {CMD_PARA_STYLE, false}, {CMD_BOLD, true}, {CMD_PAGE_BREAK, false}});
+    ExpectAll(rec, {{CMD_SAVE, false},
+                    {CMD_EDIT_STYLE, true},
+                    {CMD_CENTER, true},
+                    {CMD_BOXED, false},
+                    {CMD_CHAR_STYLE, false},
+                    {CMD_PARA_STYLE, false},
+                    {CMD_BOLD, true},
+                    {CMD_PAGE_BREAK, false}});
     EXPECT_TRUE(Checked(rec, CMD_EDIT_STYLE));
     rec->editStyle = 1;  // "Default Paragraph Font", a character style
     ExpectAll(rec, {{CMD_CENTER, false}, {CMD_SET_TAB, false}, {CMD_BOLD, true}});
@@ -90,9 +97,16 @@ TEST_F(MenuStateUnit, CursorInFootnoteText) {
     ASSERT_NE(rec, nullptr);
     rec->cursorInFootnote = 1;
     rec->hilightType = SEL_LINE_BLOCK;
-    ExpectAll(rec, {{CMD_PAGE_BREAK, false}, {CMD_INSERT_TABLE, false}, {CMD_INSERT_FOOTNOTE, false},
-                    {CMD_EMBED_PICTURE, false}, {CMD_SECTION_BREAK, false}, {CMD_PAGE_NUMBER, false},
-                    {CMD_DELETE_LINE, false}, {CMD_COPY, true}, {CMD_BOLD, true}, {CMD_CENTER, true}});
+    ExpectAll(rec, {{CMD_PAGE_BREAK, false},
+                    {CMD_INSERT_TABLE, false},
+                    {CMD_INSERT_FOOTNOTE, false},
+                    {CMD_EMBED_PICTURE, false},
+                    {CMD_SECTION_BREAK, false},
+                    {CMD_PAGE_NUMBER, false},
+                    {CMD_DELETE_LINE, false},
+                    {CMD_COPY, true},
+                    {CMD_BOLD, true},
+                    {CMD_CENTER, true}});
     rec->cursorInFootnote = 0;
     ExpectAll(rec, {{CMD_PAGE_BREAK, true}, {CMD_INSERT_TABLE, true}, {CMD_INSERT_FOOTNOTE, true}});
     rec->hilightType = SEL_NONE;
@@ -103,11 +117,15 @@ TEST_F(MenuStateUnit, HeaderAndFooterBlocks) {
     ASSERT_NE(rec, nullptr);
     ExpectAll(rec, {{CMD_SECTION_BREAK, true}, {CMD_CREATE_FIRST_HEADER, false}, {CMD_DELETE_FIRST_HEADER, false}});
     rec->hdrFtrBlocks = 1;
-    ExpectAll(rec, {{CMD_SECTION_BREAK, false}, {CMD_CREATE_FIRST_HEADER, true}, {CMD_CREATE_FIRST_FOOTER, true},
-                    {CMD_DELETE_FIRST_HEADER, false}, {CMD_DELETE_FIRST_FOOTER, false}});
+    ExpectAll(rec, {{CMD_SECTION_BREAK, false},
+                    {CMD_CREATE_FIRST_HEADER, true},
+                    {CMD_CREATE_FIRST_FOOTER, true},
+                    {CMD_DELETE_FIRST_HEADER, false},
+                    {CMD_DELETE_FIRST_FOOTER, false}});
     EXPECT_TRUE(Checked(rec, CMD_EDIT_HDRFTR));
     rec->sectionLinksTable[0].fpHdrFirstLine = 0;
-    ExpectAll(rec, {{CMD_CREATE_FIRST_HEADER, false}, {CMD_DELETE_FIRST_HEADER, true}, {CMD_CREATE_FIRST_FOOTER, true}});
+    ExpectAll(rec,
+              {{CMD_CREATE_FIRST_HEADER, false}, {CMD_DELETE_FIRST_HEADER, true}, {CMD_CREATE_FIRST_FOOTER, true}});
     rec->sectionLinksTable[0].fpHdrFirstLine = -1;
     rec->hdrFtrBlocks = 0;
 
@@ -124,7 +142,8 @@ TEST_F(MenuStateUnit, TableCommandsFollowCellsAndBlocks) {
     AddLine(rec);
     ExpectAll(rec, {{CMD_INSERT_ROW, false}, {CMD_SPLIT_CELL, false}, {CMD_INSERT_TABLE, true}});
     LineAt(rec, 0)->cell = 1;
-    ExpectAll(rec, {{CMD_INSERT_ROW, true}, {CMD_MERGE_CELLS, true}, {CMD_SPLIT_CELL, true}, {CMD_SELECT_COLUMN, true}});
+    ExpectAll(rec,
+              {{CMD_INSERT_ROW, true}, {CMD_MERGE_CELLS, true}, {CMD_SPLIT_CELL, true}, {CMD_SELECT_COLUMN, true}});
     rec->hilightType = SEL_LINE_BLOCK;
     ExpectAll(rec, {{CMD_INSERT_ROW, true}, {CMD_SPLIT_CELL, false}});
     LineAt(rec, 0)->cell = 0;
@@ -192,12 +211,12 @@ TEST_F(MenuStateUnit, ChecksReadTheFormatsAtTheCursor) {
     struct Case {
         int id;
         bool checked;
-    } cases[] = {{CMD_BOLD, true},         {CMD_HYPERLINK, true},     {CMD_ITALIC, false},
-                 {CMD_CHAR_SPACING, true}, {CMD_PAGE_COUNT, true},    {CMD_PAGE_NUMBER, false},
+    } cases[] = {{CMD_BOLD, true},         {CMD_HYPERLINK, true},      {CMD_ITALIC, false},
+                 {CMD_CHAR_SPACING, true}, {CMD_PAGE_COUNT, true},     {CMD_PAGE_NUMBER, false},
                  {CMD_CENTER, true},       {CMD_RIGHT_JUSTIFY, false}, {CMD_PARA_BORDER, true},
-                 {CMD_INDENT_LEFT, true},  {CMD_INDENT_RIGHT, false}, {CMD_HANGING_INDENT, false},
-                 {CMD_PARA_SPACING, true}, {CMD_WIDOW_ORPHAN, true},  {CMD_PARA_BK_COLOR, true},
-                 {CMD_PARA_STYLE, true},   {CMD_BULLET, false},       {CMD_CHAR_STYLE, false}};
+                 {CMD_INDENT_LEFT, true},  {CMD_INDENT_RIGHT, false},  {CMD_HANGING_INDENT, false},
+                 {CMD_PARA_SPACING, true}, {CMD_WIDOW_ORPHAN, true},   {CMD_PARA_BK_COLOR, true},
+                 {CMD_PARA_STYLE, true},   {CMD_BULLET, false},        {CMD_CHAR_STYLE, false}};
     for (const auto& c : cases) EXPECT_EQ(Checked(rec, c.id), c.checked) << c.id;
 
     para.flags |= PFLAG_BULLET;
@@ -269,6 +288,27 @@ TEST_F(MenuStateUnit, ProtectionAtTheCursor) {
     EXPECT_FALSE(Enabled(rec, CMD_PROTECT));
     rec->flags2 |= FLAG2_PROTECTION_ON;
     EXPECT_TRUE(Enabled(rec, CMD_BOLD)) << "text may be inserted everywhere until protected text exists";
+}
+
+void CollectIds(HMENU menu, std::set<int>& ids) {
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+        if (HMENU sub = GetSubMenu(menu, i))
+            CollectIds(sub, ids);
+        else if (UINT id = GetMenuItemID(menu, i); id && id != UINT(-1))
+            ids.insert(int(id));
+    }
+}
+
+// The built-in menu holds exactly the items the menu state sets, and Help.
+TEST(MenuItems, BuiltInMenuHoldsTheItemsOfTheMenuState) {
+    ASSERT_NE(gMenu, nullptr);
+    std::set<int> inMenu;
+    CollectIds(gMenu, inMenu);
+    std::set<int> set(kMenuEnableItems, kMenuEnableItems + kMenuEnableItemCount);
+    EXPECT_EQ(set.size(), 123u);
+    set.insert(CMD_HELP);
+    EXPECT_EQ(inMenu, set);
+    for (int i = 0; i < kMenuCheckItemCount; ++i) EXPECT_EQ(inMenu.count(kMenuCheckItems[i]), 1u) << kMenuCheckItems[i];
 }
 
 }  // namespace

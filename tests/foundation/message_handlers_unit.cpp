@@ -1,12 +1,14 @@
+#include <windows.h>
+// The window system's header comes first.
+#include <shellapi.h>
+#include <shlobj.h>
+
 #include <string>
 #include <vector>
 
 #include "foundation/call_log.h"
 #include "foundation/commands.h"
 #include "tests/foundation/control_unit.h"
-
-#include <shellapi.h>
-#include <shlobj.h>
 
 namespace {
 
@@ -108,11 +110,16 @@ TEST_F(MessageHandlersUnit, ScrollBarsMoveTheViewAndKeepTheCursor) {
         WORD request;
         const char* routine;
     } cases[] = {
-        {WM_VSCROLL, SB_LINEUP, "ScrollLineUp"},       {WM_VSCROLL, SB_LINEDOWN, "ScrollLineDown"},
-        {WM_VSCROLL, SB_PAGEUP, "PageUp"},             {WM_VSCROLL, SB_PAGEDOWN, "PageDown"},
-        {WM_VSCROLL, SB_THUMBPOSITION, "VScrollThumbTrack"}, {WM_HSCROLL, SB_LINELEFT, "ScrollLeftStep"},
-        {WM_HSCROLL, SB_LINERIGHT, "ScrollRightStep"}, {WM_HSCROLL, SB_PAGELEFT, "ScrollLeftStep"},
-        {WM_HSCROLL, SB_PAGERIGHT, "ScrollRightStep"}, {WM_HSCROLL, SB_THUMBPOSITION, "ScrollHorizontal"},
+        {WM_VSCROLL, SB_LINEUP, "ScrollLineUp"},
+        {WM_VSCROLL, SB_LINEDOWN, "ScrollLineDown"},
+        {WM_VSCROLL, SB_PAGEUP, "PageUp"},
+        {WM_VSCROLL, SB_PAGEDOWN, "PageDown"},
+        {WM_VSCROLL, SB_THUMBPOSITION, "VScrollThumbTrack"},
+        {WM_HSCROLL, SB_LINELEFT, "ScrollLeftStep"},
+        {WM_HSCROLL, SB_LINERIGHT, "ScrollRightStep"},
+        {WM_HSCROLL, SB_PAGELEFT, "ScrollLeftStep"},
+        {WM_HSCROLL, SB_PAGERIGHT, "ScrollRightStep"},
+        {WM_HSCROLL, SB_THUMBPOSITION, "ScrollHorizontal"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.routine);

@@ -66,8 +66,8 @@ TEST_F(WindowProcTest, TypedCharactersThatInsertText) {
     struct Case {
         WPARAM code;
         bool typed;
-    } cases[] = {{'a', true}, {'Z', true}, {' ', true}, {0xE9, true}, {27, false}, {0, false},
-                 {1, false},  {7, false},  {26, false}, {0x100, false}, {8, false}, {9, false}, {13, false}};
+    } cases[] = {{'a', true}, {'Z', true}, {' ', true},    {0xE9, true}, {27, false}, {0, false}, {1, false},
+                 {7, false},  {26, false}, {0x100, false}, {8, false},   {9, false},  {13, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         ASSERT_NE(Make(), nullptr);
@@ -283,8 +283,10 @@ TEST_F(WindowProcTest, HostClosingTheControlInsideANoticeEndsTheMessage) {
             host.onNotice([&](const HostWindow::Notice& n) {
                 if (closed || n.message != c.message) return;
                 closed = true;
-                if (destroy) DestroyWindow(control);
-                else VYR(CloseVyr)(control, 1);
+                if (destroy)
+                    DestroyWindow(control);
+                else
+                    VYR(CloseVyr)(control, 1);
             });
             SendMessageA(window, WM_CHAR, 'a', 1);
             host.onNotice(nullptr);
@@ -453,8 +455,10 @@ TEST_F(WindowProcTest, FocusActivatesTheMdiChildWhenTheHostAsks) {
         VYR(VyrSetFlags)(control, flag ? 1 : 0, 0x1000);  // FLAG_MDI_ACTIVATE
         gActivations.clear();
         SendMessageA(control, WM_SETFOCUS, 0, 0);
-        if (flag) EXPECT_EQ(gActivations, std::vector<WPARAM>{WPARAM(child)});
-        else EXPECT_TRUE(gActivations.empty());
+        if (flag)
+            EXPECT_EQ(gActivations, std::vector<WPARAM>{WPARAM(child)});
+        else
+            EXPECT_TRUE(gActivations.empty());
     }
     VYR(CloseVyr)(control, 1);
     SetWindowLongPtrA(client, GWLP_WNDPROC, LONG_PTR(gClientProc));
