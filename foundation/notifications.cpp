@@ -1,5 +1,7 @@
 #include "foundation/notifications.h"
 
+#include <iterator>
+
 #include "foundation/control.h"
 #include "foundation/firewall.h"
 #include "foundation/globals.h"
@@ -9,68 +11,52 @@
 
 namespace {
 
-// The event code and value of NOTIFY_BEFORE_EVENT; false for other messages.
-bool BeforeEvent(UINT message, WPARAM wParam, LPARAM lParam, int* code, LPARAM* value) {
-    switch (message) {
-        case WM_COMMAND:
-            *code = VYR_EVENT_COMMAND;
-            *value = LOWORD(wParam);
-            return true;
-        case WM_VSCROLL:
-            *code = VYR_EVENT_VSCROLL;
-            *value = LOWORD(wParam);
-            return true;
-        case WM_HSCROLL:
-            *code = VYR_EVENT_HSCROLL;
-            *value = LOWORD(wParam);
-            return true;
-        case WM_CHAR:
-            *code = VYR_EVENT_CHAR;
-            *value = LPARAM(wParam);
-            return true;
-        case WM_LBUTTONDOWN:
-            *code = VYR_EVENT_LBUTTONDOWN;
-            *value = lParam;
-            return true;
-        case WM_RBUTTONDOWN:
-            *code = VYR_EVENT_RBUTTONDOWN;
-            *value = lParam;
-            return true;
-        case WM_LBUTTONUP:
-            *code = VYR_EVENT_LBUTTONUP;
-            *value = lParam;
-            return true;
-        case WM_RBUTTONUP:
-            *code = VYR_EVENT_RBUTTONUP;
-            *value = lParam;
-            return true;
-        case WM_LBUTTONDBLCLK:
-            *code = VYR_EVENT_LBUTTONDBLCLK;
-            *value = lParam;
-            return true;
-        case WM_RBUTTONDBLCLK:
-            *code = VYR_EVENT_RBUTTONDBLCLK;
-            *value = lParam;
-            return true;
-        case WM_SIZE:
-            *code = VYR_EVENT_SIZE;
-            *value = lParam;
-            return true;
-        case WM_SETFOCUS:
-            *code = VYR_EVENT_SETFOCUS;
-            *value = LPARAM(wParam);
-            return true;
-        case WM_KILLFOCUS:
-            *code = VYR_EVENT_KILLFOCUS;
-            *value = LPARAM(wParam);
-            return true;
-        case WM_MOUSEMOVE:
-            *code = VYR_EVENT_MOUSEMOVE;
-            *value = lParam;
-            return true;
-        default:
-            return false;
+// The events the host hears of, with the code and the part of the message
+// that is their value.  The first four are also the kinds of NOTIFY_AFTER_EVENT.
+enum class EventValue { LOW_WPARAM, WPARAM_VALUE, LPARAM_VALUE };
+struct EventRow {
+    UINT message;
+    int code;
+    EventValue value;
+};
+constexpr EventRow kEvents[] = {
+    {WM_COMMAND, VYR_EVENT_COMMAND, EventValue::LOW_WPARAM},
+    {WM_VSCROLL, VYR_EVENT_VSCROLL, EventValue::LOW_WPARAM},
+    {WM_HSCROLL, VYR_EVENT_HSCROLL, EventValue::LOW_WPARAM},
+    {WM_CHAR, VYR_EVENT_CHAR, EventValue::WPARAM_VALUE},
+    {WM_LBUTTONDOWN, VYR_EVENT_LBUTTONDOWN, EventValue::LPARAM_VALUE},
+    {WM_RBUTTONDOWN, VYR_EVENT_RBUTTONDOWN, EventValue::LPARAM_VALUE},
+    {WM_LBUTTONUP, VYR_EVENT_LBUTTONUP, EventValue::LPARAM_VALUE},
+    {WM_RBUTTONUP, VYR_EVENT_RBUTTONUP, EventValue::LPARAM_VALUE},
+    {WM_LBUTTONDBLCLK, VYR_EVENT_LBUTTONDBLCLK, EventValue::LPARAM_VALUE},
+    {WM_RBUTTONDBLCLK, VYR_EVENT_RBUTTONDBLCLK, EventValue::LPARAM_VALUE},
+    {WM_SIZE, VYR_EVENT_SIZE, EventValue::LPARAM_VALUE},
+    {WM_SETFOCUS, VYR_EVENT_SETFOCUS, EventValue::WPARAM_VALUE},
+    {WM_KILLFOCUS, VYR_EVENT_KILLFOCUS, EventValue::WPARAM_VALUE},
+    {WM_MOUSEMOVE, VYR_EVENT_MOUSEMOVE, EventValue::LPARAM_VALUE},
+};
+constexpr int AFTER_EVENT_KINDS = 4;
+
+// The event of a message among the first count rows; false when it is none.
+bool EventOf(UINT message, WPARAM wParam, LPARAM lParam, int count, int* code, LPARAM* value) {
+    for (int i = 0; i < count; ++i) {
+        const EventRow& row = kEvents[i];
+        if (row.message != message) continue;
+        *code = row.code;
+        switch (row.value) {
+            case EventValue::LOW_WPARAM:
+                *value = LOWORD(wParam);
+                break;
+            case EventValue::WPARAM_VALUE:
+                *value = LPARAM(wParam);
+                break;
+            case EventValue::LPARAM_VALUE:
+                *value = lParam;
+                break;
+        }
+        return true;
     }
+    return false;
 }
 
 }  // namespace
@@ -108,7 +94,7 @@ int NotifyBeforeMessage(InstanceRecord* rec, UINT message, WPARAM wParam, LPARAM
     rec->ignoreEvent = 0;
     int code = 0;
     LPARAM value = 0;
-    if (!BeforeEvent(message, wParam, lParam, &code, &value)) return 0;
+    if (!EventOf(message, wParam, lParam, int(std::size(kEvents)), &code, &value)) return 0;
     RecordGuard guard(rec);
     SendParentMessage(rec, NOTIFY_BEFORE_EVENT, WPARAM(code), value, 0);
     if (!guard.alive()) return 1;
@@ -118,27 +104,8 @@ int NotifyBeforeMessage(InstanceRecord* rec, UINT message, WPARAM wParam, LPARAM
 int NotifyAfterMessage(InstanceRecord* rec, UINT message, WPARAM wParam, LPARAM lParam) {
     int kind = 0;
     LPARAM value = 0;
-    switch (message) {
-        case WM_COMMAND:
-            kind = VYR_EVENT_COMMAND;
-            value = LOWORD(wParam);
-            break;
-        case WM_VSCROLL:
-            kind = VYR_EVENT_VSCROLL;
-            value = LOWORD(wParam);
-            break;
-        case WM_HSCROLL:
-            kind = VYR_EVENT_HSCROLL;
-            value = LOWORD(wParam);
-            break;
-        case WM_CHAR:
-            kind = VYR_EVENT_CHAR;
-            value = LPARAM(wParam);
-            break;
-        default:
-            return 1;
-    }
-    SendParentMessage(rec, NOTIFY_AFTER_EVENT, WPARAM(kind), value, 0);
+    if (EventOf(message, wParam, lParam, AFTER_EVENT_KINDS, &kind, &value))
+        SendParentMessage(rec, NOTIFY_AFTER_EVENT, WPARAM(kind), value, 0);
     return 1;
 }
 

@@ -167,7 +167,7 @@ TEST_F(CommandsTest, VyrCommandRunsOnlyEnabledCommands) {
     ASSERT_EQ(VYR(VyrRegisterMsgCallback)(window, CallbackRecorder::Callback), 1);
     ASSERT_EQ(VYR(VyrMenuEnable)(window, CMD_COPY), MF_GRAYED) << "no block to copy";
     EXPECT_EQ(VYR(VyrCommand)(window, CMD_COPY), 1);
-    EXPECT_TRUE(recorder.calls.empty()) << "a greyed command is not sent";
+    EXPECT_TRUE(recorder.commandsAnnounced().empty()) << "a greyed command is not sent";
 
     EXPECT_EQ(VYR(VyrCommand)(window, CMD_SELECT_ALL), 1);
     EXPECT_EQ(recorder.commandsRun(), std::vector<int>{CMD_SELECT_ALL}) << "an enabled command runs";

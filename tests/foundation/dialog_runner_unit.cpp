@@ -65,7 +65,7 @@ TEST_F(DialogRunnerUnit, FocusAndCaretComeBackAfterTheDialog) {
     EXPECT_EQ(rec->modalDialogOpen, 0);
     EXPECT_EQ(rec->modalDialogDepth, 0);
     GUITHREADINFO info = {sizeof info};
-    ASSERT_TRUE(GetGUIThreadInfo(0, &info));
+    ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &info));
     EXPECT_EQ(info.hwndFocus, window);
     EXPECT_EQ(info.hwndCaret, window);
     EXPECT_EQ(rec->caretShown, 1);
