@@ -5,10 +5,12 @@
 
 #include <windows.h>
 
+#include "format/char_format.h"
 #include "format/char_widths.h"
 #include "format/font_cache.h"
 #include "format/font_create.h"
 #include "format/font_table.h"
+#include "format/hdr_ftr.h"
 #include "format/para_format.h"
 #include "format/sections.h"
 #include "format/styles.h"

@@ -13,6 +13,8 @@ struct TabSet;
 constexpr int TEXT_FRAMES_PAGED = 1500;  // print view or page mode
 constexpr int TEXT_FRAMES_LINE_MODE = 1;
 constexpr int MAX_PARA_FRAMES = 50;
+constexpr UINT TIMER_REPAGINATE = 9182;  // background repagination of long documents
+constexpr int BACKGROUND_REPAGINATE_LINES = 5000;  // from this many lines the timer repaginates
 
 // One rectangle of a shown or printed page with its lines.  Outside page mode
 // frame 0 covers the whole document.
@@ -224,3 +226,16 @@ int GetLineFrameSkip(InstanceRecord* rec, int line);
 
 // Makes entry index of the text-frame table exist and fresh; 0 when the table cannot grow.
 int InitFrameSlot(InstanceRecord* rec, int index);
+
+// Lays out pages in print view: full (0, 0, 0, final), local (0, 1, 0, final)
+// or background (1, 0, 0, 1).  Nonzero when it did work.
+int Repaginate(InstanceRecord* rec, int background, int local, int lastPage, int final);
+
+// Commands of the layout engine.
+int TogglePageBorder(InstanceRecord* rec);
+int InsertPageNumField(InstanceRecord* rec, int pageNumber);  // 1 page number, 0 page count
+extern "C" int WINAPI VyrInsertParaFrame(HWND window, int x, int y, int width, int height, int boxed);
+extern "C" int WINAPI VyrInsertDrawObject(HWND window, int kind, int x, int y, int width, int height);
+extern "C" int WINAPI VyrSetFrameYBase(HWND window, int frameId, int base);
+extern "C" int WINAPI VyrSetObjectAttrib(HWND window, int frameId, int lineWidth, COLORREF lineColor,
+                                         COLORREF fillColor, int ask, int repaint);
