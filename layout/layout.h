@@ -218,7 +218,6 @@ int GetLineFontHeight(InstanceRecord* rec, int line, int* ascent, int* leading);
 int GetParaSpacing(InstanceRecord* rec, int line, int height, int* before, int* after, int screen);
 int CalcParaSpacing(InstanceRecord* rec, int line, int height, int* before, int* after, int screen);
 int GetWrapWidth(InstanceRecord* rec, int line, int section);
-int GetLineSect(InstanceRecord* rec, int line);
 
 // Flow around paragraph frames: nothing blocks a line until frames are laid out.
 int GetLineFlowExclusion(InstanceRecord* rec, int line, int* bandLeft, int* bandWidth);

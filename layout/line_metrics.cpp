@@ -31,15 +31,6 @@ int FullTextWidth(InstanceRecord* rec, int section) {
 
 }  // namespace
 
-int GetLineSect(InstanceRecord* rec, int line) {
-    if (!rec->sectionTable) return 0;
-    for (int s = 0; s < rec->sectionCount; ++s) {
-        const SectionRecord& sect = rec->sectionTable[s];
-        if (sect.inUse && line >= sect.firstLine && line <= sect.lastLine) return s;
-    }
-    return 0;
-}
-
 int GetWrapWidth(InstanceRecord* rec, int line, int section) {
     if (line == -1 && section == -1) return rec->textWidth;
     const LineRecord* rl = LineAt(rec, line);
