@@ -203,6 +203,11 @@ int GetLineX(InstanceRecord* rec, int line);
 int GetLineFrame(InstanceRecord* rec, int line);
 int GetLineWidth(InstanceRecord* rec, int line, int wholeLine, int screen);
 int IsVisibleFont(InstanceRecord* rec, int formatId);
+// Line mode only until pages are laid out: rows of frame 0.
+int GetLineY(InstanceRecord* rec, int line);
+int LineToPixY(InstanceRecord* rec, int line);
+int GetCachedLineHeight(InstanceRecord* rec, int line);
+int PixToLine(InstanceRecord* rec, int x, int y);
 
 // Tab stops, justification and line helpers.
 int GetNextTabStop(InstanceRecord* rec, int paraId, const TabSet* tabs, int x, int* position, int* kind, int screen);

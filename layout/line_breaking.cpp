@@ -477,6 +477,13 @@ void WriteLine(InstanceRecord* rec, const Segment& seg, const ParaFormat& pf, in
             int before = 0, after = 0;
             if (h > 0) CalcParaSpacing(rec, rec->wrapOutLine, h, &before, &after, 0);
             h += before + after;
+            // An empty header or footer takes no room.  A neighbour outside the
+            // document is no delimiter line.
+            if (line->len == 1 && (pf.flags & PFLAG_HDRFTR_MASK) && rec->hdrFtrBlocks == 0) {
+                const LineRecord* up = LineAt(rec, rec->wrapOutLine - 1);
+                const LineRecord* down = LineAt(rec, rec->wrapOutLine + 1);
+                if (up && down && (up->flags & LFLAG_HDRFTR_MASK) && (down->flags & LFLAG_HDRFTR_MASK)) h = 0;
+            }
             if (endChar == CHAR_FOOTER || endChar == CHAR_HEADER || endChar == CHAR_ROW_END ||
                 endChar == CHAR_FIRST_HEADER || endChar == CHAR_FIRST_FOOTER)
                 h = 0;

@@ -159,3 +159,54 @@ int GetLineWidth(InstanceRecord* rec, int line, int wholeLine, int screen) {
     }
     return w;
 }
+
+// Line mode: the rows painted last locate the lines of frame 0.
+namespace {
+
+const TextFrame* PaintedFrame(const InstanceRecord* rec) {
+    if (!rec->textFrameTable) return nullptr;
+    const TextFrame* frame = &rec->textFrameTable[0];
+    return frame->firstPainted >= 0 && frame->lastPainted >= frame->firstPainted ? frame : nullptr;
+}
+
+int RowOf(const TextFrame* frame, int line) {
+    int row = frame->rowBase + line - frame->firstPainted;
+    return row < 0 ? 0 : (row >= SCREEN_ROWS ? SCREEN_ROWS - 1 : row);
+}
+
+}  // namespace
+
+int GetLineY(InstanceRecord* rec, int line) {
+    if (line < 0 || line >= rec->totalLines) return 0;
+    const TextFrame* frame = PaintedFrame(rec);
+    if (!frame) return 0;
+    if (line < frame->firstPainted) line = frame->firstPainted;
+    if (line > frame->lastPainted) line = frame->lastPainted;
+    return rec->rowTop[RowOf(frame, line)];
+}
+
+int LineToPixY(InstanceRecord* rec, int line) {
+    if (line == -1) {
+        int y = rec->winOrgY + rec->textRect.bottom - rec->textRect.top;
+        if (rec->borderMargin) y += MulDiv(75, rec->screenResY, 1440);
+        return y;
+    }
+    return GetLineY(rec, line);
+}
+
+int GetCachedLineHeight(InstanceRecord* rec, int line) {
+    const TextFrame* frame = PaintedFrame(rec);
+    if (!frame || line < frame->firstPainted || line > frame->lastPainted) return 0;
+    return rec->rowHeight[RowOf(frame, line)];
+}
+
+int PixToLine(InstanceRecord* rec, int x, int y) {
+    const TextFrame* frame = PaintedFrame(rec);
+    if (!frame) return rec->curLine;
+    if (y < rec->rowTop[RowOf(frame, frame->firstPainted)]) return frame->firstPainted;
+    for (int line = frame->firstPainted; line < frame->lastPainted; ++line) {
+        int row = RowOf(frame, line);
+        if (rec->rowTop[row] <= y && y < rec->rowTop[RowOf(frame, line + 1)]) return line;
+    }
+    return frame->lastPainted;
+}

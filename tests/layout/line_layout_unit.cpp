@@ -234,4 +234,57 @@ TEST_F(LineLayoutTest, FrameTableGrowsInSteps) {
     rec->textFrameTable = nullptr;
 }
 
+TEST_F(LineLayoutTest, RowsLocateLinesInLineMode) {
+    SetParagraphs({"a", "b", "c"});
+    rec->maxTextFrames = 1;
+    rec->textFrameTable = static_cast<TextFrame*>(OurAlloc(2 * int(sizeof(TextFrame))));
+    ASSERT_TRUE(rec->textFrameTable);
+    InitFrameSlot(rec, 0);
+    TextFrame& frame = rec->textFrameTable[0];
+    frame.firstPainted = 1;
+    frame.lastPainted = 2;
+    frame.rowBase = 0;
+    rec->rowTop[0] = 0;
+    rec->rowTop[1] = 20;
+    rec->rowHeight[0] = rec->rowHeight[1] = 20;
+    rec->rowIndentX[1] = 30;
+    EXPECT_EQ(GetLineY(rec, 2), 20);
+    EXPECT_EQ(GetLineY(rec, 0), 0);  // clamped to the painted rows
+    EXPECT_EQ(GetCachedLineHeight(rec, 0), 0);
+    EXPECT_EQ(GetCachedLineHeight(rec, 2), 20);
+    EXPECT_EQ(PixToLine(rec, 0, -5), 1);
+    EXPECT_EQ(PixToLine(rec, 0, 5), 1);
+    EXPECT_EQ(PixToLine(rec, 0, 25), 2);
+    EXPECT_EQ(PixToLine(rec, 0, 500), 2);
+    EXPECT_EQ(GetLineX(rec, 2), 30);
+    EXPECT_EQ(ColToPix(rec, 1, 2, 0), 37);
+    OurFree(rec->textFrameTable);
+    rec->textFrameTable = nullptr;
+}
+
+// An empty header between its delimiter lines takes no room; on the first
+// line there is no neighbour above, so the line keeps its height.
+TEST_F(LineLayoutTest, EmptyHeaderBetweenDelimitersHasNoHeight) {
+    rec->printView = 1;
+    paras_[1].flags = PFLAG_HEADER;
+    rec->paraCount = 2;
+    for (bool atTop : {false, true}) {
+        SCOPED_TRACE(atTop);
+        std::vector<std::string> lines;
+        if (!atTop) lines.push_back(std::string(1, CHAR_HEADER));
+        lines.push_back(P(""));
+        lines.push_back(std::string(1, CHAR_HEADER));
+        lines.push_back(P("body"));
+        SetLines(lines);
+        int header = atTop ? 0 : 1;
+        LineAt(rec, header)->para = 1;
+        for (int i = 0; i < rec->totalLines; ++i)
+            if (Text(i) == std::string(1, CHAR_HEADER)) LineAt(rec, i)->flags = LFLAG_HEADER;
+        rec->curLine = rec->totalLines - 1;
+        WrapAll();
+        ASSERT_EQ(Text(header), P(""));
+        EXPECT_EQ(LineAt(rec, header)->height, atTop ? 100 : 0);
+    }
+}
+
 }  // namespace
