@@ -64,10 +64,9 @@ void SettleTab(const Measure& m, OpenTab* open, LineInfo* img, int* x, int* xs, 
         w = 0;  // without its character a decimal tab ends the text at the stop
         ws = 0;
     }
-    int width = std::max(0, open->stop - *x + (open->kind == TAB_RIGHT ? 0 : 0) + 0);
     // The text after the tab has been measured into x already; the tab takes
     // what is left before the stop, less the part that stands past it.
-    width = std::max(0, open->stop - *x + w);
+    int width = std::max(0, open->stop - *x + w);
     *x += width;
     int stored = width;
     if (m.ref && !m.rec->printing) {

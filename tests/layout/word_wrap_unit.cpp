@@ -240,4 +240,26 @@ TEST_F(WordWrapTest, SurplusLinesPassTheirColumnStart) {
     EXPECT_TRUE(LineAt(rec, 1)->flags & LFLAG_NEW_COLUMN);
 }
 
+TEST_F(WordWrapTest, LineLimitIsReportedAndTheWrapCompletes) {
+    rec->maxLinesLimit = 2;
+    SetParagraphs({Words(100)});
+    WrapAll();
+    EXPECT_EQ(rec->totalLines, 5);
+    char routine[128] = {};
+    EXPECT_EQ(VyrGetLastMessage(nullptr, routine), MSG_MAX_LINES_EXCEEDED);
+    EXPECT_STREQ(routine, "WrapParseBuffer");
+}
+
+TEST_F(WordWrapTest, CellEndKeepsItsTabs) {
+    rec->textWidth = 640;
+    SetLines({"a\tb" + std::string(1, CHAR_CELL_END), P("after")});
+    WrapAll();
+    ASSERT_EQ(rec->totalLines, 2);
+    const LineInfo* info = LineAt(rec, 0)->info;
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->flags & LINFO_CELL_END);
+    EXPECT_EQ(info->tabCount, 1);
+    EXPECT_TRUE(LineAt(rec, 0)->flags & LFLAG_PARA_END);
+}
+
 }  // namespace
