@@ -87,6 +87,7 @@ struct Segment {
     char endChar;
     bool trailingSection;
     bool pageField;
+    bool boxed;
     uint32_t flags;
     int free;  // E: room left on the line, negative when it does not fit
     int spaces;
@@ -163,7 +164,8 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
         int breakAt = -1, breakX = 0, breakXs = 0, breakSpaces = 0;
         bool breakIsSpace = false;
         char endChar = 0;
-        bool trailingSection = false, pageField = false;
+        bool trailingSection = false, pageField = false, boxed = false;
+        bool prevBoxed = false;
         int lineEnd = -1;  // exclusive
         int lastChar = 0;
 
@@ -233,6 +235,14 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
             } else if (c != para) {
                 cw = GetFontCharWidth(rec, id, m.ref ? 0 : 1, (unsigned char)c, lead);
                 cws = m.ref ? GetFontCharWidth(rec, id, 1, (unsigned char)c, lead) : cw;
+                // A box margin before a boxed run and after it.
+                bool isBoxed = rec->fontTable && id < rec->totalFonts && (rec->fontTable[id].style & CSTYLE_BOXED);
+                if (isBoxed != prevBoxed) {
+                    cw += m.ref ? rec->flagExtraWidthPrt : rec->flagExtraWidth;
+                    cws += rec->flagExtraWidth;
+                    boxed = true;
+                }
+                prevBoxed = isBoxed;
                 x += cw;
                 xs += cws;
                 if (c == decimal) open.decimalSeen = true;
@@ -312,6 +322,7 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
         seg.endChar = endChar;
         seg.trailingSection = trailingSection;
         seg.pageField = pageField;
+        seg.boxed = boxed;
         seg.flags = lflags;
         if (closing == para || closing == char(rec->cellChar)) seg.flags |= LFLAG_PARA_END;
         if (endChar == CHAR_LINE_BREAK) seg.flags |= LFLAG_LINE_BREAK;
@@ -396,6 +407,7 @@ void WriteLine(InstanceRecord* rec, const Segment& seg, const ParaFormat& pf, in
     int spacesBeforeLastTab = seg.spacesBeforeLastTab;
     const LineInfo& img = seg.img;
     bool pageField = seg.pageField;
+    bool boxed = seg.boxed;
         LineRecord* rl = LineAt(rec, rec->wrapOutLine);
         rl->para = paraId;
         rl->cell = rec->wrapCellId;
@@ -418,7 +430,7 @@ void WriteLine(InstanceRecord* rec, const Segment& seg, const ParaFormat& pf, in
             (rec->wrapOutLine + 1 >= rec->totalLines || !IsSameBorderGroup(rec, rec->wrapOutLine, rec->wrapOutLine + 1)))
             rl->flags |= LFLAG_BORDER_LAST;
 
-        bool needInfo = img.tabCount > 0 || endChar || trailingSection || (pf.flags & PFLAG_JUSTIFY) || E < 0 || pageField;
+        bool needInfo = img.tabCount > 0 || endChar || trailingSection || (pf.flags & PFLAG_JUSTIFY) || E < 0 || pageField || boxed;
         if (!needInfo) {
             FreeLineInfo(rec, rec->wrapOutLine);
         } else {
@@ -445,6 +457,19 @@ void WriteLine(InstanceRecord* rec, const Segment& seg, const ParaFormat& pf, in
                     info->justRemainder = E - info->justExtra * n;
                     info->justSpaceCount = spaces;
                     info->justFirstSpace = spacesBeforeLastTab;
+                }
+                if (boxed && AllocLineInfoBuf(rec, rec->wrapOutLine)) {
+                    // Mark 1 on the first character of each boxed run, 2 on its last.
+                    for (int k = 0; k < rl->len; ++k) {
+                        auto boxedAt = [&](int at) {
+                            if (at < seg.start || at >= seg.end) return false;
+                            int f = rec->wrapFonts[at];
+                            return rec->fontTable && f < rec->totalFonts && (rec->fontTable[f].style & CSTYLE_BOXED);
+                        };
+                        if (!boxedAt(seg.start + k)) continue;
+                        if (!boxedAt(seg.start + k - 1)) rl->info->charFlags[k] |= 1;
+                        if (!boxedAt(seg.start + k + 1)) rl->info->charFlags[k] |= 2;
+                    }
                 }
             }
         }

@@ -198,6 +198,29 @@ TEST_F(LineLayoutTest, FlowJumpAtColumnZero) {
     EXPECT_EQ(ColToPix(rec, 1, 0, 0), 57);
 }
 
+TEST_F(LineLayoutTest, BoxedTextGetsItsMargins) {
+    fonts_[1] = fonts_[0];
+    fonts_[1].style = CSTYLE_BOXED;
+    devices_[1] = devices_[0];
+    rec->totalFonts = 2;
+    rec->flagExtraWidth = 3;
+    SetParagraphs({"abcd"});
+    std::vector<uint16_t> ids = {1, 1, 0, 0, 0};
+    ASSERT_EQ(PutLineChars(rec, 0, 0, 5, nullptr, nullptr, ids.data(), nullptr), 1);
+    WrapAll();
+    const LineInfo* info = LineAt(rec, 0)->info;
+    ASSERT_TRUE(info && info->charFlags);
+    EXPECT_EQ(info->charFlags[0], 1);
+    EXPECT_EQ(info->charFlags[1], 2);
+    EXPECT_EQ(info->charFlags[2], 0);
+    EXPECT_EQ(ColToPix(rec, 0, 0, 0), 3);
+    EXPECT_EQ(ColToPix(rec, 2, 0, 0), 3 + 14 + 3);
+    EXPECT_EQ(ColToPix(rec, 0, 0, 1), 3 + 3);  // the margin and half the glyph
+    // Typing may grow the line past its marks: they are read only where they exist.
+    LineAt(rec, 0)->info->charFlagCount = 1;
+    EXPECT_EQ(ColToPix(rec, 2, 0, 0), 3 + 14);
+}
+
 TEST_F(LineLayoutTest, ScreenLineHeight) {
     paras_[0].spaceAfter = 150;
     SetParagraphs({"abc"});
