@@ -95,3 +95,21 @@ int CancelImeComposition(InstanceRecord* rec);
 int FlushUndo(InstanceRecord* rec);
 int FreeTag(InstanceRecord* rec, int id);
 int KillScrollTimer(InstanceRecord* rec);
+
+// Selection.  0 when an empty character block was dropped, else 1; the block
+// is ordered and clamped to the document.
+int NormalizeBlock(InstanceRecord* rec);
+// 0 when a character block between cells of one table leaves the line's cell
+// column out, else 1.
+int IsLineInCellSelection(InstanceRecord* rec, int line);
+// 1 when a character of the block is protected; with report, message 32.
+int BlockHasProtectedText(InstanceRecord* rec, int report);
+
+// Undo kinds.
+constexpr char UNDO_INSERT = 'I';
+constexpr char UNDO_DELETE = 'D';
+constexpr char UNDO_FONT = 'F';
+constexpr char UNDO_PARA = 'P';
+constexpr char UNDO_REPLACE = 'R';
+// Records one step over the inclusive range (line1, col1) .. (line2, col2).
+int SaveUndo(InstanceRecord* rec, int line1, int col1, int line2, int col2, int kind);

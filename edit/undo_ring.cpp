@@ -1,10 +1,12 @@
 #include <initializer_list>
 
 #include "edit/edit.h"
+#include "foundation/call_log.h"
 #include "foundation/instance.h"
 
 // Empties the ring: every saved block is freed, nothing is left to undo or redo.
 int FlushUndo(InstanceRecord* rec) {
+    NoteCall(__func__);
     for (int i = 0; i < UNDO_SLOTS; ++i) {
         for (HGLOBAL* block : {&rec->undoText[i], &rec->undoFormatIds[i], &rec->undoParaIds[i], &rec->undoLeadBytes[i]}) {
             if (*block) GlobalFree(*block);

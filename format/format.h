@@ -5,11 +5,15 @@
 
 #include <windows.h>
 
+#include "format/bullets.h"
+#include "format/char_format.h"
 #include "format/font_cache.h"
 #include "format/font_table.h"
+#include "format/lookup_least_forms.h"
 #include "format/para_format.h"
 #include "format/sections.h"
-#include "format/styles.h"
+#include "format/tab_sets.h"
+#include "format/style_sheet.h"
 
 struct Colours {
     COLORREF bkColor;
