@@ -47,12 +47,15 @@ init_prefix() {
 
 start_cups() {
   command -v cupsd >/dev/null || return 0
+  # A cupsd that a previous run is still stopping is not one to use.
+  for _ in $(seq 50); do pgrep -x cupsd >/dev/null && ! lpstat -r 2>/dev/null | grep -q 'is running' || break; sleep 0.1; done
   if ! pgrep -x cupsd >/dev/null; then
     local conf=/etc/cups/cups-files.conf
     grep -q '^FileDevice Yes' "$conf" 2>/dev/null || echo 'FileDevice Yes' >>"$conf"
     cupsd
     VYR_STARTED_CUPSD=1
-    for _ in $(seq 100); do lpstat -r >/dev/null 2>&1 && break; sleep 0.1; done
+    # lpstat -r answers before the scheduler accepts requests; wait for "is running".
+    for _ in $(seq 100); do lpstat -r 2>/dev/null | grep -q 'is running' && break; sleep 0.1; done
   fi
   if ! lpstat -p "$VYR_PRINTER" >/dev/null 2>&1; then
     lpadmin -p "$VYR_PRINTER" -E -v file:///dev/null -m drv:///sample.drv/generic.ppd
@@ -63,7 +66,10 @@ start_cups() {
 stop_services() {
   wineserver -k >/dev/null 2>&1 || true
   [ -n "$VYR_STARTED_XVFB" ] && kill "$VYR_STARTED_XVFB" 2>/dev/null
-  [ -n "$VYR_STARTED_CUPSD" ] && pkill -x cupsd 2>/dev/null
+  if [ -n "$VYR_STARTED_CUPSD" ]; then
+    pkill -x cupsd 2>/dev/null
+    for _ in $(seq 50); do pgrep -x cupsd >/dev/null || break; sleep 0.1; done
+  fi
   VYR_STARTED_XVFB=""
   VYR_STARTED_CUPSD=""
   return 0

@@ -37,8 +37,9 @@ LRESULT CALLBACK BoxRecorder::HookProc(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 void BoxRecorder::record(HWND dialog) {
+    // Handles carry a generation count, so a later box never repeats an earlier one's value.
     for (HWND seen : answered_)
-        if (seen == dialog && IsWindow(dialog)) return;
+        if (seen == dialog) return;
     answered_.push_back(dialog);
     RecordedBox box;
     box.caption = WindowText(dialog);

@@ -83,7 +83,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     if (!frame) return 1;
     RECT client;
     GetClientRect(frame, &client);
-    gControl = CreateWindowA(VYR_CLASS_NAME, file.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom,
+    gControl = CreateWindowA(VYR_CLASS_NAME, file.c_str(),
+                             WS_CHILD | WS_VISIBLE | VYR_WORD_WRAP | VYR_VSCROLL | VYR_SHOW_RULER | VYR_SHOW_STATUS |
+                                 VYR_BORDER_MARGIN,
+                             0, 0, client.right, client.bottom,
                              frame, reinterpret_cast<HMENU>(1), instance, nullptr);
     ShowWindow(frame, screenshot.empty() ? show : SW_SHOWNORMAL);
     UpdateWindow(frame);
