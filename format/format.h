@@ -7,13 +7,15 @@
 
 #include "format/bullets.h"
 #include "format/char_format.h"
+#include "format/char_widths.h"
 #include "format/font_cache.h"
+#include "format/font_create.h"
 #include "format/font_table.h"
-#include "format/lookup_least_forms.h"
 #include "format/para_format.h"
 #include "format/sections.h"
-#include "format/tab_sets.h"
 #include "format/style_sheet.h"
+#include "format/tab_sets.h"
+#include "format/text_case.h"
 
 struct Colours {
     COLORREF bkColor;

@@ -6,11 +6,6 @@
 
 namespace {
 
-// The character style bits a host passes (until the public header has them).
-#ifndef CSTYLE_BOLD
-constexpr DWORD CSTYLE_UNDERLINE = 0x1, CSTYLE_BOLD = 0x2, CSTYLE_ITALIC = 0x4;
-#endif
-
 struct FontInfo {
     std::string face;
     int points = -1;
