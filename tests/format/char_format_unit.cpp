@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "format/font_gdi.h"
 #include "tests/format/format_fixture.h"
 
 namespace {
@@ -413,6 +414,87 @@ TEST_F(CharDialogs, ColourDialogStartsOnTheFormatsColour) {
     EXPECT_EQ(RunColorDialog(rec, 0), 1);
     EXPECT_EQ(Font(GetCharFormatId(rec, 0, 0)).backColor, RGB(7, 7, 7));
     EXPECT_EQ(CallCount("PaintWindow"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A face that exists only as raster fonts of three heights, on a 96 dpi screen.
+class RasterSizes : public FontGdi {
+public:
+    std::string askedFace;
+    int EnumFamilies(HDC dc, LOGFONTA* logFont, FONTENUMPROCA proc, LPARAM lParam) override {
+        askedFace = logFont->lfFaceName;
+        for (int height : {13, 16, 19, 16}) {
+            LOGFONTA found = *logFont;
+            TEXTMETRICA tm = {};
+            tm.tmHeight = height;
+            if (!proc(&found, &tm, RASTER_FONTTYPE, lParam)) return 0;
+        }
+        return 1;
+    }
+    int DeviceCaps(HDC dc, int index) override { return index == LOGPIXELSY ? 96 : FontGdi::DeviceCaps(dc, index); }
+};
+
+class PointSizes : public FormatUnit {
+protected:
+    void SetUp() override {
+        FormatUnit::SetUp();
+        dialog = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 100, host.window(), nullptr, nullptr, nullptr);
+        combo = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWN, 0, 0, 80, 200, dialog,
+                                reinterpret_cast<HMENU>(780), nullptr, nullptr);
+    }
+    void TearDown() override {
+        DestroyWindow(dialog);
+        FormatUnit::TearDown();
+    }
+    std::vector<std::string> Items() const {
+        std::vector<std::string> items;
+        int n = int(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[32] = {};
+            SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            items.push_back(text);
+        }
+        return items;
+    }
+    std::string Text() const {
+        char text[32] = {};
+        GetWindowTextA(combo, text, sizeof text);
+        return text;
+    }
+    HWND dialog = nullptr;
+    HWND combo = nullptr;
+};
+
+TEST_F(PointSizes, AScalableFaceListsTheStandardSizes) {
+    EXPECT_EQ(SetPointSizes(rec, dialog, "Arial", 12), 16);
+    std::vector<std::string> items = Items();
+    ASSERT_EQ(items.size(), 16u);
+    EXPECT_EQ(items.front(), " 4");
+    EXPECT_EQ(items[7], "12");
+    EXPECT_EQ(items.back(), "72");
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 7);
+    EXPECT_EQ(Text(), "12");
+}
+
+TEST_F(PointSizes, ARasterFaceListsItsHeightsInPoints) {
+    RasterSizes raster;
+    FontGdi* previous = SetFontGdi(&raster);
+    int count = SetPointSizes(rec, dialog, "", 10);
+    SetFontGdi(previous);
+    EXPECT_EQ(count, 3) << "each height once";
+    EXPECT_EQ(Items(), (std::vector<std::string>{" 9", "12", "14"}));
+    EXPECT_EQ(raster.askedFace, Font(0).typeFace) << "no face: the default font's";
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0) << "no such size: the first";
+    EXPECT_EQ(Text(), "10");
+
+    SetAllocFault(ALLOC_OUR, 0, 1);
+    EXPECT_EQ(SetPointSizes(rec, dialog, "Arial", 10), 0);
+    ClearAllocFaults();
+    EXPECT_EQ(LastMessage(), MSG_OUT_OF_MEMORY);
+    EXPECT_EQ(LastRoutine(), "SetPointSizes");
 }
 
 }  // namespace
