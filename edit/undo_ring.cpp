@@ -20,3 +20,8 @@ int FlushUndo(InstanceRecord* rec) {
     rec->redoLimit = 0;
     return 1;
 }
+
+int Undo(InstanceRecord* rec, int undo) {
+    NoteCall(__func__);
+    return 1;
+}

@@ -6,6 +6,7 @@
 #include "format/para_format.h"
 #include "format/para_frame.h"
 #include "format/style_sheet.h"
+#include "foundation/call_log.h"
 #include "foundation/control.h"
 #include "foundation/errors.h"
 #include "foundation/instance.h"
@@ -135,14 +136,17 @@ int LoadBulletRecords(InstanceRecord* rec, const BulletEntry* records, int count
     return kept;
 }
 
-// ---- Exports.
+// ---- Exports.  Those the commands reach note their calls, as every handler
+// of the command table does.
 
 extern "C" int WINAPI VyrSetBulletEx(HWND window, int on, int isBullet, int start, int level, int type, int repaint) {
+    NoteCall(__func__);
     InstanceRecord* rec = GetInstanceRecord(window);
     return rec ? SetBullets(rec, on, isBullet, start, level, type, repaint) : 0;
 }
 
 extern "C" int WINAPI VyrSetBullet(HWND window, int on, int repaint) {
+    NoteCall(__func__);
     return VyrSetBulletEx(window, on, 1, 1, 0, BULLET_DOT, repaint);
 }
 

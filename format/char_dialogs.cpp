@@ -10,6 +10,7 @@
 #include "format/dialog_seam.h"
 #include "format/format.h"
 #include "format/font_gdi.h"
+#include "foundation/call_log.h"
 #include "foundation/char_arrays.h"
 #include "foundation/errors.h"
 #include "foundation/instance.h"
@@ -33,6 +34,7 @@ int FormatAt(InstanceRecord* rec, int line, int col) {
 }  // namespace
 
 int RunFontDialog(InstanceRecord* rec) {
+    NoteCall(__func__);
     int id;
     if (rec->hilightType == SEL_LINE_BLOCK) id = FormatAt(rec, rec->hilightBegLine, 0);
     else if (rec->hilightType == SEL_CHAR_BLOCK) id = FormatAt(rec, rec->hilightBegLine, rec->hilightBegCol);
@@ -45,7 +47,9 @@ int RunFontDialog(InstanceRecord* rec) {
     return 1;
 }
 
-int RunColorDialog(InstanceRecord* rec, int text) {
+int RunColorDialog(InstanceRecord* rec, int background) {
+    NoteCall(__func__);
+    const bool text = !background;
     static COLORREF customColors[16];
     FillGreyCustomColors(customColors);
     COLORREF initial;

@@ -7,6 +7,7 @@
 #include "edit/edit.h"
 #include "format/dialog_seam.h"
 #include "format/format.h"
+#include "foundation/call_log.h"
 #include "foundation/char_arrays.h"
 #include "foundation/control.h"
 #include "foundation/flags.h"
@@ -268,13 +269,15 @@ int SetFontStyleExBits(InstanceRecord* rec, uint32_t bits, int set, int repaint)
     return ForEachSelectedFont(rec, SetFontStyleExCallback, intptr_t(bits), set, repaint);
 }
 
-// ---- Exports.
+// ---- Exports.  Those the commands reach note their calls, as every handler
+// of the command table does.
 
 #define CHAR_EXPORT(call)                            \
     InstanceRecord* rec = GetInstanceRecord(window); \
     return rec ? (call) : 0
 
 extern "C" int WINAPI SetVyrCharStyle(HWND window, DWORD styleBits, int on, int repaint) {
+    NoteCall(__func__);
     CHAR_EXPORT(SetCharStyleBits(rec, styleBits, on, repaint));
 }
 extern "C" int WINAPI SetVyrFont(HWND window, LPCSTR face, int repaint) { CHAR_EXPORT(SetCharFace(rec, face, repaint)); }
@@ -288,6 +291,7 @@ extern "C" int WINAPI SetVyrBkColor(HWND window, COLORREF color, int repaint) {
     CHAR_EXPORT(SetCharBkColor(rec, color, repaint));
 }
 extern "C" int WINAPI VyrSetCharSpace(HWND window, int askDialog, int twips, int repaint) {
+    NoteCall(__func__);
     CHAR_EXPORT(SetCharSpacing(rec, askDialog, twips, repaint));
 }
 extern "C" int WINAPI VyrSetCharAuxId(HWND window, int auxId, int repaint) {

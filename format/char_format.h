@@ -54,9 +54,9 @@ int SetFontStyleExBits(InstanceRecord* rec, uint32_t bits, int set, int repaint)
 int SetDefaultFont(InstanceRecord* rec, const char* face, int points, uint32_t styleBits, COLORREF textColor,
                    int repaint);
 
-// Commands 655, 654 and 711 (text 1: the text colour, 0: the background).
+// Commands 655, and 654 and 711 (background 0: the text colour, 1: the background).
 int RunFontDialog(InstanceRecord* rec);
-int RunColorDialog(InstanceRecord* rec, int text);
+int RunColorDialog(InstanceRecord* rec, int background);
 // Fills combo box 780 of a font dialog or the tool bar with the sizes of a
 // face; the number of sizes listed, 0 after message 108.
 int SetPointSizes(InstanceRecord* rec, HWND dialog, const char* face, int size);

@@ -6,5 +6,5 @@ FormatDialogHook gFormatDialogHook = nullptr;
 
 int RunFormatDialog(InstanceRecord* rec, const char* templateName, DLGPROC procedure, int value) {
     if (gFormatDialogHook) return gFormatDialogHook(rec, templateName, value);
-    return RunDialog(rec, templateName, procedure, value);
+    return int(RunDialog(rec, templateName, procedure, value));
 }

@@ -7,6 +7,7 @@
 #include "format/para_format.h"
 #include "format/para_frame.h"
 #include "format/style_sheet.h"
+#include "foundation/call_log.h"
 #include "foundation/control.h"
 #include "foundation/flags.h"
 #include "foundation/instance.h"
@@ -272,6 +273,7 @@ int SetParaBkColor(InstanceRecord* rec, int askDialog, COLORREF color, int repai
 }
 
 int RunParaBoxDialog(InstanceRecord* rec) {
+    NoteCall(__func__);
     if (rec->hilightType != SEL_NONE) NormalizeBlock(rec);
     gDialogText[0] = '\0';
     if (RunFormatDialog(rec, "ParaBoxParam", ParaBoxParam, 0) <= 0) return 0;
@@ -296,6 +298,7 @@ int RunParaBoxDialog(InstanceRecord* rec) {
 }
 
 int RunParaSpaceDialog(InstanceRecord* rec) {
+    NoteCall(__func__);
     if (rec->hilightType != SEL_NONE) NormalizeBlock(rec);
     if (RunFormatDialog(rec, "ParaSpaceParam", ParaSpaceParam, 0) <= 0) return 0;
     // Points to twips, in 64 bits: the clamps of the setter bring them into range.
@@ -303,28 +306,34 @@ int RunParaSpaceDialog(InstanceRecord* rec) {
     return SetParaSpacing(rec, twips(rec->dlgValue1), twips(rec->dlgValue2), twips(rec->dlgValue3), 1);
 }
 
-// ---- Exports.
+// ---- Exports.  Those the commands reach note their calls, as every handler
+// of the command table does.
 
 #define PARA_EXPORT(call)                                \
     InstanceRecord* rec = GetInstanceRecord(window);     \
     return rec ? (call) : 0
 
 extern "C" int WINAPI SetVyrParaFmt(HWND window, DWORD flagBits, int set, int repaint) {
+    NoteCall(__func__);
     PARA_EXPORT(SetParaFlags(rec, flagBits, set, repaint));
 }
 extern "C" int WINAPI ParaLeftIndent(HWND window, int increase, int repaint) {
+    NoteCall(__func__);
     PARA_EXPORT(IndentLeft(rec, increase, repaint));
 }
 extern "C" int WINAPI ParaRightIndent(HWND window, int increase, int repaint) {
+    NoteCall(__func__);
     PARA_EXPORT(IndentRight(rec, increase, repaint));
 }
 extern "C" int WINAPI ParaHangingIndent(HWND window, int increase, int repaint) {
+    NoteCall(__func__);
     PARA_EXPORT(IndentHanging(rec, increase, repaint));
 }
 extern "C" int WINAPI ParaIndentTwips(HWND window, int dLeft, int dRight, int dFirst, int repaint) {
     PARA_EXPORT(IndentTwips(rec, dLeft, dRight, dFirst, repaint));
 }
-extern "C" int WINAPI ParaNormal(HWND window, int repaint) { PARA_EXPORT(ResetParagraphs(rec, repaint)); }
+extern "C" int WINAPI ParaNormal(HWND window, int repaint) {
+    NoteCall(__func__); PARA_EXPORT(ResetParagraphs(rec, repaint)); }
 extern "C" int WINAPI VyrSetParaShading(HWND window, int shading, int repaint) {
     PARA_EXPORT(SetParaShading(rec, shading, repaint));
 }
@@ -332,8 +341,10 @@ extern "C" int WINAPI VyrSetParaSpacing(HWND window, int before, int after, int 
     PARA_EXPORT(SetParaSpacing(rec, before, after, between, repaint));
 }
 extern "C" int WINAPI VyrSetPflags(HWND window, DWORD bits, int set, int repaint) {
+    NoteCall(__func__);
     PARA_EXPORT(SetParaPflags(rec, bits, set, repaint));
 }
 extern "C" int WINAPI VyrSetParaBkColor(HWND window, int askDialog, COLORREF color, int repaint) {
+    NoteCall(__func__);
     PARA_EXPORT(SetParaBkColor(rec, askDialog, color, repaint));
 }

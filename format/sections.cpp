@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "format/font_table.h"
+#include "foundation/call_log.h"
+#include "foundation/control.h"
 #include "foundation/instance.h"
 
 namespace {
@@ -55,4 +57,19 @@ int InitSection(InstanceRecord* rec, int section) {
     links.pageHeight = rec->pageHeight;
     links.pageWidth = rec->pageWidth;
     return 1;
+}
+
+// Until the section table is rebuilt from the break lines every line lies
+// in section 0 and nothing changes.
+int GetLineSect(InstanceRecord* rec, int line) { return 0; }
+
+int RecalcSections(InstanceRecord* rec) {
+    NoteCall(__func__);
+    rec->sectionsChanged = 0;
+    return 0;
+}
+
+extern "C" int WINAPI VyrSetSect(HWND window, int columns, int columnSpace, int newPage) {
+    NoteCall(__func__);
+    return GetInstanceRecord(window) ? 1 : 0;
 }

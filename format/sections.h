@@ -2,6 +2,8 @@
 
 // Sections and margins.
 
+#include <windows.h>
+
 #include <cstdint>
 
 struct InstanceRecord;
@@ -93,3 +95,10 @@ struct SectionsAndPages {
 
 // Zeroes both records of the section and gives it the defaults of a new section.
 int InitSection(InstanceRecord* rec, int section);
+
+// The section holding a line.
+int GetLineSect(InstanceRecord* rec, int line);
+// Rebuilds the sections from the break lines; nonzero when something changed.
+int RecalcSections(InstanceRecord* rec);
+// columns <= 0 asks in "SectionParam".
+extern "C" int WINAPI VyrSetSect(HWND window, int columns, int columnSpace, int newPage);

@@ -11,6 +11,7 @@
 #include "format/para_format.h"
 #include "format/para_frame.h"
 #include "foundation/char_arrays.h"
+#include "foundation/call_log.h"
 #include "foundation/control.h"
 #include "foundation/errors.h"
 #include "foundation/instance.h"
@@ -314,19 +315,23 @@ int SelectParaStyle(InstanceRecord* rec, int index, int repaint) {
     return 1;
 }
 
-// ---- Exports.
+// ---- Exports, which the commands reach; they note their calls, as every
+// handler of the command table does.
 
 extern "C" int WINAPI VyrEditStyle(HWND window, int begin, LPCSTR name, int newStyle, int type, int repaint) {
+    NoteCall(__func__);
     InstanceRecord* rec = GetInstanceRecord(window);
     return rec ? EditStyle(rec, begin, name, newStyle, type, repaint) : -1;
 }
 
 extern "C" int WINAPI VyrSelectCharStyle(HWND window, int index, int repaint) {
+    NoteCall(__func__);
     InstanceRecord* rec = GetInstanceRecord(window);
     return rec ? SelectCharStyle(rec, index, repaint) : -1;
 }
 
 extern "C" int WINAPI VyrSelectParaStyle(HWND window, int index, int repaint) {
+    NoteCall(__func__);
     InstanceRecord* rec = GetInstanceRecord(window);
     return rec ? SelectParaStyle(rec, index, repaint) : -1;
 }

@@ -8,6 +8,7 @@
 #include "format/para_format.h"
 #include "format/para_frame.h"
 #include "format/style_sheet.h"
+#include "foundation/call_log.h"
 #include "foundation/control.h"
 #include "foundation/flags.h"
 #include "foundation/errors.h"
@@ -188,6 +189,7 @@ int ClearAllTabStops(InstanceRecord* rec, int repaint) {
 }
 
 int RunClearTabDialog(InstanceRecord* rec) {
+    NoteCall(__func__);
     if (!rec->wordWrap) return 0;
     StyleEntry* style = EditedParaStyle(rec);
     int tabId = style ? style->tabId : LineParaFormat(rec, rec->curLine).tabId;
@@ -234,6 +236,18 @@ extern "C" int WINAPI VyrSetTab(HWND window, int type, int position, int leader,
 
 extern "C" int WINAPI SetTab(HWND window, int type, int position, int repaint) {
     return VyrSetTab(window, type, position, TAB_LEADER_NONE, repaint);
+}
+
+// The forms the commands call: 734 asks for the stop, 667 clears them all.
+// Like every handler of the command table they note their calls.
+int SetTab(InstanceRecord* rec, int ask) {
+    NoteCall(__func__);
+    return ask ? SetTabStop(rec, TAB_LEFT, -1, TAB_LEADER_NONE, 1) : 0;
+}
+
+int ClearAllTabs(InstanceRecord* rec) {
+    NoteCall(__func__);
+    return ClearAllTabStops(rec, 1);
 }
 
 extern "C" int WINAPI ClearTab(HWND window, int position, int repaint) {

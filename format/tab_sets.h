@@ -36,6 +36,9 @@ int EffectiveTabWidth(const InstanceRecord* rec);
 int SetTabStop(InstanceRecord* rec, int type, int position, int leader, int repaint);
 int ClearTabStop(InstanceRecord* rec, int position, int repaint);
 int ClearAllTabStops(InstanceRecord* rec, int repaint);
+// Commands 734 (ask: the stop comes from "SetTabParam") and 667.
+int SetTab(InstanceRecord* rec, int ask);
+int ClearAllTabs(InstanceRecord* rec);
 // Command 666: clears the stop chosen in "ClearTabParam".
 int RunClearTabDialog(InstanceRecord* rec);
 // A click on the ruler where no marker is hit: clears the stop near x or sets one there.

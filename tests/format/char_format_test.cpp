@@ -121,7 +121,10 @@ TEST_F(CharExports, WithoutTextTheNextTypedCharacterTakesTheFormat) {
     Info(999);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(VYR(SetVyrFont)(window, nullptr, 0), 0);
-    EXPECT_EQ(VYR(VyrSetCharSpace)(window, 1, 0, 0), 0) << "the dialog cannot run here";
+    BoxRecorder dialog(IDCANCEL);
+    EXPECT_EQ(VYR(VyrSetCharSpace)(window, 1, 0, 0), 0) << "cancelled";
+    ASSERT_EQ(dialog.boxes().size(), 1u);
+    EXPECT_EQ(dialog.boxes()[0].caption, "Character Spacing");
 }
 
 TEST_F(CharExports, LongFacesAreCutToTheField) {
@@ -190,8 +193,12 @@ TEST_F(StyleExports, NamesOfTheOtherTypeAreRefused) {
     EXPECT_EQ(VYR(VyrEditStyle)(window, 1, "Default Paragraph Font", 0, STYLE_PARA, 0), 1);
     EXPECT_EQ(VYR(SetVyrCharStyle)(window, CSTYLE_BOLD, 1, 0), 1);
     EXPECT_EQ(VYR(VyrEditStyle)(window, 0, nullptr, 0, 0, 0), 1);
-    EXPECT_EQ(VYR(VyrEditStyle)(window, 1, nullptr, 0, 0, 0), -1) << "the dialog cannot run here";
-    EXPECT_EQ(VYR(VyrSelectParaStyle)(window, -1, 0), -1);
+    BoxRecorder dialogs(IDCANCEL);
+    EXPECT_EQ(VYR(VyrEditStyle)(window, 1, nullptr, 0, 0, 0), -1) << "cancelled";
+    EXPECT_EQ(VYR(VyrSelectParaStyle)(window, -1, 0), -1) << "cancelled";
+    ASSERT_EQ(dialogs.boxes().size(), 2u);
+    EXPECT_EQ(dialogs.boxes()[0].caption, "Edit Style");
+    EXPECT_EQ(dialogs.boxes()[1].caption, "Style");
 }
 
 }  // namespace

@@ -399,19 +399,19 @@ TEST_F(CharDialogs, ColourDialogStartsOnTheFormatsColour) {
     SelectChars(0, 0, 0, 2);
     CannedColor color;
     color.install();
-    EXPECT_EQ(RunColorDialog(rec, 1), 0);
-    EXPECT_EQ(color.seen.rgbResult, RGB(255, 0, 0));
+    EXPECT_EQ(RunColorDialog(rec, 0), 0);
+    EXPECT_EQ(color.seen.rgbResult, RGB(255, 0, 0)) << "the text colour";
     EXPECT_EQ(color.seen.Flags, DWORD(CC_RGBINIT | CC_PREVENTFULLOPEN));
     EXPECT_EQ(color.seen.hwndOwner, window);
     EXPECT_EQ(color.customSeen[0], RGB(15, 15, 15));
     EXPECT_EQ(color.customSeen[15], RGB(255, 255, 255));
-    EXPECT_EQ(RunColorDialog(rec, 0), 0);
-    EXPECT_EQ(color.seen.rgbResult, RGB(0, 255, 0));
+    EXPECT_EQ(RunColorDialog(rec, 1), 0);
+    EXPECT_EQ(color.seen.rgbResult, RGB(0, 255, 0)) << "the background";
     EXPECT_EQ(GetFocus(), window);
 
     color.choose = true;
     color.chosen = RGB(7, 7, 7);
-    EXPECT_EQ(RunColorDialog(rec, 0), 1);
+    EXPECT_EQ(RunColorDialog(rec, 1), 1);
     EXPECT_EQ(Font(GetCharFormatId(rec, 0, 0)).backColor, RGB(7, 7, 7));
     EXPECT_EQ(CallCount("PaintWindow"), 1);
 }

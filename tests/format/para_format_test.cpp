@@ -140,7 +140,11 @@ TEST_F(ParaExports, TabStops) {
     EXPECT_EQ(VYR(VyrGetTabStop)(window, 0, -1, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(VYR(ClearAllTabs)(window, 1), 1);
     EXPECT_EQ(Info().tabId, 0);
-    EXPECT_EQ(VYR(VyrSetTab)(window, TAB_LEFT, -1, 0, 0), 0) << "the dialog cannot run here";
+    BoxRecorder dialog(IDCANCEL);
+    EXPECT_EQ(VYR(VyrSetTab)(window, TAB_LEFT, -1, 0, 0), 0) << "cancelled";
+    ASSERT_EQ(dialog.boxes().size(), 1u);
+    EXPECT_EQ(dialog.boxes()[0].caption, "Tab Positions (inch)");
+    EXPECT_EQ(VYR(VyrGetTabStop)(window, 0, -1, nullptr, nullptr, nullptr), 0);
 }
 
 TEST_F(ParaExports, HostTabSets) {
