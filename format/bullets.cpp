@@ -8,6 +8,7 @@
 #include "format/style_sheet.h"
 #include "foundation/call_log.h"
 #include "foundation/control.h"
+#include "foundation/firewall.h"
 #include "foundation/errors.h"
 #include "foundation/instance.h"
 #include "foundation/memory.h"
@@ -141,63 +142,73 @@ int LoadBulletRecords(InstanceRecord* rec, const BulletEntry* records, int count
 
 extern "C" int WINAPI VyrSetBulletEx(HWND window, int on, int isBullet, int start, int level, int type, int repaint) {
     NoteCall(__func__);
-    InstanceRecord* rec = GetInstanceRecord(window);
-    return rec ? SetBullets(rec, on, isBullet, start, level, type, repaint) : 0;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        return rec ? SetBullets(rec, on, isBullet, start, level, type, repaint) : 0;
+    });
 }
 
 extern "C" int WINAPI VyrSetBullet(HWND window, int on, int repaint) {
     NoteCall(__func__);
-    return VyrSetBulletEx(window, on, 1, 1, 0, BULLET_DOT, repaint);
+    return Firewall(0, [&]() -> int {
+        return VyrSetBulletEx(window, on, 1, 1, 0, BULLET_DOT, repaint);
+    });
 }
 
 extern "C" int WINAPI VyrCreateBulletId(HWND window, int isBullet, int start, int level, int type) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec || !rec->wordWrap) return 0;
-    return CreateBulletId(rec, isBullet, start, level, type);
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec || !rec->wordWrap) return 0;
+        return CreateBulletId(rec, isBullet, start, level, type);
+    });
 }
 
 extern "C" int WINAPI VyrSetBulletId(HWND window, int bulletId, int paraId) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return 0;
-    ParaFormat* para = ParaFormatOf(rec, paraId);
-    if (!para || bulletId < 0 || bulletId >= BulletsInUse(rec)) return 0;
-    para->bulletId = bulletId;  // in the record itself: every paragraph sharing it changes
-    return 1;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return 0;
+        ParaFormat* para = ParaFormatOf(rec, paraId);
+        if (!para || bulletId < 0 || bulletId >= BulletsInUse(rec)) return 0;
+        para->bulletId = bulletId;  // in the record itself: every paragraph sharing it changes
+        return 1;
+    });
 }
 
 extern "C" int WINAPI VyrGetBulletInfo(HWND window, int kind, int id, int* isBullet, int* start, int* level,
                                        int* type, int* flags) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return -1;
-    int bulletId = id;
-    if (kind == 0 || kind == 1) {
-        int paraId = id;
-        if (kind == 0) {
-            int line = id == -1 ? rec->curLine : id;
-            const LineRecord* rl = line >= 0 ? LineAt(rec, line) : nullptr;
-            if (!rl) return -1;
-            paraId = rl->para;
+    return Firewall(-1, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return -1;
+        int bulletId = id;
+        if (kind == 0 || kind == 1) {
+            int paraId = id;
+            if (kind == 0) {
+                int line = id == -1 ? rec->curLine : id;
+                const LineRecord* rl = line >= 0 ? LineAt(rec, line) : nullptr;
+                if (!rl) return -1;
+                paraId = rl->para;
+            }
+            const ParaFormat* para = ParaFormatOf(rec, paraId);
+            if (!para) return -1;
+            bulletId = para->bulletId;
         }
-        const ParaFormat* para = ParaFormatOf(rec, paraId);
-        if (!para) return -1;
-        bulletId = para->bulletId;
-    }
-    if (bulletId < 0 || bulletId >= BulletsInUse(rec)) return -1;
-    if (bulletId == 0) return 0;
-    const BulletEntry& entry = rec->bulletTable[bulletId];
-    if (isBullet) *isBullet = entry.isBullet;
-    if (start) *start = entry.start;
-    if (level) *level = entry.level;
-    if (flags) *flags = entry.flags;
-    if (type) {
-        int found = 0;
-        if (!entry.isBullet) {
-            found = entry.numberType;
-        } else {
-            for (int t = 0; t < BULLET_TYPE_COUNT; ++t)
-                if (kGlyphs[t].bulletChar == entry.bulletChar && kGlyphs[t].bulletFont == entry.bulletFont) found = t;
+        if (bulletId < 0 || bulletId >= BulletsInUse(rec)) return -1;
+        if (bulletId == 0) return 0;
+        const BulletEntry& entry = rec->bulletTable[bulletId];
+        if (isBullet) *isBullet = entry.isBullet;
+        if (start) *start = entry.start;
+        if (level) *level = entry.level;
+        if (flags) *flags = entry.flags;
+        if (type) {
+            int found = 0;
+            if (!entry.isBullet) {
+                found = entry.numberType;
+            } else {
+                for (int t = 0; t < BULLET_TYPE_COUNT; ++t)
+                    if (kGlyphs[t].bulletChar == entry.bulletChar && kGlyphs[t].bulletFont == entry.bulletFont) found = t;
+            }
+            *type = found;
         }
-        *type = found;
-    }
-    return bulletId;
+        return bulletId;
+    });
 }

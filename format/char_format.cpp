@@ -10,6 +10,7 @@
 #include "foundation/call_log.h"
 #include "foundation/char_arrays.h"
 #include "foundation/control.h"
+#include "foundation/firewall.h"
 #include "foundation/flags.h"
 #include "foundation/globals.h"
 #include "foundation/instance.h"
@@ -272,15 +273,19 @@ int SetFontStyleExBits(InstanceRecord* rec, uint32_t bits, int set, int repaint)
 // ---- Exports.  Those the commands reach note their calls, as every handler
 // of the command table does.
 
-#define CHAR_EXPORT(call)                            \
-    InstanceRecord* rec = GetInstanceRecord(window); \
-    return rec ? (call) : 0
+#define CHAR_EXPORT(call)                                    \
+    return Firewall(0, [&]() -> int {                      \
+        InstanceRecord* rec = GetInstanceRecord(window);   \
+        return rec ? (call) : 0;                           \
+    })
 
 extern "C" int WINAPI SetVyrCharStyle(HWND window, DWORD styleBits, int on, int repaint) {
     NoteCall(__func__);
     CHAR_EXPORT(SetCharStyleBits(rec, styleBits, on, repaint));
 }
-extern "C" int WINAPI SetVyrFont(HWND window, LPCSTR face, int repaint) { CHAR_EXPORT(SetCharFace(rec, face, repaint)); }
+extern "C" int WINAPI SetVyrFont(HWND window, LPCSTR face, int repaint) {
+    CHAR_EXPORT(SetCharFace(rec, face, repaint));
+}
 extern "C" int WINAPI SetVyrPointSize(HWND window, int points, int repaint) {
     CHAR_EXPORT(SetCharPointSize(rec, points, repaint));
 }

@@ -9,6 +9,7 @@
 #include "format/format.h"
 #include "foundation/char_arrays.h"
 #include "foundation/control.h"
+#include "foundation/firewall.h"
 #include "foundation/errors.h"
 #include "foundation/globals.h"
 #include "foundation/instance.h"
@@ -102,93 +103,115 @@ int SetDefaultFont(InstanceRecord* rec, const char* face, int points, uint32_t s
 
 extern "C" int WINAPI SetVyrDefaultFont(HWND window, LPCSTR face, int points, DWORD styleBits, COLORREF textColor,
                                         int repaint) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    return rec ? SetDefaultFont(rec, face, points, styleBits, textColor, repaint) : 0;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        return rec ? SetDefaultFont(rec, face, points, styleBits, textColor, repaint) : 0;
+    });
 }
 
 // The one exception to shared formats: the entry itself changes, and so does
 // every character of that format.
 extern "C" int WINAPI VyrSetFontSpace(HWND window, int fontId, int twips, int repaint) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec || !TextFontAt(rec, fontId)) return 0;
-    rec->fontTable[fontId].charSpacing = twips;
-    if (!CreateFontObject(rec, rec->hdcWindow, fontId, 1)) return 0;
-    if (fontId == 0) {
-        rec->hFontCurrent = rec->fontTable[0].hFont;  // the old handle may be gone
-        if (rec->hdcWindow && rec->hFontCurrent) {
-            SelectObject(rec->hdcWindow, rec->hFontCurrent);
-            rec->hFontSelected = rec->hFontCurrent;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec || !TextFontAt(rec, fontId)) return 0;
+        rec->fontTable[fontId].charSpacing = twips;
+        if (!CreateFontObject(rec, rec->hdcWindow, fontId, 1)) return 0;
+        if (fontId == 0) {
+            rec->hFontCurrent = rec->fontTable[0].hFont;  // the old handle may be gone
+            if (rec->hdcWindow && rec->hFontCurrent) {
+                SelectObject(rec->hdcWindow, rec->hFontCurrent);
+                rec->hFontSelected = rec->hFontCurrent;
+            }
         }
-    }
-    if (gMbcsMode) ClearMbcsWidthCache(rec);
-    int result = RequestRepaginate(rec, 1);
-    if (!repaint) return result;
-    PaintWindow(rec);
-    return 1;
+        if (gMbcsMode) ClearMbcsWidthCache(rec);
+        int result = RequestRepaginate(rec, 1);
+        if (!repaint) return result;
+        PaintWindow(rec);
+        return 1;
+    });
 }
 
 extern "C" int WINAPI VyrGetFontSpace(HWND window, int fontId) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    const FontEntry* entry = rec ? TextFontAt(rec, fontId) : nullptr;
-    return entry ? entry->charSpacing : 0;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        const FontEntry* entry = rec ? TextFontAt(rec, fontId) : nullptr;
+        return entry ? entry->charSpacing : 0;
+    });
 }
 
 extern "C" int WINAPI GetFontInfo(HWND window, int fontId, LPSTR face, int* points, DWORD* styleBits) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    const FontEntry* entry = rec ? EntryInUse(rec, fontId) : nullptr;
-    if (!entry) return 0;
-    if (face) CopyFace(face, entry->typeFace);
-    if (points) *points = entry->pointSize;
-    if (styleBits) *styleBits = entry->style;
-    return 1;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        const FontEntry* entry = rec ? EntryInUse(rec, fontId) : nullptr;
+        if (!entry) return 0;
+        if (face) CopyFace(face, entry->typeFace);
+        if (points) *points = entry->pointSize;
+        if (styleBits) *styleBits = entry->style;
+        return 1;
+    });
 }
 
 extern "C" int WINAPI VyrGetFontStyleId(HWND window, int fontId) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    const FontEntry* entry = rec ? EntryInUse(rec, fontId) : nullptr;
-    return entry ? entry->charStyleId : -1;
+    return Firewall(-1, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        const FontEntry* entry = rec ? EntryInUse(rec, fontId) : nullptr;
+        return entry ? entry->charStyleId : -1;
+    });
 }
 
 extern "C" int WINAPI VyrGetTextColor(HWND window, int fontId, COLORREF* textColor, COLORREF* bkColor) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    const FontEntry* entry = rec ? EntryInUse(rec, fontId) : nullptr;
-    if (!entry) return 0;
-    if (textColor) *textColor = entry->textColor;
-    if (bkColor) *bkColor = entry->backColor;
-    return 1;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        const FontEntry* entry = rec ? EntryInUse(rec, fontId) : nullptr;
+        if (!entry) return 0;
+        if (textColor) *textColor = entry->textColor;
+        if (bkColor) *bkColor = entry->backColor;
+        return 1;
+    });
 }
 
 extern "C" int WINAPI VyrGetFontAux1Id(HWND window, int fontId) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    const FontEntry* entry = rec ? EntryInUse(rec, fontId) : nullptr;
-    return entry ? entry->aux1Id : 0;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        const FontEntry* entry = rec ? EntryInUse(rec, fontId) : nullptr;
+        return entry ? entry->aux1Id : 0;
+    });
 }
 
 extern "C" int WINAPI VyrSetNextFontAux1Id(HWND window, int value) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return 0;
-    rec->nextFontAux1Id = value;
-    return 1;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return 0;
+        rec->nextFontAux1Id = value;
+        return 1;
+    });
 }
 
 extern "C" int WINAPI VyrGetCurFont(HWND window, int line, int column) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return 0;
-    if (line < 0) {
-        line = rec->curLine;
-        column = rec->curCol;
-    }
-    return GetCharFormatId(rec, line, column);
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return 0;
+        if (line < 0) {
+            line = rec->curLine;
+            column = rec->curCol;
+        }
+        return GetCharFormatId(rec, line, column);
+    });
 }
 
 extern "C" int WINAPI VyrGetEffectiveFont(HWND window) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    return rec ? GetEffectiveFormatId(rec) : 0;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        return rec ? GetEffectiveFormatId(rec) : 0;
+    });
 }
 
 extern "C" int WINAPI VyrSetCharSet(HWND window, int charSet) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return 0;
-    rec->charSetOverride = uint8_t(charSet);
-    return 1;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return 0;
+        rec->charSetOverride = uint8_t(charSet);
+        return 1;
+    });
 }

@@ -7,6 +7,7 @@
 #include "format/para_frame.h"
 #include "format/style_sheet.h"
 #include "foundation/control.h"
+#include "foundation/firewall.h"
 #include "foundation/instance.h"
 #include "foundation/memory.h"
 #include "layout/layout.h"
@@ -240,72 +241,82 @@ extern "C" int WINAPI VyrCreateParaIdEx(HWND window, int id, int reuse, int left
                                         int firstIndent, int tabId, int styleId, int auxId, int shading, DWORD pflags,
                                         int spaceBefore, int spaceAfter, int spaceBetween, DWORD flags, int bulletId,
                                         COLORREF bkColor) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec || !rec->wordWrap || id >= rec->paraCapacity) return -1;
-    if (id >= rec->paraCount) {
-        // The records between are left zero-filled, as the host asked for an id beyond them.
-        memset(&rec->paraTable[rec->paraCount], 0, sizeof(ParaFormat) * (id + 1 - rec->paraCount));
-        rec->paraCount = id + 1;
-    }
-    if (id >= 0 || !reuse) rec->searchExistingFonts = 0;
-    int found = FindOrAddParaId(rec, id < 0 ? 0 : id, leftIndent, rightIndent, firstIndent, tabId, bulletId, auxId,
-                                rec->nextParaAux1Id, styleId, shading, pflags, spaceBefore, spaceAfter, spaceBetween,
-                                bkColor, flags);
-    rec->nextParaAux1Id = 0;
-    if (found < 0) return -1;
-    if (id < 0) return found;
-    rec->paraTable[id] = rec->paraTable[found];
-    return id;
+    return Firewall(-1, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec || !rec->wordWrap || id >= rec->paraCapacity) return -1;
+        if (id >= rec->paraCount) {
+            // The records between are left zero-filled, as the host asked for an id beyond them.
+            memset(&rec->paraTable[rec->paraCount], 0, sizeof(ParaFormat) * (id + 1 - rec->paraCount));
+            rec->paraCount = id + 1;
+        }
+        if (id >= 0 || !reuse) rec->searchExistingFonts = 0;
+        int found = FindOrAddParaId(rec, id < 0 ? 0 : id, leftIndent, rightIndent, firstIndent, tabId, bulletId, auxId,
+                                    rec->nextParaAux1Id, styleId, shading, pflags, spaceBefore, spaceAfter, spaceBetween,
+                                    bkColor, flags);
+        rec->nextParaAux1Id = 0;
+        if (found < 0) return -1;
+        if (id < 0) return found;
+        rec->paraTable[id] = rec->paraTable[found];
+        return id;
+    });
 }
 
 extern "C" int WINAPI VyrCreateParaId(HWND window, int id, int reuse, int leftIndent, int rightIndent,
                                       int firstIndent, int tabId, int styleId, int auxId, int shading, DWORD pflags,
                                       int spaceBefore, int spaceAfter, int spaceBetween, DWORD flags) {
-    return VyrCreateParaIdEx(window, id, reuse, leftIndent, rightIndent, firstIndent, tabId, styleId, auxId, shading,
-                             pflags, spaceBefore, spaceAfter, spaceBetween, flags, 0, COLOR_NONE);
+    return Firewall(-1, [&]() -> int {
+        return VyrCreateParaIdEx(window, id, reuse, leftIndent, rightIndent, firstIndent, tabId, styleId, auxId, shading,
+                                 pflags, spaceBefore, spaceAfter, spaceBetween, flags, 0, COLOR_NONE);
+    });
 }
 
 extern "C" int WINAPI VyrGetParaInfo(HWND window, int lineOrId, int* leftIndent, int* rightIndent, int* firstIndent,
                                      int* tabId, int* styleId, int* auxId, int* shading, DWORD* pflags,
                                      int* spaceBefore, int* spaceAfter, int* spaceBetween, DWORD* flags) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec || !rec->wordWrap) return -1;
-    int paraId;
-    if (lineOrId < 0) {
-        paraId = -lineOrId;
-    } else {
-        const LineRecord* rl = LineAt(rec, lineOrId);
-        if (!rl) return 0;
-        paraId = rl->para;
-    }
-    const ParaFormat* p = ParaFormatOf(rec, paraId);
-    if (!p) return 0;
-    if (leftIndent) *leftIndent = p->leftIndent;
-    if (rightIndent) *rightIndent = p->rightIndent;
-    if (firstIndent) *firstIndent = p->firstIndent;
-    if (tabId) *tabId = p->tabId;
-    if (styleId) *styleId = p->styleId;
-    if (auxId) *auxId = p->auxId;
-    if (shading) *shading = p->shading;
-    if (pflags) *pflags = p->pflags;
-    if (spaceBefore) *spaceBefore = p->spaceBefore;
-    if (spaceAfter) *spaceAfter = p->spaceAfter;
-    if (spaceBetween) *spaceBetween = p->spaceBetween;
-    if (flags) *flags = p->flags;
-    return 1;
+    return Firewall(-1, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec || !rec->wordWrap) return -1;
+        int paraId;
+        if (lineOrId < 0) {
+            paraId = -lineOrId;
+        } else {
+            const LineRecord* rl = LineAt(rec, lineOrId);
+            if (!rl) return 0;
+            paraId = rl->para;
+        }
+        const ParaFormat* p = ParaFormatOf(rec, paraId);
+        if (!p) return 0;
+        if (leftIndent) *leftIndent = p->leftIndent;
+        if (rightIndent) *rightIndent = p->rightIndent;
+        if (firstIndent) *firstIndent = p->firstIndent;
+        if (tabId) *tabId = p->tabId;
+        if (styleId) *styleId = p->styleId;
+        if (auxId) *auxId = p->auxId;
+        if (shading) *shading = p->shading;
+        if (pflags) *pflags = p->pflags;
+        if (spaceBefore) *spaceBefore = p->spaceBefore;
+        if (spaceAfter) *spaceAfter = p->spaceAfter;
+        if (spaceBetween) *spaceBetween = p->spaceBetween;
+        if (flags) *flags = p->flags;
+        return 1;
+    });
 }
 
 extern "C" int WINAPI VyrGetParaAux1Id(HWND window, int paraId) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    const ParaFormat* p = rec ? ParaFormatOf(rec, paraId) : nullptr;
-    return p ? p->aux1Id : 0;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        const ParaFormat* p = rec ? ParaFormatOf(rec, paraId) : nullptr;
+        return p ? p->aux1Id : 0;
+    });
 }
 
 extern "C" int WINAPI VyrSetNextParaAux1Id(HWND window, int value) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return 0;
-    rec->nextParaAux1Id = value;
-    return 1;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return 0;
+        rec->nextParaAux1Id = value;
+        return 1;
+    });
 }
 
 namespace {
@@ -325,27 +336,31 @@ bool HostLineRange(InstanceRecord* rec, int firstLine, int lastLine, int* first,
 // The two setters that name lines act on the text even while a paragraph
 // style is edited: a style has no application ids.
 extern "C" int WINAPI VyrSetParaAuxId(HWND window, int firstLine, int lastLine, int auxId) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec || !rec->wordWrap) return 0;
-    ParaSetterRange range = {};
-    if (!HostLineRange(rec, firstLine, lastLine, &range.first, &range.last)) return 0;
-    SaveParaUndo(rec, range.first, range.last);
-    ApplyParaChange(rec, range, [&](ParaFormat& p, int) {
-        p.auxId = auxId;
-        return true;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec || !rec->wordWrap) return 0;
+        ParaSetterRange range = {};
+        if (!HostLineRange(rec, firstLine, lastLine, &range.first, &range.last)) return 0;
+        SaveParaUndo(rec, range.first, range.last);
+        ApplyParaChange(rec, range, [&](ParaFormat& p, int) {
+            p.auxId = auxId;
+            return true;
+        });
+        ++rec->modifyCount;
+        return 1;
     });
-    ++rec->modifyCount;
-    return 1;
 }
 
 extern "C" int WINAPI VyrSetParaId(HWND window, int firstLine, int lastLine, int paraId) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec || !rec->wordWrap || paraId < 0 || paraId >= rec->paraCount) return 0;
-    int first, last;
-    if (!HostLineRange(rec, firstLine, lastLine, &first, &last)) return 0;
-    SaveParaUndo(rec, first, last);
-    for (int line = first; line <= last; ++line)
-        if (LineRecord* rl = LineAt(rec, line)) rl->para = paraId;
-    ++rec->modifyCount;
-    return 1;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec || !rec->wordWrap || paraId < 0 || paraId >= rec->paraCount) return 0;
+        int first, last;
+        if (!HostLineRange(rec, firstLine, lastLine, &first, &last)) return 0;
+        SaveParaUndo(rec, first, last);
+        for (int line = first; line <= last; ++line)
+            if (LineRecord* rl = LineAt(rec, line)) rl->para = paraId;
+        ++rec->modifyCount;
+        return 1;
+    });
 }

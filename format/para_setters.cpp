@@ -9,6 +9,7 @@
 #include "format/style_sheet.h"
 #include "foundation/call_log.h"
 #include "foundation/control.h"
+#include "foundation/firewall.h"
 #include "foundation/flags.h"
 #include "foundation/instance.h"
 #include "foundation/string_utils.h"
@@ -309,9 +310,11 @@ int RunParaSpaceDialog(InstanceRecord* rec) {
 // ---- Exports.  Those the commands reach note their calls, as every handler
 // of the command table does.
 
-#define PARA_EXPORT(call)                                \
-    InstanceRecord* rec = GetInstanceRecord(window);     \
-    return rec ? (call) : 0
+#define PARA_EXPORT(call)                                    \
+    return Firewall(0, [&]() -> int {                      \
+        InstanceRecord* rec = GetInstanceRecord(window);   \
+        return rec ? (call) : 0;                           \
+    })
 
 extern "C" int WINAPI SetVyrParaFmt(HWND window, DWORD flagBits, int set, int repaint) {
     NoteCall(__func__);
@@ -333,7 +336,9 @@ extern "C" int WINAPI ParaIndentTwips(HWND window, int dLeft, int dRight, int dF
     PARA_EXPORT(IndentTwips(rec, dLeft, dRight, dFirst, repaint));
 }
 extern "C" int WINAPI ParaNormal(HWND window, int repaint) {
-    NoteCall(__func__); PARA_EXPORT(ResetParagraphs(rec, repaint)); }
+    NoteCall(__func__);
+    PARA_EXPORT(ResetParagraphs(rec, repaint));
+}
 extern "C" int WINAPI VyrSetParaShading(HWND window, int shading, int repaint) {
     PARA_EXPORT(SetParaShading(rec, shading, repaint));
 }

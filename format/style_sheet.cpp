@@ -13,6 +13,7 @@
 #include "foundation/char_arrays.h"
 #include "foundation/call_log.h"
 #include "foundation/control.h"
+#include "foundation/firewall.h"
 #include "foundation/errors.h"
 #include "foundation/instance.h"
 #include "foundation/memory.h"
@@ -320,18 +321,24 @@ int SelectParaStyle(InstanceRecord* rec, int index, int repaint) {
 
 extern "C" int WINAPI VyrEditStyle(HWND window, int begin, LPCSTR name, int newStyle, int type, int repaint) {
     NoteCall(__func__);
-    InstanceRecord* rec = GetInstanceRecord(window);
-    return rec ? EditStyle(rec, begin, name, newStyle, type, repaint) : -1;
+    return Firewall(-1, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        return rec ? EditStyle(rec, begin, name, newStyle, type, repaint) : -1;
+    });
 }
 
 extern "C" int WINAPI VyrSelectCharStyle(HWND window, int index, int repaint) {
     NoteCall(__func__);
-    InstanceRecord* rec = GetInstanceRecord(window);
-    return rec ? SelectCharStyle(rec, index, repaint) : -1;
+    return Firewall(-1, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        return rec ? SelectCharStyle(rec, index, repaint) : -1;
+    });
 }
 
 extern "C" int WINAPI VyrSelectParaStyle(HWND window, int index, int repaint) {
     NoteCall(__func__);
-    InstanceRecord* rec = GetInstanceRecord(window);
-    return rec ? SelectParaStyle(rec, index, repaint) : -1;
+    return Firewall(-1, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        return rec ? SelectParaStyle(rec, index, repaint) : -1;
+    });
 }

@@ -10,6 +10,7 @@
 #include "format/style_sheet.h"
 #include "foundation/call_log.h"
 #include "foundation/control.h"
+#include "foundation/firewall.h"
 #include "foundation/flags.h"
 #include "foundation/errors.h"
 #include "foundation/instance.h"
@@ -230,12 +231,16 @@ int RulerClickTab(InstanceRecord* rec, UINT mouseMessage, int x) {
 // ---- Exports.
 
 extern "C" int WINAPI VyrSetTab(HWND window, int type, int position, int leader, int repaint) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    return rec ? SetTabStop(rec, type, position, leader, repaint) : 0;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        return rec ? SetTabStop(rec, type, position, leader, repaint) : 0;
+    });
 }
 
 extern "C" int WINAPI SetTab(HWND window, int type, int position, int repaint) {
-    return VyrSetTab(window, type, position, TAB_LEADER_NONE, repaint);
+    return Firewall(0, [&]() -> int {
+        return VyrSetTab(window, type, position, TAB_LEADER_NONE, repaint);
+    });
 }
 
 // The forms the commands call: 734 asks for the stop, 667 clears them all.
@@ -251,33 +256,41 @@ int ClearAllTabs(InstanceRecord* rec) {
 }
 
 extern "C" int WINAPI ClearTab(HWND window, int position, int repaint) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    return rec ? ClearTabStop(rec, position, repaint) : 0;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        return rec ? ClearTabStop(rec, position, repaint) : 0;
+    });
 }
 
 extern "C" int WINAPI ClearAllTabs(HWND window, int repaint) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    return rec ? ClearAllTabStops(rec, repaint) : 0;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        return rec ? ClearAllTabStops(rec, repaint) : 0;
+    });
 }
 
 extern "C" int WINAPI VyrCreateTabId(HWND window, const TabSet* tabSet) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec || !rec->wordWrap) return -1;
-    // The host's count bounds every compare and copy of the 20-entry arrays.
-    if (!tabSet || tabSet->count < 0 || tabSet->count > MAX_TAB_STOPS) return -1;
-    return FindOrAddTabId(rec, 0, tabSet);
+    return Firewall(-1, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec || !rec->wordWrap) return -1;
+        // The host's count bounds every compare and copy of the 20-entry arrays.
+        if (!tabSet || tabSet->count < 0 || tabSet->count > MAX_TAB_STOPS) return -1;
+        return FindOrAddTabId(rec, 0, tabSet);
+    });
 }
 
 extern "C" int WINAPI VyrGetTabStop(HWND window, int line, int index, int* position, int* type, int* leader) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec || !rec->wordWrap) return -1;
-    if (line < 0) line = rec->curLine;
-    if (line >= rec->totalLines || !LineAt(rec, line)) return -1;
-    const TabSet* set = TabSetOf(rec, LineParaFormat(rec, line).tabId);
-    if (index < 0) return set->count;
-    if (index >= set->count) return -1;
-    if (position) *position = set->pos[index];
-    if (type) *type = set->type[index];
-    if (leader) *leader = set->leader[index];
-    return set->count;
+    return Firewall(-1, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec || !rec->wordWrap) return -1;
+        if (line < 0) line = rec->curLine;
+        if (line >= rec->totalLines || !LineAt(rec, line)) return -1;
+        const TabSet* set = TabSetOf(rec, LineParaFormat(rec, line).tabId);
+        if (index < 0) return set->count;
+        if (index >= set->count) return -1;
+        if (position) *position = set->pos[index];
+        if (type) *type = set->type[index];
+        if (leader) *leader = set->leader[index];
+        return set->count;
+    });
 }

@@ -205,6 +205,25 @@ TEST_F(ParaExports, Bullets) {
     EXPECT_EQ(VYR(VyrGetBulletInfo)(window, 1, 999, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
 }
 
+TEST_F(ParaExports, CommandsReachTheSetters) {
+    auto command = [&](int id) { SendMessageA(window, WM_COMMAND, WPARAM(id), 0); };
+    command(657);  // Center
+    EXPECT_EQ(Info().flags & PFLAG_ALIGN_MASK, PFLAG_CENTER);
+    command(657);
+    EXPECT_EQ(Info().flags & PFLAG_ALIGN_MASK, 0u) << "clearing the centre leaves no alignment bit";
+    command(728);  // the grid off: indents as given
+    EXPECT_EQ(VYR(ParaIndentTwips)(window, 100, 0, 0, 0), 1);
+    EXPECT_EQ(Info().left, 100);
+    command(729);  // Bullet
+    ParaInfo i = Info();
+    EXPECT_TRUE(i.flags & PFLAG_BULLET);
+    EXPECT_EQ(i.left, 460);
+    EXPECT_EQ(i.first, -360);
+    command(729);
+    EXPECT_FALSE(Info().flags & PFLAG_BULLET);
+    EXPECT_EQ(Info().left, 100);
+}
+
 // The colour dialog is the system's own; the recorder answers it.
 TEST_F(ParaExports, BackgroundColourDialog) {
     {
