@@ -8,8 +8,8 @@
 #include "format/style_sheet.h"
 #include "foundation/call_log.h"
 #include "foundation/control.h"
-#include "foundation/firewall.h"
 #include "foundation/errors.h"
+#include "foundation/firewall.h"
 #include "foundation/instance.h"
 #include "foundation/memory.h"
 
@@ -150,9 +150,7 @@ extern "C" int WINAPI VyrSetBulletEx(HWND window, int on, int isBullet, int star
 
 extern "C" int WINAPI VyrSetBullet(HWND window, int on, int repaint) {
     NoteCall(__func__);
-    return Firewall(0, [&]() -> int {
-        return VyrSetBulletEx(window, on, 1, 1, 0, BULLET_DOT, repaint);
-    });
+    return Firewall(0, [&]() -> int { return VyrSetBulletEx(window, on, 1, 1, 0, BULLET_DOT, repaint); });
 }
 
 extern "C" int WINAPI VyrCreateBulletId(HWND window, int isBullet, int start, int level, int type) {
@@ -174,8 +172,8 @@ extern "C" int WINAPI VyrSetBulletId(HWND window, int bulletId, int paraId) {
     });
 }
 
-extern "C" int WINAPI VyrGetBulletInfo(HWND window, int kind, int id, int* isBullet, int* start, int* level,
-                                       int* type, int* flags) {
+extern "C" int WINAPI VyrGetBulletInfo(HWND window, int kind, int id, int* isBullet, int* start, int* level, int* type,
+                                       int* flags) {
     return Firewall(-1, [&]() -> int {
         InstanceRecord* rec = GetInstanceRecord(window);
         if (!rec) return -1;
@@ -205,7 +203,8 @@ extern "C" int WINAPI VyrGetBulletInfo(HWND window, int kind, int id, int* isBul
                 found = entry.numberType;
             } else {
                 for (int t = 0; t < BULLET_TYPE_COUNT; ++t)
-                    if (kGlyphs[t].bulletChar == entry.bulletChar && kGlyphs[t].bulletFont == entry.bulletFont) found = t;
+                    if (kGlyphs[t].bulletChar == entry.bulletChar && kGlyphs[t].bulletFont == entry.bulletFont)
+                        found = t;
             }
             *type = found;
         }

@@ -8,8 +8,8 @@
 #include "edit/edit.h"
 #include "format/char_format.h"
 #include "format/dialog_seam.h"
-#include "format/format.h"
 #include "format/font_gdi.h"
+#include "format/format.h"
 #include "foundation/call_log.h"
 #include "foundation/char_arrays.h"
 #include "foundation/errors.h"
@@ -36,9 +36,12 @@ int FormatAt(InstanceRecord* rec, int line, int col) {
 int RunFontDialog(InstanceRecord* rec) {
     NoteCall(__func__);
     int id;
-    if (rec->hilightType == SEL_LINE_BLOCK) id = FormatAt(rec, rec->hilightBegLine, 0);
-    else if (rec->hilightType == SEL_CHAR_BLOCK) id = FormatAt(rec, rec->hilightBegLine, rec->hilightBegCol);
-    else id = FormatAt(rec, rec->curLine, rec->curCol);
+    if (rec->hilightType == SEL_LINE_BLOCK)
+        id = FormatAt(rec, rec->hilightBegLine, 0);
+    else if (rec->hilightType == SEL_CHAR_BLOCK)
+        id = FormatAt(rec, rec->hilightBegLine, rec->hilightBegCol);
+    else
+        id = FormatAt(rec, rec->curLine, rec->curCol);
     if (RunFormatDialog(rec, "FontParam", FontParam, id) <= 0) return 0;
     rec->dlgFontFace[FONT_FACE_LEN] = '\0';
     // Two format changes, so two undo steps.

@@ -111,9 +111,9 @@ void CopyFace(char* target, const char* face) {
 }
 
 int FindOrCreateFormat(InstanceRecord* rec, int currentId, const FontEntry& f) {
-    int id = FindOrCreateFont(rec, rec->hdcWindow, currentId, f.typeFace, f.pointSize, f.style, f.textColor,
-                              f.backColor, f.fieldId, f.charAuxId, f.aux1Id, f.charStyleId, f.paraStyleId,
-                              f.charSpacing, f.styleEx);
+    int id =
+        FindOrCreateFont(rec, rec->hdcWindow, currentId, f.typeFace, f.pointSize, f.style, f.textColor, f.backColor,
+                         f.fieldId, f.charAuxId, f.aux1Id, f.charStyleId, f.paraStyleId, f.charSpacing, f.styleEx);
     return id < 0 ? currentId : id;
 }
 
@@ -170,7 +170,8 @@ int ApplyStyleBitsCallback(InstanceRecord* rec, int fontId, intptr_t bits, intpt
             return fontId;
         }
     }
-    return ChangeFormat(rec, fontId, [&](FontEntry& f) { f.style = ChangedStyleBits(f.style, uint32_t(bits), on != 0); });
+    return ChangeFormat(rec, fontId,
+                        [&](FontEntry& f) { f.style = ChangedStyleBits(f.style, uint32_t(bits), on != 0); });
 }
 
 int SetFontCallback(InstanceRecord* rec, int fontId, intptr_t face, intptr_t, int) {
@@ -203,8 +204,10 @@ int SetFieldIdCallback(InstanceRecord* rec, int fontId, intptr_t fieldKind, intp
 
 int SetFontStyleExCallback(InstanceRecord* rec, int fontId, intptr_t bits, intptr_t set, int) {
     return ChangeFormat(rec, fontId, [&](FontEntry& f) {
-        if (set) f.styleEx |= uint32_t(bits);
-        else f.styleEx &= ~uint32_t(bits);
+        if (set)
+            f.styleEx |= uint32_t(bits);
+        else
+            f.styleEx &= ~uint32_t(bits);
     });
 }
 
@@ -273,10 +276,10 @@ int SetFontStyleExBits(InstanceRecord* rec, uint32_t bits, int set, int repaint)
 // ---- Exports.  Those the commands reach note their calls, as every handler
 // of the command table does.
 
-#define CHAR_EXPORT(call)                                    \
-    return Firewall(0, [&]() -> int {                      \
-        InstanceRecord* rec = GetInstanceRecord(window);   \
-        return rec ? (call) : 0;                           \
+#define CHAR_EXPORT(call)                                \
+    return Firewall(0, [&]() -> int {                    \
+        InstanceRecord* rec = GetInstanceRecord(window); \
+        return rec ? (call) : 0;                         \
     })
 
 extern "C" int WINAPI SetVyrCharStyle(HWND window, DWORD styleBits, int on, int repaint) {

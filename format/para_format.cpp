@@ -19,9 +19,9 @@ namespace {
 bool SameFormat(const ParaFormat& a, const ParaFormat& b) {
     return a.leftIndent == b.leftIndent && a.rightIndent == b.rightIndent && a.firstIndent == b.firstIndent &&
            a.tabId == b.tabId && a.bulletId == b.bulletId && a.auxId == b.auxId && a.aux1Id == b.aux1Id &&
-           a.styleId == b.styleId && a.shading == b.shading && a.pflags == b.pflags &&
-           a.spaceBefore == b.spaceBefore && a.spaceAfter == b.spaceAfter && a.spaceBetween == b.spaceBetween &&
-           a.bkColor == b.bkColor && a.flags == b.flags;
+           a.styleId == b.styleId && a.shading == b.shading && a.pflags == b.pflags && a.spaceBefore == b.spaceBefore &&
+           a.spaceAfter == b.spaceAfter && a.spaceBetween == b.spaceBetween && a.bkColor == b.bkColor &&
+           a.flags == b.flags;
 }
 
 // The lowest id from 1 up that neither a line nor an undo step refers to; -1
@@ -251,8 +251,8 @@ extern "C" int WINAPI VyrCreateParaIdEx(HWND window, int id, int reuse, int left
         }
         if (id >= 0 || !reuse) rec->searchExistingFonts = 0;
         int found = FindOrAddParaId(rec, id < 0 ? 0 : id, leftIndent, rightIndent, firstIndent, tabId, bulletId, auxId,
-                                    rec->nextParaAux1Id, styleId, shading, pflags, spaceBefore, spaceAfter, spaceBetween,
-                                    bkColor, flags);
+                                    rec->nextParaAux1Id, styleId, shading, pflags, spaceBefore, spaceAfter,
+                                    spaceBetween, bkColor, flags);
         rec->nextParaAux1Id = 0;
         if (found < 0) return -1;
         if (id < 0) return found;
@@ -261,12 +261,12 @@ extern "C" int WINAPI VyrCreateParaIdEx(HWND window, int id, int reuse, int left
     });
 }
 
-extern "C" int WINAPI VyrCreateParaId(HWND window, int id, int reuse, int leftIndent, int rightIndent,
-                                      int firstIndent, int tabId, int styleId, int auxId, int shading, DWORD pflags,
-                                      int spaceBefore, int spaceAfter, int spaceBetween, DWORD flags) {
+extern "C" int WINAPI VyrCreateParaId(HWND window, int id, int reuse, int leftIndent, int rightIndent, int firstIndent,
+                                      int tabId, int styleId, int auxId, int shading, DWORD pflags, int spaceBefore,
+                                      int spaceAfter, int spaceBetween, DWORD flags) {
     return Firewall(-1, [&]() -> int {
-        return VyrCreateParaIdEx(window, id, reuse, leftIndent, rightIndent, firstIndent, tabId, styleId, auxId, shading,
-                                 pflags, spaceBefore, spaceAfter, spaceBetween, flags, 0, COLOR_NONE);
+        return VyrCreateParaIdEx(window, id, reuse, leftIndent, rightIndent, firstIndent, tabId, styleId, auxId,
+                                 shading, pflags, spaceBefore, spaceAfter, spaceBetween, flags, 0, COLOR_NONE);
     });
 }
 

@@ -38,24 +38,24 @@ constexpr int REPAGINATE_AT_ONCE_LINES = 5000;
 
 // One paragraph format: 18 32-bit fields.
 struct ParaFormat {
-    int32_t leftIndentPx;   // MulDiv(leftIndent, resX, 1440)
+    int32_t leftIndentPx;  // MulDiv(leftIndent, resX, 1440)
     int32_t rightIndentPx;
     int32_t firstIndentPx;
-    int32_t leftIndent;     // twips, 0..5760
-    int32_t rightIndent;    // twips, 0..5760
-    int32_t firstIndent;    // twips, relative to leftIndent; negative = hanging
+    int32_t leftIndent;   // twips, 0..5760
+    int32_t rightIndent;  // twips, 0..5760
+    int32_t firstIndent;  // twips, relative to leftIndent; negative = hanging
     uint32_t flags;
     int32_t tabId;
-    int32_t bulletId;       // 0 unless flags has PFLAG_BULLET
+    int32_t bulletId;  // 0 unless flags has PFLAG_BULLET
     int32_t styleId;
-    int32_t shading;        // 0..10000
+    int32_t shading;  // 0..10000
     uint32_t pflags;
-    int32_t spaceBefore;    // twips, 0..5000
+    int32_t spaceBefore;  // twips, 0..5000
     int32_t spaceAfter;
-    int32_t spaceBetween;   // twips, -2000..2000; negative = exactly
+    int32_t spaceBetween;  // twips, -2000..2000; negative = exactly
     int32_t auxId;
     int32_t aux1Id;
-    COLORREF bkColor;       // 0xFFFFFF = none
+    COLORREF bkColor;  // 0xFFFFFF = none
 };
 static_assert(sizeof(ParaFormat) == 72, "the native reader sizes the table in 72-byte records");
 static_assert(offsetof(ParaFormat, leftIndent) == 12 && offsetof(ParaFormat, flags) == 24 &&
@@ -77,7 +77,7 @@ struct ParaFormatTables {
     int inputFontId;  // format of typed text, -1 = from the neighbours
     int nativeMarker;
     int legacyFontMarker;
-    int boxFlagsSet;    // results of "ParaBoxParam"
+    int boxFlagsSet;  // results of "ParaBoxParam"
     int boxFlagsClear;
     int dlgValue1;
     int dlgValue2;

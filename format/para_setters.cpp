@@ -22,17 +22,17 @@ namespace {
 // column breaks, cell ends and row markers.
 constexpr uint32_t LINFO_NOT_HDRFTR = 0x7E;
 
-bool RepaginateAtOnce(InstanceRecord* rec) {
-    return rec->printView && rec->totalLines < REPAGINATE_AT_ONCE_LINES;
-}
+bool RepaginateAtOnce(InstanceRecord* rec) { return rec->printView && rec->totalLines < REPAGINATE_AT_ONCE_LINES; }
 
 int GridStep(const InstanceRecord* rec) { return (rec->flags & FLAG_METRIC_UNITS) ? GRID_STEP_METRIC : GRID_STEP; }
 
 // The flag bits, borders and their spacing of one record (SetVyrParaFmt).
 void ApplyFlagBits(InstanceRecord* rec, ParaFormat& p, int line, uint32_t bits, int set, bool styleEdit) {
     const uint32_t had = p.flags;
-    if (set) p.flags |= bits;
-    else p.flags &= ~bits;
+    if (set)
+        p.flags |= bits;
+    else
+        p.flags &= ~bits;
     if (bits & PFLAG_LEFT) p.flags &= ~0x803u;
     if (bits & PFLAG_CENTER) p.flags &= ~0xC02u;
     if (bits & PFLAG_RIGHT) p.flags &= ~0xC01u;
@@ -57,12 +57,16 @@ void ApplyFlagBits(InstanceRecord* rec, ParaFormat& p, int line, uint32_t bits, 
     const LineRecord* rl = LineAt(rec, line);
     const bool inFrame = !styleEdit && rl && rl->paraFrame != 0;
     if ((bits & PFLAG_BOX_TOP) && !inFrame) {
-        if (set) p.spaceBefore = std::max(p.spaceBefore, BORDER_TOP_SPACE);
-        else if (had & PFLAG_BOX_TOP) p.spaceBefore = std::max(p.spaceBefore - BORDER_TOP_SPACE, 0);
+        if (set)
+            p.spaceBefore = std::max(p.spaceBefore, BORDER_TOP_SPACE);
+        else if (had & PFLAG_BOX_TOP)
+            p.spaceBefore = std::max(p.spaceBefore - BORDER_TOP_SPACE, 0);
     }
     if ((bits & PFLAG_BOX_BOTTOM) && !inFrame) {
-        if (set) p.spaceAfter = std::max(p.spaceAfter, BORDER_BOTTOM_SPACE);
-        else if ((had & PFLAG_BOX_BOTTOM) && p.spaceAfter >= BORDER_BOTTOM_SPACE) p.spaceAfter -= BORDER_BOTTOM_SPACE;
+        if (set)
+            p.spaceAfter = std::max(p.spaceAfter, BORDER_BOTTOM_SPACE);
+        else if ((had & PFLAG_BOX_BOTTOM) && p.spaceAfter >= BORDER_BOTTOM_SPACE)
+            p.spaceAfter -= BORDER_BOTTOM_SPACE;
     }
 }
 
@@ -108,8 +112,10 @@ int SetParaFlags(InstanceRecord* rec, uint32_t bits, int set, int repaint) {
     });
     if (styled) return 1;
     ++rec->modifyCount;
-    if ((bits & PFLAG_HDRFTR_MASK) && RepaginateAtOnce(rec)) Repaginate(rec, 0, 0, 0, 0);
-    else rec->firstDirtyLine = range.first;
+    if ((bits & PFLAG_HDRFTR_MASK) && RepaginateAtOnce(rec))
+        Repaginate(rec, 0, 0, 0, 0);
+    else
+        rec->firstDirtyLine = range.first;
     if (repaint) {
         if (!set && (bits & PFLAG_BOX_MASK)) rec->paintFlag = PAINT_ALL_CLEAR;
         PaintWindow(rec);
@@ -127,8 +133,11 @@ int IndentRight(InstanceRecord* rec, int increase, int repaint) {
     ParaSetterRange range = ParaSetterBegin(rec);
     if (!range.style) SaveParaUndo(rec, range.first, range.last);
     bool styled = ApplyParaChange(rec, range, [&](ParaFormat& p, int) {
-        if (increase) p.rightIndent = p.rightIndent >= MAX_INDENT - RIGHT_INDENT_STEP ? MAX_INDENT : p.rightIndent + RIGHT_INDENT_STEP;
-        else p.rightIndent = std::max(p.rightIndent - RIGHT_INDENT_STEP, 0);
+        if (increase)
+            p.rightIndent =
+                p.rightIndent >= MAX_INDENT - RIGHT_INDENT_STEP ? MAX_INDENT : p.rightIndent + RIGHT_INDENT_STEP;
+        else
+            p.rightIndent = std::max(p.rightIndent - RIGHT_INDENT_STEP, 0);
         return true;
     });
     if (styled) return 1;
@@ -241,16 +250,22 @@ int SetParaPflags(InstanceRecord* rec, uint32_t bits, int set, int repaint) {
     ParaSetterRange range = ParaSetterBegin(rec);
     if (!range.style) SaveParaUndo(rec, range.first, range.last);
     bool styled = ApplyParaChange(rec, range, [&](ParaFormat& p, int) {
-        if (set) p.pflags |= bits;
-        else p.pflags &= ~bits;
+        if (set)
+            p.pflags |= bits;
+        else
+            p.pflags &= ~bits;
         return true;
     });
     if (styled) return 1;
     ++rec->modifyCount;
-    if ((bits & PFLAG2_WIDOW_ORPHAN) && RepaginateAtOnce(rec)) Repaginate(rec, 0, 0, 0, 0);
-    else rec->firstDirtyLine = range.first;
-    if (repaint) PaintWindow(rec);
-    else WordWrap(rec, range.first, range.last - range.first + 1 + 10);
+    if ((bits & PFLAG2_WIDOW_ORPHAN) && RepaginateAtOnce(rec))
+        Repaginate(rec, 0, 0, 0, 0);
+    else
+        rec->firstDirtyLine = range.first;
+    if (repaint)
+        PaintWindow(rec);
+    else
+        WordWrap(rec, range.first, range.last - range.first + 1 + 10);
     return 1;
 }
 
@@ -310,10 +325,10 @@ int RunParaSpaceDialog(InstanceRecord* rec) {
 // ---- Exports.  Those the commands reach note their calls, as every handler
 // of the command table does.
 
-#define PARA_EXPORT(call)                                    \
-    return Firewall(0, [&]() -> int {                      \
-        InstanceRecord* rec = GetInstanceRecord(window);   \
-        return rec ? (call) : 0;                           \
+#define PARA_EXPORT(call)                                \
+    return Firewall(0, [&]() -> int {                    \
+        InstanceRecord* rec = GetInstanceRecord(window); \
+        return rec ? (call) : 0;                         \
     })
 
 extern "C" int WINAPI SetVyrParaFmt(HWND window, DWORD flagBits, int set, int repaint) {

@@ -10,11 +10,11 @@
 #include "format/format.h"
 #include "format/para_format.h"
 #include "format/para_frame.h"
-#include "foundation/char_arrays.h"
 #include "foundation/call_log.h"
+#include "foundation/char_arrays.h"
 #include "foundation/control.h"
-#include "foundation/firewall.h"
 #include "foundation/errors.h"
+#include "foundation/firewall.h"
 #include "foundation/instance.h"
 #include "foundation/memory.h"
 #include "layout/layout.h"
@@ -111,14 +111,18 @@ void FillNewStyle(InstanceRecord* rec, StyleEntry& s, const char* name, int type
 int EndStyleEdit(InstanceRecord* rec, int repaint) {
     const int index = rec->editStyle;
     if (StyleEntry* style = StyleAt(rec, index)) {
-        if (style->type == STYLE_PARA) UpdateParaStyleUse(rec, index);
-        else UpdateFontsForCharStyle(rec, index);
+        if (style->type == STYLE_PARA)
+            UpdateParaStyleUse(rec, index);
+        else
+            UpdateFontsForCharStyle(rec, index);
     }
     rec->editStyle = -1;
     rec->editingStyle = 0;
     ++rec->modifyCount;
-    if (repaint) PaintWindow(rec);
-    else WordWrap(rec, 0, rec->totalLines);
+    if (repaint)
+        PaintWindow(rec);
+    else
+        WordWrap(rec, 0, rec->totalLines);
     return index;
 }
 
@@ -229,7 +233,8 @@ int UpdateParaStyleUse(InstanceRecord* rec, int style) {
         // style, where it agreed with the old one.  A style that defines no
         // face or size hands none on.
         if (const StyleEntry* k = StyleAt(rec, f.charStyleId)) {
-            if (k->typeface[0] && _strnicmp(k->typeface, b.typeface, FONT_FACE_LEN) == 0) CopyFace(f.typeFace, k->typeface);
+            if (k->typeface[0] && _strnicmp(k->typeface, b.typeface, FONT_FACE_LEN) == 0)
+                CopyFace(f.typeFace, k->typeface);
             if (k->pointSize > 0 && k->pointSize == b.pointSize) f.pointSize = k->pointSize;
             if (k->charSpacing == b.charSpacing) f.charSpacing = k->charSpacing;
             if (k->textColor == b.textColor && k->textColor != 0) f.textColor = k->textColor;
@@ -311,8 +316,10 @@ int SelectParaStyle(InstanceRecord* rec, int index, int repaint) {
     }
     ++rec->modifyCount;
     rec->firstDirtyLine = range.first;
-    if (repaint) PaintWindow(rec);
-    else WordWrap(rec, range.first, range.last - range.first + 1 + 10);
+    if (repaint)
+        PaintWindow(rec);
+    else
+        WordWrap(rec, range.first, range.last - range.first + 1 + 10);
     return 1;
 }
 

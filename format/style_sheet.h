@@ -19,8 +19,8 @@ struct ParaFormat;
 
 constexpr int STYLE_NAME_LEN = 63;  // characters, NUL not counted
 constexpr int STYLE_FACE_LEN = 30;
-constexpr int STYLE_NORMAL = 0;                  // "Normal", a paragraph style
-constexpr int STYLE_DEFAULT_PARA_FONT = 1;       // "Default Paragraph Font", a character style
+constexpr int STYLE_NORMAL = 0;             // "Normal", a paragraph style
+constexpr int STYLE_DEFAULT_PARA_FONT = 1;  // "Default Paragraph Font", a character style
 constexpr int STYLE_CAPACITY_AT_START = 5;
 constexpr uint32_t STYLE_SET_MASK_ADDITIVE = 0x1;
 // Bits a style never takes from a format: picture, footnote and boxed bits.
@@ -74,8 +74,8 @@ struct StyleSheet {
     HGLOBAL styleTableHandle;
     int styleCount;
     int styleCapacity;
-    int editStyle;     // the style being edited, -1 none
-    int editingStyle;  // non-zero while that style is a paragraph style
+    int editStyle;           // the style being edited, -1 none
+    int editingStyle;        // non-zero while that style is a paragraph style
     StyleEntry styleBackup;  // the edited style as it was when the edit began
 };
 
@@ -88,10 +88,10 @@ int FindStyleByName(InstanceRecord* rec, const char* name);
 int AllocStyleSlot(InstanceRecord* rec);
 
 // The merge rules, applied to a working copy or to a table record.
-void MergeStyleIntoFont(InstanceRecord* rec, FontEntry* format, const StyleEntry* oldStyle,
-                        const StyleEntry* newStyle, int force);
-void MergeStyleIntoPara(InstanceRecord* rec, ParaFormat* para, const StyleEntry* oldStyle,
-                        const StyleEntry* newStyle, int force);
+void MergeStyleIntoFont(InstanceRecord* rec, FontEntry* format, const StyleEntry* oldStyle, const StyleEntry* newStyle,
+                        int force);
+void MergeStyleIntoPara(InstanceRecord* rec, ParaFormat* para, const StyleEntry* oldStyle, const StyleEntry* newStyle,
+                        int force);
 // Takes a paragraph style's attributes out of a format before a re-merge.
 void RemoveParaStyleFromFont(InstanceRecord* rec, FontEntry* format, const StyleEntry* style);
 

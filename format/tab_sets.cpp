@@ -10,9 +10,9 @@
 #include "format/style_sheet.h"
 #include "foundation/call_log.h"
 #include "foundation/control.h"
+#include "foundation/errors.h"
 #include "foundation/firewall.h"
 #include "foundation/flags.h"
-#include "foundation/errors.h"
 #include "foundation/instance.h"
 #include "foundation/memory.h"
 #include "foundation/string_utils.h"
@@ -214,10 +214,13 @@ int RulerClickTab(InstanceRecord* rec, UINT mouseMessage, int x) {
     if (twips < 0) twips = 0;
     if (rec->snapToGrid) twips = RoundToMultiple(twips, (rec->flags & FLAG_METRIC_UNITS) ? 71 : 90);
 
-    const bool left = mouseMessage == WM_LBUTTONDOWN || mouseMessage == WM_LBUTTONUP || mouseMessage == WM_LBUTTONDBLCLK;
+    const bool left =
+        mouseMessage == WM_LBUTTONDOWN || mouseMessage == WM_LBUTTONUP || mouseMessage == WM_LBUTTONDBLCLK;
     int type;
-    if (GetKeyState(VK_SHIFT) < 0) type = left ? TAB_CENTER : TAB_DECIMAL;
-    else type = left ? TAB_LEFT : TAB_RIGHT;
+    if (GetKeyState(VK_SHIFT) < 0)
+        type = left ? TAB_CENTER : TAB_DECIMAL;
+    else
+        type = left ? TAB_LEFT : TAB_RIGHT;
 
     StyleEntry* style = EditedParaStyle(rec);
     const TabSet* set = TabSetOf(rec, style ? style->tabId : LineParaFormat(rec, rec->curLine).tabId);
@@ -238,9 +241,7 @@ extern "C" int WINAPI VyrSetTab(HWND window, int type, int position, int leader,
 }
 
 extern "C" int WINAPI SetTab(HWND window, int type, int position, int repaint) {
-    return Firewall(0, [&]() -> int {
-        return VyrSetTab(window, type, position, TAB_LEADER_NONE, repaint);
-    });
+    return Firewall(0, [&]() -> int { return VyrSetTab(window, type, position, TAB_LEADER_NONE, repaint); });
 }
 
 // The forms the commands call: 734 asks for the stop, 667 clears them all.

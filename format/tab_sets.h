@@ -15,9 +15,9 @@
 struct InstanceRecord;
 
 constexpr int TAB_TABLE_SIZE = 300;
-constexpr int DEFAULT_TAB_WIDTH = 720;     // twips
-constexpr int TAB_REPLACE_DISTANCE = 30;   // twips, inclusive
-constexpr int TAB_CLEAR_DISTANCE = 45;     // twips, exclusive
+constexpr int DEFAULT_TAB_WIDTH = 720;    // twips
+constexpr int TAB_REPLACE_DISTANCE = 30;  // twips, inclusive
+constexpr int TAB_CLEAR_DISTANCE = 45;    // twips, exclusive
 
 // TabSet, the stop kinds TAB_... and the leaders TAB_LEADER_... are the
 // hosts' as well: they live in the public header.

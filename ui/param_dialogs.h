@@ -4,7 +4,8 @@
 // process-wide scratch text through which dialogs hand back text.
 
 #include <windows.h>
-#include <commdlg.h>
+
+#include <commdlg.h>  // after windows.h, which it needs
 
 constexpr int DIALOG_TEXT_LEN = 300;
 extern char gDialogText[DIALOG_TEXT_LEN];

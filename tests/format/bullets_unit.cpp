@@ -58,7 +58,8 @@ TEST_F(Bullets, TypesGiveTheirCharacterAndFont) {
         EXPECT_EQ(reported, type);
         EXPECT_EQ(isBullet, 1);
     }
-    EXPECT_EQ(VyrCreateBulletId(window, 1, 0, 0, 99), VyrCreateBulletId(window, 1, 0, 0, 0)) << "any other type: the dot";
+    EXPECT_EQ(VyrCreateBulletId(window, 1, 0, 0, 99), VyrCreateBulletId(window, 1, 0, 0, 0))
+        << "any other type: the dot";
 }
 
 TEST_F(Bullets, NumberingListsShareEqualEntries) {

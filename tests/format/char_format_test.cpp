@@ -167,15 +167,17 @@ TEST_F(StyleExports, EditingAParagraphStyleLeavesTheText) {
     EXPECT_EQ(VYR(ParaLeftIndent)(window, 1, 0), 1);
     EXPECT_EQ(VYR(SetVyrParaFmt)(window, PFLAG_CENTER, 1, 0), 1);
     int left = -1, styleId = -1;
-    VYR(VyrGetParaInfo)(window, 0, &left, nullptr, nullptr, nullptr, &styleId, nullptr, nullptr, nullptr, nullptr,
-                        nullptr, nullptr, nullptr);
+    VYR(VyrGetParaInfo)
+    (window, 0, &left, nullptr, nullptr, nullptr, &styleId, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+     nullptr);
     EXPECT_EQ(left, 0) << "the style took the indent";
     EXPECT_EQ(VYR(VyrEditStyle)(window, 0, nullptr, 0, 0, 1), index);
 
     EXPECT_EQ(VYR(VyrSelectParaStyle)(window, index, 1), 1);
     DWORD flags = 0;
-    VYR(VyrGetParaInfo)(window, 0, &left, nullptr, nullptr, nullptr, &styleId, nullptr, nullptr, nullptr, nullptr,
-                        nullptr, nullptr, &flags);
+    VYR(VyrGetParaInfo)
+    (window, 0, &left, nullptr, nullptr, nullptr, &styleId, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+     &flags);
     EXPECT_EQ(styleId, index);
     EXPECT_EQ(left, 720);
     EXPECT_EQ(flags & PFLAG_ALIGN_MASK, PFLAG_CENTER);

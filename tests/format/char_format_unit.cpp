@@ -65,7 +65,7 @@ TEST_F(CharFormat, SuperscriptAndSubscriptExcludeEachOther) {
         {CSTYLE_SUBSCRIPT, CSTYLE_SUPERSCRIPT, 1, CSTYLE_SUPERSCRIPT},
         {CSTYLE_SUPERSCRIPT, CSTYLE_SUBSCRIPT, 1, CSTYLE_SUBSCRIPT},
         {CSTYLE_SUPERSCRIPT, CSTYLE_SUPERSCRIPT, 0, 0},
-        {0, CSTYLE_SUPERSCRIPT | CSTYLE_SUBSCRIPT, 1, 0},  // both in one call: neither
+        {0, CSTYLE_SUPERSCRIPT | CSTYLE_SUBSCRIPT, 1, 0},                               // both in one call: neither
         {CSTYLE_BOLD, CSTYLE_PICTURE | CSTYLE_ITALIC, 1, CSTYLE_BOLD | CSTYLE_ITALIC},  // the picture bit never changes
     };
     for (const auto& c : cases) {
@@ -176,11 +176,14 @@ TEST_F(CharFormat, SettersGiveEachTheirProperty) {
     } cases[] = {
         {"background", [&] { return SetVyrBkColor(window, RGB(1, 2, 3), 0); },
          [](const FontEntry& f) { return f.backColor == RGB(1, 2, 3); }},
-        {"spacing", [&] { return VyrSetCharSpace(window, 0, 40, 0); }, [](const FontEntry& f) { return f.charSpacing == 40; }},
-        {"aux id", [&] { return VyrSetCharAuxId(window, 77, 0); }, [](const FontEntry& f) { return f.charAuxId == 77; }},
+        {"spacing", [&] { return VyrSetCharSpace(window, 0, 40, 0); },
+         [](const FontEntry& f) { return f.charSpacing == 40; }},
+        {"aux id", [&] { return VyrSetCharAuxId(window, 77, 0); },
+         [](const FontEntry& f) { return f.charAuxId == 77; }},
         {"field", [&] { return ForEachSelectedFont(rec, SetFieldIdCallback, FIELD_PAGE, 0, 0); },
          [](const FontEntry& f) { return f.fieldId == FIELD_PAGE; }},
-        {"composition", [&] { return SetFontStyleExBits(rec, 1, 1, 0); }, [](const FontEntry& f) { return f.styleEx == 1; }},
+        {"composition", [&] { return SetFontStyleExBits(rec, 1, 1, 0); },
+         [](const FontEntry& f) { return f.styleEx == 1; }},
     };
     for (const auto& c : cases) {
         SetIds(0, {0, 0});

@@ -31,8 +31,8 @@ protected:
     }
     // Gives the cursor's paragraph exact indents, whatever the grid.
     void GiveIndents(int left, int right, int first) {
-        int id = VYR(VyrCreateParaIdEx)(window, -1, 1, left, right, first, 0, 0, 0, 0, 0, 0, 0, 0, PFLAG_LEFT, 0,
-                                        0xFFFFFF);
+        int id =
+            VYR(VyrCreateParaIdEx)(window, -1, 1, left, right, first, 0, 0, 0, 0, 0, 0, 0, 0, PFLAG_LEFT, 0, 0xFFFFFF);
         ASSERT_GE(id, 0);
         ASSERT_EQ(VYR(VyrSetParaId)(window, 0, 0, id), 1);
     }

@@ -188,8 +188,8 @@ TEST_F(ParaFlags, AlignmentBitsExcludeEachOther) {
         {PFLAG_CENTER, PFLAG_RIGHT, 1, PFLAG_RIGHT},
         {PFLAG_RIGHT, PFLAG_JUSTIFY, 1, PFLAG_JUSTIFY},
         {PFLAG_JUSTIFY, PFLAG_LEFT, 1, PFLAG_LEFT},
-        {PFLAG_CENTER, PFLAG_CENTER, 0, 0},               // clearing leaves no alignment at all
-        {PFLAG_LEFT, PFLAG_LEFT | PFLAG_CENTER, 1, 0},    // two in one call cancel out
+        {PFLAG_CENTER, PFLAG_CENTER, 0, 0},             // clearing leaves no alignment at all
+        {PFLAG_LEFT, PFLAG_LEFT | PFLAG_CENTER, 1, 0},  // two in one call cancel out
         {PFLAG_CENTER | PFLAG_KEEP, PFLAG_KEEP_NEXT, 1, PFLAG_CENTER},
     };
     for (const auto& c : cases) {
@@ -413,10 +413,10 @@ TEST_F(ParaIndent, IndentTwipsClampsAndSnaps) {
         int leftAfter, rightAfter, firstAfter;
     } cases[] = {
         {0, 0, 0, 0, 0, 6000, 6000, 6000, 5760, 5760, 5760},
-        {0, 0, 500, 0, 0, -700, 0, 0, 0, 0, 0},       // a negative left goes into the first line, then L + F >= 0
+        {0, 0, 500, 0, 0, -700, 0, 0, 0, 0, 0},  // a negative left goes into the first line, then L + F >= 0
         {0, 0, 500, 0, 0, -100, -900, -600, 400, 0, -400},
-        {1, 0, 0, 0, 0, 100, 130, -40, 90, 90, 0},    // to the nearest 90 twips
-        {1, 0, 0, 0, 0, 135, 44, 0, 180, 0, 0},      // a half rounds away from zero
+        {1, 0, 0, 0, 0, 100, 130, -40, 90, 90, 0},  // to the nearest 90 twips
+        {1, 0, 0, 0, 0, 135, 44, 0, 180, 0, 0},     // a half rounds away from zero
         {1, FLAG_METRIC_UNITS, 0, 0, 0, 100, 36, 0, 71, 71, 0},
         // The host's deltas are added in 64 bits: no wrap-around into the other end.
         {0, 0, 100, 100, 0, INT_MAX, INT_MAX, INT_MAX, 5760, 5760, 5760},
@@ -569,8 +569,8 @@ TEST_F(ParaSetters, NothingWithoutWordWrap) {
     EXPECT_EQ(ParaNormal(window, 0), 0);
     EXPECT_EQ(VyrSetParaSpacing(window, 1, 1, 1, 0), 0);
     EXPECT_EQ(VyrSetParaAuxId(window, 0, 0, 1), 0);
-    EXPECT_EQ(VyrGetParaInfo(window, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(VyrGetParaInfo(window, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr),
               -1);
     EXPECT_EQ(rec->paraCount, 1);
     EXPECT_TRUE(Steps().empty());
@@ -609,8 +609,8 @@ TEST_F(ParaById, HostLineRangesMustNameLinesOfTheDocument) {
 
 TEST_F(ParaById, CreatingARecordUnderAnIdFillsTheGap) {
     rec->nextParaAux1Id = 77;
-    int id = VyrCreateParaIdEx(window, 5, 0, 100, 200, -50, 0, 0, 3, 400, 0x10, 20, 30, 40, PFLAG_CENTER, 0,
-                               RGB(9, 9, 9));
+    int id =
+        VyrCreateParaIdEx(window, 5, 0, 100, 200, -50, 0, 0, 3, 400, 0x10, 20, 30, 40, PFLAG_CENTER, 0, RGB(9, 9, 9));
     EXPECT_EQ(id, 5);
     EXPECT_EQ(rec->paraCount, 7) << "records 1-5 zeroed, the new one added as 6";
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(rec->paraTable[i].flags, 0u) << i;
@@ -664,8 +664,8 @@ TEST_F(ParaById, InfoOfALineOrARecord) {
     int v[11];
     for (int& x : v) x = -99;
     DWORD pflags = 0, flags = 0;
-    EXPECT_EQ(VyrGetParaInfo(window, 1, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &pflags, &v[7], &v[8],
-                             &v[9], &flags),
+    EXPECT_EQ(VyrGetParaInfo(window, 1, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &pflags, &v[7], &v[8], &v[9],
+                             &flags),
               1);
     EXPECT_EQ(v[0], 10);
     EXPECT_EQ(v[1], 20);
@@ -681,8 +681,8 @@ TEST_F(ParaById, InfoOfALineOrARecord) {
                              nullptr, nullptr, nullptr, nullptr),
               1);
     EXPECT_EQ(v[10], 10);
-    EXPECT_EQ(VyrGetParaInfo(window, 2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(VyrGetParaInfo(window, 2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr),
               0);
     EXPECT_EQ(VyrGetParaInfo(window, -rec->paraCount, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                              nullptr, nullptr, nullptr, nullptr, nullptr),

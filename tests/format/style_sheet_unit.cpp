@@ -200,8 +200,8 @@ TEST_F(StyleMerge, AFormatFollowsTheStyleWhereItCameFromIt) {
          CSTYLE_BOLD | CSTYLE_UNDERLINE, RGB(2, 2, 2), 40},
         {"at the defaults", "Arial", 10, 0, 0, 0, 0, "New Face", 16, CSTYLE_BOLD, RGB(2, 2, 2), 40},
         {"set directly", "Courier", 18, 0, RGB(9, 9, 9), 5, 0, "Courier", 18, CSTYLE_BOLD, RGB(9, 9, 9), 5},
-        {"forced", "Courier", 18, CSTYLE_UNDERLINE | CSTYLE_STRIKE | CSTYLE_HIDDEN, RGB(9, 9, 9), 5, 1, "New Face",
-         16, CSTYLE_BOLD | CSTYLE_HIDDEN, RGB(2, 2, 2), 40},
+        {"forced", "Courier", 18, CSTYLE_UNDERLINE | CSTYLE_STRIKE | CSTYLE_HIDDEN, RGB(9, 9, 9), 5, 1, "New Face", 16,
+         CSTYLE_BOLD | CSTYLE_HIDDEN, RGB(2, 2, 2), 40},
     };
     for (const auto& c : cases) {
         FontEntry f = {};
@@ -258,8 +258,8 @@ TEST_F(StyleMerge, AParagraphFollowsTheStyleWhereItCameFromIt) {
     n.paraBkColor = RGB(4, 4, 4);
 
     ParaFormat p = rec->paraTable[0];
-    p.leftIndent = 720;                     // from the old style
-    p.rightIndent = 300;                    // set directly
+    p.leftIndent = 720;                        // from the old style
+    p.rightIndent = 300;                       // set directly
     p.flags = PFLAG_CENTER | PFLAG_KEEP_NEXT;  // the old style's alignment
     p.pflags = PFLAG2_WIDOW_ORPHAN | 0x100;
     MergeStyleIntoPara(rec, &p, &o, &n, 0);

@@ -111,12 +111,11 @@ TEST_F(TabStopsTest, ANewStopReplacesOneWithin30Twips) {
         int position;
         std::vector<int> expected;
     } cases[] = {
-        {1450, {720, 1450, 2160}},  // 10 right of 1440 replaces it
-        {1470, {720, 1470, 2160}},  // 30 away still replaces
+        {1450, {720, 1450, 2160}},        // 10 right of 1440 replaces it
+        {1470, {720, 1470, 2160}},        // 30 away still replaces
         {1480, {720, 1440, 1480, 2160}},  // 40 away: a new stop after it
-        {1410, {720, 1410, 2160}},  // 30 left of it replaces
-        {100, {100, 720, 1440, 2160}},
-        {3000, {720, 1440, 2160, 3000}},
+        {1410, {720, 1410, 2160}},        // 30 left of it replaces
+        {100, {100, 720, 1440, 2160}},   {3000, {720, 1440, 2160, 3000}},
     };
     for (const auto& c : cases) {
         GiveStops(0, 0, {720, 1440, 2160});
