@@ -1,11 +1,13 @@
 #include "display/display.h"
 #include "edit/edit.h"
+#include "foundation/call_log.h"
 #include "foundation/instance.h"
 
 // Painting itself comes with the display; what callers rely on afterwards is
 // kept: an empty or stale selection is dropped, the repaint request is reset
 // and the undo group is closed.
 int PaintWindow(InstanceRecord* rec) {
+    NoteCall(__func__);
     if (!rec->refreshEnabled) return 1;
     if (rec->hilightType != SEL_NONE) {
         bool stale = rec->hilightBegLine >= rec->totalLines || rec->hilightEndLine >= rec->totalLines;

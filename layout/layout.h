@@ -172,7 +172,6 @@ constexpr int WRAP_OVERRUN_LINES = 25;
 constexpr int FRAME_GROW_SMALL = 20;
 constexpr int FRAME_GROW_LARGE = 50;
 constexpr int COL_WALK_LIMIT = 300;
-constexpr uint32_t PFLAG2_NO_WRAP = 0x10;  // until the paragraph formats name it
 
 // Rewrap scopes (`rewrapScope`).
 constexpr int REWRAP_NONE = 0;
@@ -181,11 +180,6 @@ constexpr int REWRAP_PARA = 2;
 constexpr int REWRAP_RANGE = 3;
 constexpr int REWRAP_PAGE = 4;
 
-// Tab kinds of a TabSet.
-constexpr int TAB_LEFT = 0;
-constexpr int TAB_RIGHT = 1;
-constexpr int TAB_CENTER = 2;
-constexpr int TAB_DECIMAL = 3;
 
 // Word wrap driver.  WordWrap re-cuts the lines of the paragraphs from
 // firstLine until the produced lines cover lineCount + 1 lines.
@@ -234,6 +228,17 @@ int InitFrameSlot(InstanceRecord* rec, int index);
 // Lays out pages in print view: full (0, 0, 0, final), local (0, 1, 0, final)
 // or background (1, 0, 0, 1).  Nonzero when it did work.
 int Repaginate(InstanceRecord* rec, int background, int local, int lastPage, int final);
+// Marks the pagination stale (with fromStart from line 0) and wakes the
+// after-message work.
+int RequestRepaginate(InstanceRecord* rec, int fromStart);
+
+// The (first line, count) of every WordWrap call since the last clear, for tests.
+struct WrapRequest {
+    int firstLine;
+    int lineCount;
+};
+const WrapRequest* WordWrapRequests(int* count);
+void ClearWordWrapRequests();
 
 // Commands of the layout engine.
 int TogglePageBorder(InstanceRecord* rec);

@@ -374,6 +374,9 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
         ++rec->wrapOutLine;
         LineRecord* rl = LineAt(rec, rec->wrapOutLine);
         Prepared& pr = prepared[k];
+        int n = seg.end - seg.start;
+        bool recut = rl->len != n || memcmp(rl->text, rec->wrapBuf + seg.start, n) != 0;
+        if (recut && rec->firstDirtyLine > rec->wrapOutLine) rec->firstDirtyLine = rec->wrapOutLine;
         if (pr.text) {
             sFree(rl->text);
             if (!IsPackedFormat(rl)) sFree(rl->cfmt.ids);

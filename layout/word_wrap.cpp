@@ -2,7 +2,9 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
+#include "foundation/call_log.h"
 #include "foundation/char_arrays.h"
 #include "foundation/errors.h"
 #include "foundation/flags.h"
@@ -12,6 +14,9 @@
 #include "layout/layout.h"
 
 namespace {
+
+std::vector<WrapRequest> gWrapRequests;
+constexpr size_t WRAP_REQUESTS_KEPT = 1000;
 
 bool IsHdrFtrDelim(char c) { return c == CHAR_HEADER || c == CHAR_FOOTER || c == CHAR_FIRST_HEADER || c == CHAR_FIRST_FOOTER; }
 
@@ -88,7 +93,17 @@ int LineLen(const InstanceRecord* rec, int line) {
 
 }  // namespace
 
+const WrapRequest* WordWrapRequests(int* count) {
+    *count = int(gWrapRequests.size());
+    return gWrapRequests.data();
+}
+
+void ClearWordWrapRequests() { gWrapRequests.clear(); }
+
 int WordWrap(InstanceRecord* rec, int firstLine, int lineCount) {
+    NoteCall(__func__);
+    if (gWrapRequests.size() >= WRAP_REQUESTS_KEPT) gWrapRequests.clear();
+    gWrapRequests.push_back({firstLine, lineCount});
     if (!rec->wordWrap || !rec->lineTable || !rec->wrapBuf || !rec->wrapFonts) return 1;
     if (firstLine > rec->curLine) firstLine = rec->curLine;
     if (firstLine < 0) firstLine = 0;
@@ -256,7 +271,7 @@ placed:
     }
 
     rec->wrapDeferred = 0;
-    if (rec->firstDirtyLine > start) rec->firstDirtyLine = start;
+    // The breaker has lowered firstDirtyLine to the first line whose cut changed.
     if (rec->totalLines != savedTotal) {
         if (rec->paintFlag != PAINT_ALL && rec->paintFlag != PAINT_ALL_CLEAR) rec->paintFlag = PAINT_ALL;
         if ((rec->paintState & PSTATE_KEEP_DIRTY_LINE)) {

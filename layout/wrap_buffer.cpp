@@ -64,6 +64,11 @@ int FillWrapBuffer(InstanceRecord* rec, int firstLine, int mostLines) {
             if (!(rl->len == 1 && rl->text[0] == CHAR_SECTION_BREAK)) rec->wrapParaId = rl->para;
             rec->wrapCellId = rl->cell;
             rec->wrapParaFrame = rl->paraFrame;
+        } else if (rl && rec->wrapLen == 0) {
+            // An empty paragraph keeps its own format when it gets its mark.
+            rec->wrapParaId = rl->para;
+            rec->wrapCellId = rl->cell;
+            rec->wrapParaFrame = rl->paraFrame;
         }
         ++rec->wrapInLine;
         if (rec->wrapLen > 0) {
