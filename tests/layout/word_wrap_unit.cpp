@@ -240,6 +240,23 @@ TEST_F(WordWrapTest, SurplusLinesPassTheirColumnStart) {
     EXPECT_TRUE(LineAt(rec, 1)->flags & LFLAG_NEW_COLUMN);
 }
 
+// Pagination stays valid where the wrap changed no line, and is never
+// claimed valid by the wrap.
+TEST_F(WordWrapTest, PaginationMarkFollowsChangedLines) {
+    SetParagraphs({"one", "two", "aaaa bbbb cccc dddd eeee"});
+    WrapAll();
+    rec->firstDirtyLine = 7;
+    WrapAll();
+    EXPECT_EQ(rec->firstDirtyLine, 7) << "nothing changed";
+    SetParagraphs({"one", "two", "aaaa bbbb cccc dddd eeee"});
+    rec->firstDirtyLine = 7;
+    WrapAll();
+    EXPECT_EQ(rec->firstDirtyLine, 2) << "the third paragraph was cut anew";
+    rec->firstDirtyLine = 0;
+    WrapAll();
+    EXPECT_EQ(rec->firstDirtyLine, 0);
+}
+
 TEST_F(WordWrapTest, LineLimitIsReportedAndTheWrapCompletes) {
     rec->maxLinesLimit = 2;
     SetParagraphs({Words(100)});
