@@ -514,6 +514,14 @@ void WriteLine(InstanceRecord* rec, const Segment& seg, const ParaFormat& pf, in
             if (endChar == CHAR_FOOTER || endChar == CHAR_HEADER || endChar == CHAR_ROW_END ||
                 endChar == CHAR_FIRST_HEADER || endChar == CHAR_FIRST_FOOTER)
                 h = 0;
+            // A continuous section takes no room for its break line.
+            if (rec->pageMode && line->len == 1 && line->text[0] == CHAR_SECTION_BREAK &&
+                rec->wrapOutLine + 1 < rec->totalLines) {
+                int sect = GetLineSect(rec, rec->wrapOutLine + 1);
+                bool newPage = rec->sectionTable && sect >= 0 && sect < rec->sectionCount &&
+                               (rec->sectionTable[sect].flags & SECT_NEW_PAGE);
+                if (!newPage) h = 0;
+            }
             if (rec->pageMode && (endChar == CHAR_PAGE_BREAK || endChar == CHAR_COLUMN_BREAK) && rec->resY > 0)
                 h = MulDiv(rec->rulerFontHeight, rec->printerResY, rec->resY);
             if (h != line->height) {

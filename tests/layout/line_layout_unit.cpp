@@ -221,6 +221,19 @@ TEST_F(LineLayoutTest, BoxedTextGetsItsMargins) {
     EXPECT_EQ(ColToPix(rec, 2, 0, 0), 3 + 14);
 }
 
+TEST_F(LineLayoutTest, SectionBreakLineHeightInPageMode) {
+    rec->printView = rec->pageMode = 1;
+    for (uint32_t flags : {0u, SECT_NEW_PAGE}) {
+        SCOPED_TRACE(flags);
+        sections_[0].flags = flags;
+        SetLines({std::string(1, CHAR_SECTION_BREAK), P("y")});
+        rec->curLine = 1;
+        WrapAll();
+        ASSERT_EQ(Text(0), std::string(1, CHAR_SECTION_BREAK));
+        EXPECT_EQ(LineAt(rec, 0)->height, flags ? 100 : 0);
+    }
+}
+
 TEST_F(LineLayoutTest, ScreenLineHeight) {
     paras_[0].spaceAfter = 150;
     SetParagraphs({"abc"});
