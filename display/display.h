@@ -137,3 +137,5 @@ int PaintWindow(InstanceRecord* rec);
 int UpdateCaret(InstanceRecord* rec);
 int RemoveCaret(InstanceRecord* rec);
 int IsCaretAllowed(InstanceRecord* rec);
+// 0 outside print view.
+int TogglePageMode(InstanceRecord* rec);

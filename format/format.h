@@ -7,6 +7,7 @@
 
 #include "format/font_cache.h"
 #include "format/font_table.h"
+#include "format/hdrftr.h"
 #include "format/para_format.h"
 #include "format/sections.h"
 #include "format/styles.h"
@@ -23,10 +24,4 @@ struct Colours {
     int colorCapacity;
 };
 
-struct HdrFtrState {
-    int sectionsDirty;
-    int showHdrFtr;
-    int editHdrFtr;
-    int hdrFtrBlocks;
-};
 

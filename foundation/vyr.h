@@ -77,6 +77,9 @@ typedef struct CreateParams {
 #define NOTIFY_CLOSING   2724 /* the control is being closed */
 #define NOTIFY_DISCARDED 2728 /* the user declined to save the modified document */
 
+/* Posted to a control only to make its after-message work run. */
+#define WM_CTL_WAKEUP (WM_USER + 10)
+
 /* Save formats (CreateParams.outputFormat, VyrSetOutputFormat) */
 #define VYR_FORMAT_NATIVE    0
 #define VYR_FORMAT_TEXT      1
@@ -120,6 +123,31 @@ int WINAPI VyrSetModify(HWND window, int modified);
 int WINAPI VyrSetOutputFormat(HWND window, int format);
 int WINAPI VyrSetWinBorder(HWND window, int border);
 int WINAPI VyrSetWrapWidth(HWND window, int widthChars, int widthTwips, int repaint);
+
+/* Sections and margins.  Margins, distances and column spaces are in twips;
+   section -2 is the caret's and -1 (VyrSetMarginEx only) every section; a
+   value below 0 leaves its field.  A section's margins are shrunk to leave at
+   least 1 inch of text width and 0.5 inch of height at the next layout.
+   columns <= 0 edits the caret's section in a dialog; restartPageNo <= 0
+   numbers on (at most 32767).  VyrGetSeqSect gives the number of sections
+   before the section in the document (-1 for a bad section). */
+int WINAPI VyrSetMargin(HWND window, int left, int right, int top, int bottom, int repaint);
+int WINAPI VyrSetMarginEx(HWND window, int section, int left, int right, int top, int bottom, int hdrDist,
+                          int ftrDist, int repaint);
+int WINAPI VyrGetMarginEx(HWND window, int section, int* left, int* right, int* top, int* bottom, int* hdrDist,
+                          int* ftrDist);
+int WINAPI VyrGetPageSect(HWND window, int page);
+int WINAPI VyrSetSectOrient(HWND window, int orient, int repaint); /* 1 portrait, 2 landscape */
+int WINAPI VyrSetSect(HWND window, int columns, int columnSpace, int newPage);
+int WINAPI VyrSetSectEx(HWND window, int columns, int columnSpace, int newPage, int restartPageNo);
+int WINAPI VyrGetSectInfo(HWND window, int* columns, int* columnSpace, int* newPage, int* restartPageNo);
+int WINAPI VyrGetSeqSect(HWND window, int section);
+
+/* First-page header (header 1) and footer (header 0) blocks of the caret's
+   section, in page mode with word wrap; header/footer editing is switched on
+   first.  With ask, the deletion is confirmed in a Yes/No box. */
+int WINAPI VyrCreateFirstHdrFtr(HWND window, int header);
+int WINAPI VyrDeleteFirstHdrFtr(HWND window, int header, int ask);
 
 /* Last message: textOut and extraOut receive at most 79 characters plus the
    terminator each; either may be NULL. */

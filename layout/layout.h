@@ -124,5 +124,8 @@ struct WrapState {
 
 // Re-cuts the lines of the paragraphs holding the given lines to the wrap width.
 int WordWrap(InstanceRecord* rec, int firstLine, int lineCount);
+// Full (0, 0, 0, final), local (0, 1, 0, final) or background (1, 0, 0, 1)
+// pagination; nothing outside print view.  final ends with PaintWindow.
+int Repaginate(InstanceRecord* rec, int background, int local, int lastPage, int final);
 // Makes entry index of the text-frame table ready; 0 on failure.
 int InitFrameSlot(InstanceRecord* rec, int index);

@@ -34,3 +34,5 @@ int LoadSpellLibraryFrom(const char* const* directories, int count);
 int CreateToolBar(InstanceRecord* rec);
 int DestroyToolBar(InstanceRecord* rec);
 int EnableToolBarFont(InstanceRecord* rec, int enable);
+// "SectionParam": edits the cursor's section; ends with IDOK or 0.
+INT_PTR CALLBACK SectionParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
