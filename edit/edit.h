@@ -92,6 +92,12 @@ int PosCurLine(InstanceRecord* rec, int line);
 // 2 per line for the implicit CR LF of text mode.
 int RowColToAbs(InstanceRecord* rec, int line, int col);
 int CancelImeComposition(InstanceRecord* rec);
+// Non-zero when text of that format is hidden from view.
+int IsHiddenFont(InstanceRecord* rec, int formatId);
+// Orders and clamps the selection; 0 when an empty character block was dropped.
+int NormalizeBlock(InstanceRecord* rec);
+// Widens a character block over whole footnotes; 0 when it cannot.
+int ExtendBlockOverFootnotes(InstanceRecord* rec);
 int FlushUndo(InstanceRecord* rec);
 int FreeTag(InstanceRecord* rec, int id);
 int KillScrollTimer(InstanceRecord* rec);

@@ -1,16 +1,17 @@
 #include <cstring>
-#include <initializer_list>
 
+#include "format/font_gdi.h"
 #include "format/format.h"
 #include "foundation/globals.h"
 #include "foundation/instance.h"
 #include "foundation/memory.h"
-#include "foundation/ledger.h"
 
 FontCacheEntry* gFontCache = nullptr;
 int gFontCacheCount = 0;
 
 namespace {
+
+// Every field of the description counts, the face without regard to case.
 bool SameFont(const LOGFONTA& a, const LOGFONTA& b) {
     return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement &&
            a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
@@ -19,14 +20,28 @@ bool SameFont(const LOGFONTA& a, const LOGFONTA& b) {
            a.lfQuality == b.lfQuality && a.lfPitchAndFamily == b.lfPitchAndFamily &&
            _strnicmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
 }
+
+struct FaceSubstitute {
+    const char* face;
+    const char* substitute;
+};
+constexpr FaceSubstitute FACE_SUBSTITUTES[] = {
+    {"Courier", "Courier New"},      {"Helv", "Arial"}, {"Helvetica", "Arial"}, {"MS Sans Serif", "Arial"},
+    {"MS Serif", "Times New Roman"},
+};
+
 }  // namespace
 
 int FindOrAddCachedFont(InstanceRecord*, const LOGFONTA* logFont) {
-    if (!gFontCache) return -1;
+    if (!gFontCache || !logFont) return -1;
+    // The key is compared as a string: a description whose face fills the
+    // field without a terminator is cut.
+    LOGFONTA key = *logFont;
+    key.lfFaceName[LF_FACESIZE - 1] = '\0';
     for (int i = 0; i < gFontCacheCount; ++i) {
         FontCacheEntry& e = gFontCache[i];
-        if (e.hFont && SameFont(e.logFont, *logFont)) {
-            ++e.refCount;
+        if (e.hFont && SameFont(e.logFont, key)) {
+            ++e.refCount;  // an idle font (count 0) is taken up again
             return i;
         }
     }
@@ -39,9 +54,9 @@ int FindOrAddCachedFont(InstanceRecord*, const LOGFONTA* logFont) {
     }
     FontCacheEntry& e = gFontCache[slot];
     memset(&e, 0, sizeof e);
-    e.hFont = TrackGdi(CreateFontIndirectA(logFont));
+    e.hFont = Gdi().MakeFont(&key);
     if (!e.hFont) return -1;
-    e.logFont = *logFont;
+    e.logFont = key;
     e.refCount = 1;
     if (slot == gFontCacheCount) ++gFontCacheCount;
     return slot;
@@ -52,16 +67,18 @@ void ReleaseCachedFont(int index) {
     if (gFontCache[index].refCount > 0) --gFontCache[index].refCount;
 }
 
-// A cached font belongs to the cache: its users only drop their reference.
 void ReleaseFontHandle(HFONT font, int cacheIndex) {
     if (!font) return;
-    if (cacheIndex >= 0) ReleaseCachedFont(cacheIndex);
-    else DeleteGdi(font);
+    if (cacheIndex >= 0)
+        ReleaseCachedFont(cacheIndex);
+    else
+        Gdi().Delete(font);
 }
 
 void FreeFontCache() {
     if (gFontCache) {
-        for (int i = 0; i < gFontCacheCount; ++i) DeleteGdi(gFontCache[i].hFont);
+        for (int i = 0; i < gFontCacheCount; ++i)
+            if (gFontCache[i].hFont) Gdi().Delete(gFontCache[i].hFont);
     }
     OurFree(gFontCache);  // the block behind gFontCacheHandle
     gFontCacheHandle = nullptr;
@@ -69,9 +86,33 @@ void FreeFontCache() {
     gFontCacheCount = 0;
 }
 
-int ClearMbcsWidthCache(InstanceRecord* rec) {
-    if (!gMbcsMode) return 1;
-    for (uint16_t* cache : {rec->dbcsWidthFont, rec->dbcsWidthScreen, rec->dbcsWidthPrinter})
-        if (cache) memset(cache, 0xFF, DBCS_CODES * sizeof(uint16_t));
+// Fonts that nothing uses any more go; the entries stay free for reuse.
+extern "C" int WINAPI VyrShrinkFontTable(void) {
+    if (!gFontCache) return 1;
+    for (int i = 0; i < gFontCacheCount; ++i) {
+        FontCacheEntry& e = gFontCache[i];
+        if (e.hFont && e.refCount <= 0) {
+            Gdi().Delete(e.hFont);
+            e.hFont = nullptr;
+            e.refCount = 0;
+        }
+    }
     return 1;
+}
+
+int SubstituteFaceName(InstanceRecord*, const char* face, char* out) {
+    if (!face) return 0;
+    for (const FaceSubstitute& s : FACE_SUBSTITUTES) {
+        if (_stricmp(face, s.face) != 0) continue;
+        if (out) {
+            strncpy(out, s.substitute, LF_FACESIZE - 1);
+            out[LF_FACESIZE - 1] = '\0';
+        }
+        return 1;
+    }
+    return 0;
+}
+
+const FontCacheEntry* CachedFontAt(int index) {
+    return gFontCache && index >= 0 && index < gFontCacheCount ? &gFontCache[index] : nullptr;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The font cache shared by every control of the process, and the making of
-// the Windows font of a text entry.
+// The font cache shared by every control of the process.  Equal font
+// descriptions share one Windows font; a cached font is deleted only by
+// VyrShrinkFontTable (when no entry uses it) and by the last control's close.
 
 #include <windows.h>
 
@@ -11,16 +12,19 @@ constexpr int FONT_CACHE_SIZE = 500;
 
 // One font shared by every control of the process.
 struct FontCacheEntry {
-    int refCount;
-    HFONT hFont;  // 0 = free entry
-    LOGFONTA logFont;
+    int refCount;      // font-table references (screen or printer fonts of any control)
+    HFONT hFont;       // 0 = free entry
+    LOGFONTA logFont;  // the description it was made from: the search key
 };
 
-// The process-wide font cache.
+// The process-wide cache: FONT_CACHE_SIZE entries in the block behind
+// gFontCacheHandle, made by the first control; gFontCacheCount entries used
+// so far (the high-water mark).
 extern FontCacheEntry* gFontCache;
 extern int gFontCacheCount;
 
-// Index of the cache entry holding an equal font, its reference raised; -1 when none can be had.
+// Index of the cache entry holding an equal font, its reference raised; -1
+// when the cache is full or the font cannot be made.
 int FindOrAddCachedFont(InstanceRecord* rec, const LOGFONTA* logFont);
 // Drops one reference to a cache entry; the font itself stays for reuse.
 void ReleaseCachedFont(int index);
@@ -28,6 +32,9 @@ void ReleaseCachedFont(int index);
 void ReleaseFontHandle(HFONT font, int cacheIndex);
 // Deletes every cached font and frees the cache (the last control's close).
 void FreeFontCache();
-int ClearMbcsWidthCache(InstanceRecord* rec);
+// 1 and the substitute (LF_FACESIZE bytes; out may be null) for the faces
+// that have one on a display; 0 otherwise.
+int SubstituteFaceName(InstanceRecord* rec, const char* face, char* out);
 
-int CreateFontObject(InstanceRecord* rec, HDC dc, int id, int forOutput);
+// What a test may read of one cache entry; null outside the used part.
+const FontCacheEntry* CachedFontAt(int index);

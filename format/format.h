@@ -5,12 +5,15 @@
 
 #include <windows.h>
 
+#include "format/char_widths.h"
 #include "format/font_cache.h"
+#include "format/font_create.h"
 #include "format/font_table.h"
 #include "format/hdrftr.h"
 #include "format/para_format.h"
 #include "format/sections.h"
 #include "format/styles.h"
+#include "format/text_case.h"
 
 struct Colours {
     COLORREF bkColor;

@@ -70,7 +70,8 @@ int AllocArrayMem(InstanceRecord* rec) {
         !(rec->tagTable = AllocTable<TagEntry>(rec->tagCapacity)))
         return OutOfMemory(rec, "AllocArrayMem(a)");
     if (gMbcsMode) {
-        for (uint16_t** cache : {&rec->dbcsWidthFont, &rec->dbcsWidthScreen, &rec->dbcsWidthPrinter})
+        for (uint16_t** cache :
+             {&rec->dbcsWidthFont, &rec->dbcsWidthScreen, &rec->dbcsWidthPrinter, &rec->dbcsWidthPrinterFont})
             if (!(*cache = static_cast<uint16_t*>(OurAlloc(MBCS_CACHE_BYTES)))) return OutOfMemory(rec, "AllocArrayMem(a)");
     }
     if (!gPrinterDcCache) {
@@ -206,6 +207,7 @@ void FreeMbcsWidthCaches(InstanceRecord* rec) {
     FreeTable(rec->dbcsWidthFont);
     FreeTable(rec->dbcsWidthScreen);
     FreeTable(rec->dbcsWidthPrinter);
+    FreeTable(rec->dbcsWidthPrinterFont);
 }
 
 // Works on a record made in part: whatever was not allocated is null.

@@ -79,6 +79,57 @@ typedef struct CreateParams {
 
 /* Posted to a control only to make its after-message work run. */
 #define WM_CTL_WAKEUP (WM_USER + 10)
+/* Character style bits of a format (VyrCreateFont's styleBits); documents
+   store them as they are. */
+#define CSTYLE_UNDERLINE        0x0001u
+#define CSTYLE_BOLD             0x0002u
+#define CSTYLE_ITALIC           0x0004u
+#define CSTYLE_STRIKE           0x0008u
+#define CSTYLE_SUPERSCRIPT      0x0010u
+#define CSTYLE_SUBSCRIPT        0x0020u
+#define CSTYLE_HIDDEN           0x0040u
+#define CSTYLE_PICTURE          0x0080u /* the entry is a picture, control or object */
+#define CSTYLE_DOUBLE_UNDERLINE 0x0100u
+#define CSTYLE_PROTECT          0x0200u
+#define CSTYLE_FNOTE_REF        0x0400u /* first character of a footnote mark */
+#define CSTYLE_FNOTE_TEXT       0x0800u
+#define CSTYLE_FNOTE_REST       0x1000u /* further characters of a footnote mark */
+#define CSTYLE_BOXED            0x2000u
+#define CSTYLE_HYPERLINK        0x4000u
+#define CSTYLE_NORMAL_MASK      0x013Fu /* the bits "normal characters" clears */
+#define CSTYLE_FNOTE_MASK       0x1C00u
+
+/* Field kinds of a format (VyrCreateFont's fieldId). */
+#define FIELD_NONE          0
+#define FIELD_PAGE          1
+#define FIELD_FORM_TEXT     2
+#define FIELD_FORM_CHECKBOX 3
+#define FIELD_FORM_DROPDOWN 4
+#define FIELD_NUMPAGES      5
+#define FIELD_CODE          6
+#define FIELD_RESULT        7
+
+/* Font ids a host may name: 0 .. VYR_MAX_FONT_IDS - 1. */
+#define VYR_MAX_FONT_IDS 450
+
+/* The collector that VyrEnumFonts fills, passed as the enumeration's lParam:
+   9,390 bytes, packed.  collectMode 0 reports the first font enumerated and
+   stops; otherwise collectFaces 1 gathers distinct face names (at most 300,
+   each cut to 30 characters) and 0 distinct cell heights (at most 16). */
+#pragma pack(push, 1)
+typedef struct FontEnumBuffer {
+    int collectMode;
+    int collectFaces;
+    int found;                 /* 1 when a font was enumerated */
+    unsigned char charSet;     /* of the last font enumerated; 2 for "Symbol" */
+    unsigned char pitchFamily;
+    int faceCount;
+    char faces[300][31];
+    int sizeCount;
+    int heights[16];
+    int scalable;              /* 1 when the last font is not a raster font */
+} FontEnumBuffer;
+#pragma pack(pop)
 
 /* Save formats (CreateParams.outputFormat, VyrSetOutputFormat) */
 #define VYR_FORMAT_NATIVE    0
@@ -148,6 +199,20 @@ int WINAPI VyrGetSeqSect(HWND window, int section);
    first.  With ask, the deletion is confirmed in a Yes/No box. */
 int WINAPI VyrCreateFirstHdrFtr(HWND window, int header);
 int WINAPI VyrDeleteFirstHdrFtr(HWND window, int header, int ask);
+/* Fonts.  VyrCreateFont makes the format with exactly these properties and
+   returns its id: fontId 0..449 puts it under that id, -1 takes a new id, or
+   with reuse an existing equal format; -1 on failure.  VyrShrinkFontTable
+   deletes the shared fonts that no format uses any more.  VyrEnumFonts is a
+   font enumeration callback whose lParam is a FontEnumBuffer. */
+int WINAPI VyrCreateFont(HWND window, int fontId, int reuse, LPCSTR face, int points, UINT styleBits,
+                         COLORREF textColor, COLORREF backColor, int fieldId, int charAuxId);
+int WINAPI VyrShrinkFontTable(void);
+int WINAPI VyrEnumFonts(const LOGFONTA* logFont, const TEXTMETRICA* textMetric, DWORD fontType, LPARAM buffer);
+
+/* Converts the letters of the selected text to upper (1) or lower (0) case;
+   hidden and footnote text keep theirs.  0 under a multi-byte code page or
+   without a selection. */
+int WINAPI VyrSetTextCase(HWND window, int upper, int repaint);
 
 /* Last message: textOut and extraOut receive at most 79 characters plus the
    terminator each; either may be NULL. */

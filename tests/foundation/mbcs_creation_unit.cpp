@@ -21,14 +21,14 @@ TEST_F(MbcsCreationIsolated, DefaultFaceAndDoubleByteCaches) {
     ASSERT_NE(window, nullptr);
     InstanceRecord& r = *Record(window);
     EXPECT_EQ(std::string(r.defaultTypeface), expected);
-    for (uint16_t* cache : {r.dbcsWidthFont, r.dbcsWidthScreen, r.dbcsWidthPrinter}) {
+    for (uint16_t* cache : {r.dbcsWidthFont, r.dbcsWidthScreen, r.dbcsWidthPrinter, r.dbcsWidthPrinterFont}) {
         ASSERT_NE(cache, nullptr);
         EXPECT_EQ(cache[0], 0xFFFF);
         EXPECT_EQ(cache[DBCS_CODES - 1], 0xFFFF) << "every code starts empty";
     }
     AllocCounters before = LiveAllocations();
     CloseVyr(window, 0);
-    EXPECT_LE(LiveAllocations().our, before.our - 3) << "the caches go with the control";
+    EXPECT_LE(LiveAllocations().our, before.our - 4) << "the caches go with the control";
 }
 
 // A face of up to 31 characters does not fit the creation record's field.
