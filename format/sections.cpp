@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <initializer_list>
-#include <vector>
 
 #include "format/hdrftr.h"
 #include "foundation/flags.h"
@@ -136,9 +135,9 @@ int RecalcSections(InstanceRecord* rec) {
     for (int i = 0; i < count; ++i) rec->sectionTable[i].inUse = 0;
 
     // A break line ends a section only when it names a record of the table
-    // that no earlier break line named: a stray or repeated id would index
-    // past the table or link a section to itself.
-    std::vector<char> named(count, 0);
+    // that no earlier break line named (placing a section marks it in use): a
+    // stray or repeated id would index past the table or link a section to
+    // itself.
     bool changed = false;
     bool firstChanged = false;
     int prev = -1;
@@ -150,8 +149,7 @@ int RecalcSections(InstanceRecord* rec) {
         notes.Note(rl->flags, line);
         if (!rl->info || !(rl->info->flags & LINFO_SECTION_BREAK)) continue;
         int t = rl->info->sectIndex;
-        if (t < 1 || t >= count || named[t]) continue;
-        named[t] = 1;
+        if (t < 1 || t >= count || rec->sectionTable[t].inUse) continue;
         changed |= PlaceSection(rec, t, prev, start, line, notes, &firstChanged);
         prev = t;
         start = line + 1;

@@ -53,6 +53,19 @@ TEST_F(HdrFtr, MarkingPairsTheDelimitersAndMakesThePairOneKind) {
     for (const auto& c : cases) EXPECT_EQ(LineAt(rec, c.line)->flags & LFLAG_HDRFTR_MASK, c.flag) << c.line;
 }
 
+// Every line the wrap ends goes through the delimiter rule with its last
+// character: only the one-character delimiter lines keep a flag.
+TEST_F(HdrFtr, WrappedLinesKeepOnlyTheDelimiterFlags) {
+    Make();
+    SetDoc({"[H", "h:t|", "[H", "a\x11", "b|"});
+    LineAt(rec, 1)->flags |= LFLAG_FOOTER;
+    LineAt(rec, 2)->flags &= ~LFLAG_HDRFTR_MASK;
+    EXPECT_EQ(WordWrap(rec, 1, 2), 1);
+    EXPECT_EQ(LineAt(rec, 1)->flags & LFLAG_HDRFTR_MASK, 0u);
+    EXPECT_EQ(LineAt(rec, 2)->flags & LFLAG_HDRFTR_MASK, LFLAG_HEADER);
+    EXPECT_EQ(Doc(), (Lines{"[H", "h:t|", "[H", "a\x11", "b|"})) << "marker lines stay whole";
+}
+
 TEST_F(HdrFtr, InsertedBlockOpensTheSection) {
     Make();
     SetDoc({"a|", "#1", "b|", "c|"});
