@@ -111,33 +111,33 @@ private:
         return text;
     }
 
-    void SetLine(int line, const std::string& spec) {
+    void SetLine(int line, const std::string& entry) {
         static const struct {
-            const char* spec;
+            const char* entry;
             int ch;
             uint32_t kind;
         } kDelimiters[] = {{"[H", CHAR_HEADER, PFLAG_HEADER},
                            {"[F", CHAR_FOOTER, PFLAG_FOOTER},
                            {"[h", CHAR_FIRST_HEADER, PFLAG_HEADER},
                            {"[f", CHAR_FIRST_FOOTER, PFLAG_FOOTER}};
-        std::string text = spec;
+        std::string text = entry;
         int para = 0;
         bool isBreak = false;
         int breakId = 0;
         for (const auto& d : kDelimiters) {
-            if (spec != d.spec) continue;
+            if (entry != d.entry) continue;
             text = std::string(1, char(d.ch));
             para = d.kind == PFLAG_HEADER ? HeaderPara() : FooterPara();
         }
-        if (spec.rfind("h:", 0) == 0 || spec.rfind("f:", 0) == 0) {
-            para = spec[0] == 'h' ? HeaderPara() : FooterPara();
-            text = FromNotation(spec.substr(2));
-        } else if (spec.size() > 1 && spec[0] == '#') {
+        if (entry.rfind("h:", 0) == 0 || entry.rfind("f:", 0) == 0) {
+            para = entry[0] == 'h' ? HeaderPara() : FooterPara();
+            text = FromNotation(entry.substr(2));
+        } else if (entry.size() > 1 && entry[0] == '#') {
             isBreak = true;
-            breakId = std::stoi(spec.substr(1));
+            breakId = std::stoi(entry.substr(1));
             text = std::string(1, char(CHAR_SECTION_BREAK));
-        } else if (text == spec) {
-            text = FromNotation(spec);
+        } else if (text == entry) {
+            text = FromNotation(entry);
         }
         LineRecord* rl = LineAt(rec, line);
         ASSERT_NE(rl, nullptr);
@@ -165,14 +165,14 @@ private:
         uint32_t kind = LineHdrFtrKind(rec, line);
         if (text.size() == 1) {
             int ch = static_cast<unsigned char>(text[0]);
-            const char* spec = ch == CHAR_HEADER         ? "[H"
+            const char* entry = ch == CHAR_HEADER         ? "[H"
                                : ch == CHAR_FOOTER       ? "[F"
                                : ch == CHAR_FIRST_HEADER ? "[h"
                                : ch == CHAR_FIRST_FOOTER ? "[f"
                                                          : nullptr;
-            if (spec) {
+            if (entry) {
                 uint32_t wanted = (ch == CHAR_HEADER || ch == CHAR_FIRST_HEADER) ? PFLAG_HEADER : PFLAG_FOOTER;
-                return kind == wanted ? spec : "?" + std::to_string(ch);
+                return kind == wanted ? entry : "?" + std::to_string(ch);
             }
         }
         for (char& c : text)
