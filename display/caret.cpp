@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "display/display.h"
+#include "foundation/call_log.h"
 #include "foundation/flags.h"
 #include "foundation/instance.h"
 
@@ -35,5 +36,27 @@ int UpdateCaret(InstanceRecord* rec) {
     SetCaretPos(rec->textRect.left, rec->textRect.top);
     ShowCaret(window);
     rec->caretShown = 1;
+    return 1;
+}
+
+// The caret stays where UpdateCaret put it until the display places it by the
+// cursor's text position; what the after-message work and the menu state rely
+// on is kept: the caret counts as placed, and the cursor in no footnote.
+int PositionCaret(InstanceRecord* rec) {
+    NoteCall(__func__);
+    rec->caretPlaced = 1;
+    rec->cursorInFootnote = 0;
+    return 1;
+}
+
+// The cursor stays live until scrolling moves the view apart from it.
+int SaveCursorPos(InstanceRecord* rec) {
+    NoteCall(__func__);
+    return 1;
+}
+
+int RestoreCursorAfterCommand(InstanceRecord* rec, int commandId) {
+    NoteCall(__func__);
+    rec->cursorLive = 1;
     return 1;
 }

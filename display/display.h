@@ -13,6 +13,8 @@ constexpr int SCREEN_ROWS = 4000;
 constexpr int SCROLL_RANGE = 1000;  // both scroll bars run 0..1000
 constexpr int MAX_DRAG_OBJECTS = 50;
 constexpr int SEGMENT_CACHE_CAPACITY = 50;
+// Timer of an animated picture: this base plus the picture's font id.
+constexpr UINT TIMER_ANIMATION_BASE = 1183;
 
 // Repaint requests (`paintFlag`).
 constexpr int PAINT_NOTHING = 1;
@@ -137,5 +139,34 @@ int PaintWindow(InstanceRecord* rec);
 int UpdateCaret(InstanceRecord* rec);
 int RemoveCaret(InstanceRecord* rec);
 int IsCaretAllowed(InstanceRecord* rec);
-// 0 outside print view.
-int TogglePageMode(InstanceRecord* rec);
+
+// Caret placement after a message: moves the caret to the cursor, sets
+// caretPlaced and whether the cursor stands in footnote text.
+int PositionCaret(InstanceRecord* rec);
+// The WM_PAINT work: validates what it paints.
+int HandlePaint(InstanceRecord* rec);
+int DrawRuler(InstanceRecord* rec, int full);
+// Scrolling leaves the cursor where it is: its position is saved while the
+// view moves and restored by the next command (id -1: a typed character).
+int SaveCursorPos(InstanceRecord* rec);
+int RestoreCursorAfterCommand(InstanceRecord* rec, int commandId);
+int VScrollThumbTrack(InstanceRecord* rec, WPARAM wParam, LPARAM lParam);
+int ShowScrollPageTip(InstanceRecord* rec, HDC dc, int position);
+// Advances the animated picture of timer TIMER_ANIMATION_BASE + font id.
+int AnimationTimerTick(InstanceRecord* rec, int timerId);
+int TrackDragObject(InstanceRecord* rec, POINT point);
+int FreeDragObjects(InstanceRecord* rec, int firstKind, int lastKind);
+int TogglePictureHandles(InstanceRecord* rec);
+int ToggleFrameHandles(InstanceRecord* rec);
+
+// View commands.
+int TogglePageMode(InstanceRecord* rec);  // 0 outside print view
+int ToggleFittedView(InstanceRecord* rec);
+int ToggleHiddenText(InstanceRecord* rec);
+int ToggleFieldNames(InstanceRecord* rec);
+int ToggleFootnoteEdit(InstanceRecord* rec);
+int ToggleStatusRibbon(InstanceRecord* rec);
+int ToggleRuler(InstanceRecord* rec);
+int ToggleParaMarker(InstanceRecord* rec);
+// Percent 25..200; -1 asks in "ZoomParam".
+extern "C" int WINAPI VyrSetZoom(HWND window, int percent);

@@ -101,3 +101,81 @@ int ExtendBlockOverFootnotes(InstanceRecord* rec);
 int FlushUndo(InstanceRecord* rec);
 int FreeTag(InstanceRecord* rec, int id);
 int KillScrollTimer(InstanceRecord* rec);
+
+// Cursor motion and scrolling.  PageUp and PageDown move the cursor along
+// with the view when moveCursor is set.
+int PageUp(InstanceRecord* rec, int moveCursor);
+int PageDown(InstanceRecord* rec, int moveCursor);
+int CursorUp(InstanceRecord* rec);
+int CursorDown(InstanceRecord* rec);
+int CursorLeft(InstanceRecord* rec);
+int CursorRight(InstanceRecord* rec);
+int CursorPrevTab(InstanceRecord* rec);
+int CursorLineHome(InstanceRecord* rec);
+int CursorLineEnd(InstanceRecord* rec);
+int CursorDocHome(InstanceRecord* rec);
+int CursorDocEnd(InstanceRecord* rec);
+int CursorNextWord(InstanceRecord* rec);
+int CursorPrevWord(InstanceRecord* rec);
+int CursorLineStartOrUp(InstanceRecord* rec);
+int CursorNextLineStart(InstanceRecord* rec);
+int DeletePrevWord(InstanceRecord* rec);
+int ScrollLineUp(InstanceRecord* rec);
+int ScrollLineDown(InstanceRecord* rec);
+int ScrollLeftStep(InstanceRecord* rec, int page);
+int ScrollRightStep(InstanceRecord* rec, int page);
+int ScrollHorizontal(InstanceRecord* rec, int code, int position);
+
+// Typing.
+int InsertTypedChar(InstanceRecord* rec, int ch, int lead);
+int InsertTabChar(InstanceRecord* rec);
+int ToggleInsertMode(InstanceRecord* rec);
+
+// Paragraph breaks, line split and join.
+int InsertParaBreak(InstanceRecord* rec);
+int InsertLineAfter(InstanceRecord* rec);
+int InsertLineBefore(InstanceRecord* rec);
+extern "C" int WINAPI VyrSplitLine(HWND window, int indent, int autoIndent, int repaint);
+extern "C" int WINAPI VyrJoinLine(HWND window, int repaint);
+
+// Deletion.
+int DeletePrevChar(InstanceRecord* rec);
+int DeleteCurChar(InstanceRecord* rec);
+int DeleteCurLine(InstanceRecord* rec);
+
+// Page, section and column breaks.
+extern "C" int WINAPI VyrPageBreak(HWND window, int repaint);
+extern "C" int WINAPI VyrSectBreak(HWND window, int repaint);
+extern "C" int WINAPI VyrColBreak(HWND window, int repaint);
+
+// Replays the last step (undo 1) or the last undone one (undo 0).
+int Undo(InstanceRecord* rec, int undo);
+int RunBookmarkDialog(InstanceRecord* rec);
+
+// Pending input, without removing anything from the queue.
+int IsKeyPending(InstanceRecord* rec);
+int IsInputPending(InstanceRecord* rec);
+// Text may be inserted at the position (protection).
+int IsInsertAllowed(InstanceRecord* rec, int line, int column);
+
+// Mouse handling and blocks.
+int ToggleLineBlock(InstanceRecord* rec);
+// 0 when the press is refused.
+int HandleButtonDown(InstanceRecord* rec, int editable, LPARAM point);
+int MouseDragSelect(InstanceRecord* rec, LPARAM point);
+int SetMouseCursor(InstanceRecord* rec, LPARAM point, int flag);
+// 0 when it declines the drag.
+int AutoScrollDrag(InstanceRecord* rec, LPARAM point);
+int FixSelectionOrder(InstanceRecord* rec);
+int SelectCurWord(InstanceRecord* rec);
+int CopyHighlightedBlock(InstanceRecord* rec);
+int MoveHighlightedBlock(InstanceRecord* rec);
+
+// Input method: nonzero when it took the message.
+int HandleImeMessage(InstanceRecord* rec, UINT message, WPARAM wParam, LPARAM lParam);
+int InsertImeChar(InstanceRecord* rec, WPARAM code);
+
+// Footnotes and the background picture.
+extern "C" int WINAPI VyrInsertFootnote(HWND window, LPCSTR marker, LPCSTR text, DWORD styleBits, int repaint);
+// A picture id below 0 asks for a file; 0 removes the background picture.
+extern "C" int WINAPI VyrSetBkPictId(HWND window, int pictId, int style, int repaint);

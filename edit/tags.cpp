@@ -1,4 +1,5 @@
 #include "edit/edit.h"
+#include "foundation/call_log.h"
 #include "foundation/instance.h"
 #include "foundation/memory.h"
 
@@ -12,5 +13,10 @@ int FreeTag(InstanceRecord* rec, int id) {
     tag.name = tag.extra = tag.auxText = nullptr;
     tag.type = 0;
     tag.inUse = 0;
+    return 1;
+}
+
+int RunBookmarkDialog(InstanceRecord* rec) {
+    NoteCall(__func__);
     return 1;
 }

@@ -1,6 +1,7 @@
 #include <initializer_list>
 
 #include "edit/edit.h"
+#include "foundation/call_log.h"
 #include "foundation/instance.h"
 
 // Empties the ring: every saved block is freed, nothing is left to undo or redo.
@@ -16,5 +17,10 @@ int FlushUndo(InstanceRecord* rec) {
     }
     rec->undoCount = 0;
     rec->redoLimit = 0;
+    return 1;
+}
+
+int Undo(InstanceRecord* rec, int undo) {
+    NoteCall(__func__);
     return 1;
 }

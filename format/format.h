@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "format/char_format.h"
 #include "format/char_widths.h"
 #include "format/font_cache.h"
 #include "format/font_create.h"

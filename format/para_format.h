@@ -104,3 +104,25 @@ struct ParaFormatTables {
     int colorPickCancelled;
 };
 
+
+struct InstanceRecord;
+
+// Paragraph setters over the selected paragraphs or the cursor's (word-wrap mode only).
+extern "C" int WINAPI SetVyrParaFmt(HWND window, DWORD flagBits, int set, int repaint);
+extern "C" int WINAPI ParaLeftIndent(HWND window, int increase, int repaint);
+extern "C" int WINAPI ParaRightIndent(HWND window, int increase, int repaint);
+extern "C" int WINAPI ParaHangingIndent(HWND window, int increase, int repaint);
+extern "C" int WINAPI ParaNormal(HWND window, int repaint);
+extern "C" int WINAPI VyrSetPflags(HWND window, DWORD bits, int set, int repaint);
+extern "C" int WINAPI VyrSetParaBkColor(HWND window, int askDialog, COLORREF color, int repaint);
+int RunParaBoxDialog(InstanceRecord* rec);
+int RunParaSpaceDialog(InstanceRecord* rec);
+
+// Tab sets.
+int RunClearTabDialog(InstanceRecord* rec);
+int ClearAllTabs(InstanceRecord* rec);
+int SetTab(InstanceRecord* rec, int ask);  // ask: the stop comes from "SetTabParam"
+
+// Bullets and numbering.
+extern "C" int WINAPI VyrSetBullet(HWND window, int on, int repaint);
+extern "C" int WINAPI VyrSetBulletEx(HWND window, int on, int isBullet, int start, int level, int type, int repaint);

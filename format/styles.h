@@ -50,3 +50,9 @@ struct StyleSheet {
     StyleEntry styleBackup;
 };
 
+
+// Begins or ends a style edit; without a name "EditStyleParam" asks.
+extern "C" int WINAPI VyrEditStyle(HWND window, int begin, LPCSTR name, int newStyle, int type, int repaint);
+// A negative index asks in "SelectStyleParam".
+extern "C" int WINAPI VyrSelectCharStyle(HWND window, int index, int repaint);
+extern "C" int WINAPI VyrSelectParaStyle(HWND window, int index, int repaint);

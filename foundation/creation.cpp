@@ -4,6 +4,7 @@
 #include "edit/edit.h"
 #include "foundation/control.h"
 #include "foundation/errors.h"
+#include "foundation/firewall.h"
 #include "foundation/flags.h"
 #include "foundation/globals.h"
 #include "foundation/instance.h"
@@ -284,7 +285,8 @@ extern "C" LRESULT WINAPI VbxProcessMessage(HWND window, UINT message, WPARAM wP
     *handled = 0;
     if (message == WM_CREATE) {
         *handled = 1;
-        return InitVyr(window, reinterpret_cast<const CREATESTRUCTA*>(lParam)) ? 0 : -1;
+        return Firewall(LRESULT(-1),
+                        [&] { return LRESULT(InitVyr(window, reinterpret_cast<const CREATESTRUCTA*>(lParam)) ? 0 : -1); });
     }
     WindowSlot* slot = FindForeignSlot(window);
     if (!slot) return 0;

@@ -21,7 +21,7 @@ uint32_t gDefaultFlags = DEFAULT_FLAGS_AT_ATTACH;
 uint32_t gDefaultFlags2 = 0;
 char gDefPrinterDevice[DEF_PRINTER_DEVICE_LEN] = {};
 uint32_t gOverrideStyles = 0;
-FARPROC gPrintCallback = nullptr;
+VyrPrintCallback gPrintCallback = nullptr;
 
 COLORREF gStdColors[STD_COLOR_CAPACITY] = {};
 int gStdColorCount = 0;

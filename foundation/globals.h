@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "foundation/vyr.h"
+
 // Process-wide state: one copy per process, shared by every control of the
 // process and never locked (controls on different threads must not overlap).
 
@@ -36,7 +38,7 @@ extern uint32_t gDefaultFlags;
 extern uint32_t gDefaultFlags2;
 extern char gDefPrinterDevice[DEF_PRINTER_DEVICE_LEN];
 extern uint32_t gOverrideStyles;
-extern FARPROC gPrintCallback;
+extern VyrPrintCallback gPrintCallback;
 
 extern COLORREF gStdColors[STD_COLOR_CAPACITY];
 extern int gStdColorCount;

@@ -30,9 +30,6 @@ constexpr int SPEED_KEY_COUNT = 200;  // one byte per command 600..799
 constexpr int LEAD_BYTE_BUF_LEN = 301;
 constexpr int HELP_FILE_LEN = 13;
 
-// Host callbacks that receive every notification instead of the parent window.
-typedef LRESULT(CALLBACK* VyrNotifyCallback)(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
-
 struct DeviceContext {
     HWND hWnd;           // the control's window
     HDC hdcWindow;       // the window's own DC
@@ -77,6 +74,7 @@ struct EditAndPaintSwitches {
     int bypassMessages;
     int borderView;
     int scrollPageTip;
+    int pageTipShown;  // the page-number tip of a thumb drag is on screen
     int paintRectValid;
     int textDragging;
     int paletteDevice;
@@ -132,6 +130,7 @@ struct MiscOptions {
     int hyperlinkDblClick;
     int searchExistingFonts;
     int modalDialogOpen;
+    int modalDialogDepth;  // dialogs open through RunDialog, nested ones counted
     int snapToGrid;
     int cellSelectMode;
     HGLOBAL appMemoryHandle;  // the host's block (VyrSetAppMemory)

@@ -6,5 +6,3 @@
 // program can run them with its own.
 int ModuleAttach(HINSTANCE instance);
 int ModuleDetach();
-
-LRESULT CALLBACK VyrWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

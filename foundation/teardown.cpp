@@ -8,6 +8,7 @@
 #include "foundation/instance.h"
 #include "foundation/memory.h"
 #include "foundation/ledger.h"
+#include "foundation/liveness.h"
 #include "foundation/vyr.h"
 #include "interchange/interchange.h"
 #include "objects/objects.h"
@@ -15,8 +16,6 @@
 #include "ui/ui.h"
 
 namespace {
-
-constexpr UINT TIMER_REPAGINATE = 9182;
 
 void UnbindRecord(InstanceRecord* rec) {
     if (rec->attachedWindow) {
@@ -65,6 +64,8 @@ void NotifyClosing(InstanceRecord* rec) {
 
 void ReleaseInstance(InstanceRecord* rec, bool closeWindow) {
     HWND window = rec->hWnd;
+    // Messages in hand for this control must not touch it once it returns.
+    NoteRecordReleased(rec);
 
     HCURSOR previousCursor = nullptr;
     bool waitCursor = !(rec->flags & FLAG_NO_WAIT_CURSOR) && rec->hWaitCursor && rec->lineTable;

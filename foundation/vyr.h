@@ -10,6 +10,7 @@
 #define VYR_H
 
 #include <windows.h>
+#include <custcntl.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -73,12 +74,46 @@ typedef struct CreateParams {
     int modifyCount;       /* inside the control: the document's modification counter */
 } CreateParams;
 
-/* Notifications to the host: wParam is the control window, lParam 0. */
-#define NOTIFY_CLOSING   2724 /* the control is being closed */
-#define NOTIFY_DISCARDED 2728 /* the user declined to save the modified document */
+/* Notifications to the host.  Unless noted, wParam is the control window
+   and lParam 0.  They go to the message callback when one is registered,
+   else to the VBX callback, else to the parent window. */
+#define NOTIFY_CLOSING          2724 /* the control is being closed */
+#define NOTIFY_MODIFIED         2725 /* first change since the modification count was reset; EN_CHANGE follows */
+#define NOTIFY_HYPERLINK        2726 /* lParam: the HypertextNotice of the activated link */
+#define NOTIFY_MERGE_FIELD      2727 /* lParam: the field name; result: its text or 0 */
+#define NOTIFY_DISCARDED        2728 /* the user declined to save the modified document */
+#define NOTIFY_TOOLBAR_UPDATE   2729 /* the tool bar is about to be refreshed */
+#define NOTIFY_STATUS_UPDATE    2730 /* the status changed and no status ribbon shows it */
+#define NOTIFY_AFTER_EVENT      2731 /* wParam: the event kind 1-4, lParam: its value */
+#define NOTIFY_BEFORE_EVENT     2732 /* wParam: the event code 1-14, lParam: its value; veto with VyrIgnoreCommand */
+#define NOTIFY_PICTURE_REQUEST  2733 /* lParam: the file name; result: a picture or 0 */
+#define NOTIFY_RESIZED          2734 /* the text area changed size in HTML editing mode */
+#define NOTIFY_PICTURE_INSERTED 2735 /* lParam: the font id of the picture the host supplied */
+
+/* Event codes of NOTIFY_BEFORE_EVENT (1-14) and kinds of NOTIFY_AFTER_EVENT (1-4). */
+#define VYR_EVENT_COMMAND     1  /* command identifier */
+#define VYR_EVENT_VSCROLL     2  /* scroll request */
+#define VYR_EVENT_HSCROLL     3  /* scroll request */
+#define VYR_EVENT_CHAR        4  /* character code */
+#define VYR_EVENT_LBUTTONDOWN 5  /* mouse position (lParam of the message) */
+#define VYR_EVENT_RBUTTONDOWN 6
+#define VYR_EVENT_LBUTTONUP   7
+#define VYR_EVENT_RBUTTONUP   8
+#define VYR_EVENT_LBUTTONDBLCLK 9
+#define VYR_EVENT_RBUTTONDBLCLK 10
+#define VYR_EVENT_SIZE        11 /* new size */
+#define VYR_EVENT_SETFOCUS    12 /* window that lost the focus */
+#define VYR_EVENT_KILLFOCUS   13 /* window that gets the focus */
+#define VYR_EVENT_MOUSEMOVE   14 /* mouse position */
 
 /* Posted to a control only to make its after-message work run. */
 #define WM_CTL_WAKEUP (WM_USER + 10)
+
+/* Host callbacks.  The message and VBX callbacks receive every notification
+   in place of the parent window; the print callback serves merge printing. */
+typedef LRESULT(CALLBACK* VyrNotifyCallback)(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+typedef void(CALLBACK* VyrPrintCallback)(HWND caller, HWND control);
+
 /* Character style bits of a format (VyrCreateFont's styleBits); documents
    store them as they are. */
 #define CSTYLE_UNDERLINE        0x0001u
@@ -199,6 +234,36 @@ int WINAPI VyrGetSeqSect(HWND window, int section);
    first.  With ask, the deletion is confirmed in a Yes/No box. */
 int WINAPI VyrCreateFirstHdrFtr(HWND window, int header);
 int WINAPI VyrDeleteFirstHdrFtr(HWND window, int header, int ask);
+/* Window procedure and commands.  VyrCommand runs a command unless the
+   menu state greys it (result 1 either way; 0 for a window that is no
+   control).  VyrEnableSpeedKey switches the accelerator keys of one command
+   600-799 on or off and returns the previous setting. */
+LRESULT WINAPI VyrWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+int WINAPI VyrCommand(HWND window, int commandId);
+int WINAPI VyrEnableSpeedKey(HWND window, int commandId, int enable);
+
+/* Host integration */
+int WINAPI VyrIgnoreCommand(HWND window); /* vetoes the event of the NOTIFY_BEFORE_EVENT in hand */
+int WINAPI VyrRegisterMsgCallback(HWND window, VyrNotifyCallback callback);
+int WINAPI VyrRegisterVbxCallback(HWND window, VyrNotifyCallback callback);
+VyrNotifyCallback WINAPI VyrGetVbxCallback(HWND window);
+int WINAPI VyrRegisterPrintCallback(VyrPrintCallback callback);
+int WINAPI VyrSetParentPtr(HWND window, void* pointer);
+void* WINAPI VyrGetParentPtr(HWND window);
+int WINAPI VyrSetAccelHandle(HWND window, HACCEL accelerators); /* NULL: the built-in table */
+
+/* Menu state of a command: MF_GRAYED (1) or 0, MF_CHECKED (8) or 0. */
+int WINAPI VyrMenuEnable(HWND window, int commandId);
+int WINAPI VyrMenuSelect(HWND window, int commandId);
+
+/* Dialog-editor interface (the custom-control records of <custcntl.h>). */
+UINT WINAPI CustomControlInfoA(LPCCINFOA info); /* NULL: the number of control types */
+BOOL WINAPI CustomControlStyle(HWND parent, LPCCSTYLEA style);
+INT WINAPI CustomControlSizeToText(DWORD style, DWORD extendedStyle, HFONT font, LPSTR text); /* -1 */
+int WINAPI CtlStyle(void);
+int WINAPI CtlInfo(void);
+int WINAPI CtlFlags(void);
+
 /* Fonts.  VyrCreateFont makes the format with exactly these properties and
    returns its id: fontId 0..449 puts it under that id, -1 takes a new id, or
    with reuse an existing equal format; -1 on failure.  VyrShrinkFontTable

@@ -3,6 +3,8 @@
 // What other subsystems may call of document interchange, and the blocks of
 // the instance record that it owns.
 
+#include <windows.h>
+
 #include <cstdint>
 
 struct InstanceRecord;
@@ -35,3 +37,14 @@ int VyrRead(InstanceRecord* rec, char* fileName);
 // Writes the document to the file or memory block.
 int VyrSave(InstanceRecord* rec, const char* fileName);
 int FreeRtfDocInfo(InstanceRecord* rec);
+
+// Clipboard: copy (cut 0) or cut (1) the block; paste in a format (0: the best one held).
+int CopyToClipboard(InstanceRecord* rec, int cut);
+int CopyFromClipboard(InstanceRecord* rec, UINT format);
+// Ends a text drag by moving the dragged block to the drop place.
+int DropDraggedBlock(InstanceRecord* rec);
+
+// Documents from files: a new one (empty name) or one chosen in the open dialog.
+int OpenNewFile(InstanceRecord* rec, const char* fileName);
+int RunOpenFileDialog(InstanceRecord* rec);
+int RunSaveAsDialog(InstanceRecord* rec);

@@ -1,3 +1,4 @@
+#include "foundation/call_log.h"
 #include "foundation/errors.h"
 #include "foundation/instance.h"
 #include "foundation/string_utils.h"
@@ -23,4 +24,14 @@ int VyrRead(InstanceRecord* rec, char* fileName) {
     if (!rec->ready) return 0;
     CloseVyr(rec->hWnd, 1);
     return 0;
+}
+
+int OpenNewFile(InstanceRecord* rec, const char* fileName) {
+    NoteCall(__func__);
+    return 1;
+}
+
+int RunOpenFileDialog(InstanceRecord* rec) {
+    NoteCall(__func__);
+    return 1;
 }

@@ -1,3 +1,4 @@
+#include "foundation/call_log.h"
 #include "foundation/errors.h"
 #include "foundation/instance.h"
 #include "interchange/interchange.h"
@@ -27,5 +28,10 @@ int VyrSave(InstanceRecord* rec, const char* fileName) {
     }
     rec->modifyCount = 0;
     rec->modifiedNotified = 0;
+    return 1;
+}
+
+int RunSaveAsDialog(InstanceRecord* rec) {
+    NoteCall(__func__);
     return 1;
 }

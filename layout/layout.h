@@ -12,6 +12,8 @@ struct InstanceRecord;
 constexpr int TEXT_FRAMES_PAGED = 1500;  // print view or page mode
 constexpr int TEXT_FRAMES_LINE_MODE = 1;
 constexpr int MAX_PARA_FRAMES = 50;
+constexpr UINT TIMER_REPAGINATE = 9182;  // background repagination of long documents
+constexpr int BACKGROUND_REPAGINATE_LINES = 5000;  // from this many lines the timer repaginates
 
 // One laid-out area of a shown or printed page.  Outside page mode frame 0
 // covers the whole text area.
@@ -129,3 +131,16 @@ int WordWrap(InstanceRecord* rec, int firstLine, int lineCount);
 int Repaginate(InstanceRecord* rec, int background, int local, int lastPage, int final);
 // Makes entry index of the text-frame table ready; 0 on failure.
 int InitFrameSlot(InstanceRecord* rec, int index);
+
+// Lays out pages in print view: full (0, 0, 0, final), local (0, 1, 0, final)
+// or background (1, 0, 0, 1).  Nonzero when it did work.
+int Repaginate(InstanceRecord* rec, int background, int local, int lastPage, int final);
+
+// Commands of the layout engine.
+int TogglePageBorder(InstanceRecord* rec);
+int InsertPageNumField(InstanceRecord* rec, int pageNumber);  // 1 page number, 0 page count
+extern "C" int WINAPI VyrInsertParaFrame(HWND window, int x, int y, int width, int height, int boxed);
+extern "C" int WINAPI VyrInsertDrawObject(HWND window, int kind, int x, int y, int width, int height);
+extern "C" int WINAPI VyrSetFrameYBase(HWND window, int frameId, int base);
+extern "C" int WINAPI VyrSetObjectAttrib(HWND window, int frameId, int lineWidth, COLORREF lineColor,
+                                         COLORREF fillColor, int ask, int repaint);

@@ -4,6 +4,7 @@
 // block of the instance record that they own.
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include "objects/decoders/jpg_tables.h"
 
@@ -50,3 +51,14 @@ int IsAnimHead(InstanceRecord* rec, int id);
 int InitOle(InstanceRecord* rec);
 // Gives back what InitOle took.
 int ExitOle(InstanceRecord* rec);
+
+// An empty hook, run for WM_CTL_WAKEUP.
+int OleIdleHook(InstanceRecord* rec);
+// WM_DROPFILES: inserts the first dropped file.
+int VyrInsertDragObject(InstanceRecord* rec, HDROP drop);
+int RunPasteSpecialDialog(InstanceRecord* rec);
+// A null name asks for the file; embed 0 links it.  The id of the new picture entry.
+extern "C" int WINAPI VyrInsertPictureFile(HWND window, LPCSTR fileName, int embed, int align, int insert);
+int InsertOleObjectByIndex(InstanceRecord* rec, int index);  // -1: dialog "InsertObjectParam"
+int ActivateOleObject(InstanceRecord* rec, int flag);
+int RunEditPictureDialog(InstanceRecord* rec);

@@ -74,3 +74,11 @@ PrinterReopen SetPrinterReopen(PrinterReopen reopen);
 int RestoreZoomComboProc(InstanceRecord* rec);
 // Deletes every cached printer DC and frees the cache (the last control's close).
 void FreePrinterDcCache();
+
+// With all names null re-reads the host's or the system's default printer.
+extern "C" int WINAPI VyrSetPrinter(HWND window, LPCSTR device, LPCSTR driver, LPCSTR port, const DEVMODEA* devMode);
+extern "C" int WINAPI VyrPrint(HWND window, int firstPage, int lastPage, int copies, int flags, int dialog);
+int RunPageSetupDialog(InstanceRecord* rec);
+extern "C" int WINAPI VyrPrintOptions(HWND window);
+// Enters or leaves print preview.
+extern "C" int WINAPI VyrPrintPreviewMode(HWND window, int showBar);

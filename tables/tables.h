@@ -90,3 +90,18 @@ struct TableStore {
     unsigned char cellMarkGlyph;
     int showTableGrid;
 };
+
+// Table commands.  A negative or zero count or range asks in the command's dialog.
+extern "C" int WINAPI VyrCreateTable(HWND window, int rows, int columns, int repaint);
+extern "C" int WINAPI VyrInsertTableRow(HWND window, int repaint);
+extern "C" int WINAPI VyrInsertTableCol(HWND window, int repaint);
+extern "C" int WINAPI VyrSplitCell(HWND window, int repaint);
+int MergeSelectedCells(InstanceRecord* rec);
+extern "C" int WINAPI VyrDeleteCells(HWND window, int range);
+extern "C" int WINAPI VyrRowPosition(HWND window, int range, int position);
+extern "C" int WINAPI VyrCellBorder(HWND window, int range, int width);
+extern "C" int WINAPI VyrCellShading(HWND window, int range, int shading);
+extern "C" int WINAPI VyrRowHeight(HWND window, int range, int height);
+extern "C" int WINAPI VyrCellVertAlign(HWND window, int range, int align);
+extern "C" int WINAPI VyrSelectCol(HWND window, int repaint);
+int ToggleTableGrid(InstanceRecord* rec);

@@ -1,8 +1,9 @@
 #include "ui/ui.h"
 
-// The section dialog ends as cancelled until its controls exist.
+// The section dialog ends as cancelled, before it is shown, until its
+// controls are handled.  FALSE: no control takes the focus, so the dialog is
+// never activated either.
 INT_PTR CALLBACK SectionParam(HWND dialog, UINT message, WPARAM, LPARAM) {
-    if (message != WM_INITDIALOG) return FALSE;
-    EndDialog(dialog, 0);
-    return TRUE;
+    if (message == WM_INITDIALOG) EndDialog(dialog, 0);
+    return FALSE;
 }

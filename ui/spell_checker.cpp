@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/call_log.h"
 #include "foundation/globals.h"
 #include "ui/ui.h"
 
@@ -59,4 +60,9 @@ int LoadSpellLibrary() {
     std::string own = DirectoryOf(gModuleInstance);
     const char* directories[] = {application.c_str(), own.c_str()};
     return LoadSpellLibraryFrom(directories, 2);
+}
+
+int CheckSpelling(InstanceRecord* rec) {
+    NoteCall(__func__);
+    return 1;
 }

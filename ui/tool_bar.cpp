@@ -1,6 +1,8 @@
+#include "foundation/call_log.h"
 #include "foundation/globals.h"
 #include "foundation/instance.h"
 #include "foundation/ledger.h"
+#include "foundation/notifications.h"
 #include "ui/ui.h"
 
 namespace {
@@ -27,3 +29,17 @@ int DestroyToolBar(InstanceRecord* rec) {
 }
 
 int EnableToolBarFont(InstanceRecord* rec, int enable) { return 1; }
+
+// The bar's controls follow the cursor once they exist; the host is told
+// before every refresh.
+int UpdateToolBar(InstanceRecord* rec, int flag) {
+    if (!rec->hToolBar) return 1;
+    NoteCall(__func__);
+    SendParentMessage(rec, NOTIFY_TOOLBAR_UPDATE, WPARAM(rec->hWnd), 0, 0);
+    return 1;
+}
+
+int ToggleToolBar(InstanceRecord* rec) {
+    NoteCall(__func__);
+    return 1;
+}

@@ -1,5 +1,6 @@
 // Header and footer blocks: delimiter marking, block insertion, keeping the
 // blocks at their section's start, and the editing and showing switches.
+#include "foundation/commands.h"
 #include "tests/format/section_fixture.h"
 
 namespace {
@@ -357,6 +358,55 @@ TEST_F(HdrFtr, FirstPageBlocksNeedWordWrapAndPageMode) {
     EXPECT_EQ(VyrCreateFirstHdrFtr(window_, 1), 0);
     EXPECT_EQ(VyrDeleteFirstHdrFtr(window_, 1, 0), 0);
     EXPECT_EQ(rec->totalLines, 1);
+}
+
+// Dialog windows made on this thread, by caption.
+std::vector<std::string> gDialogsMade;
+LRESULT CALLBACK NoteDialogs(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        const CREATESTRUCTA* cs = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
+        if (IS_INTRESOURCE(cs->lpszClass) && LOWORD(reinterpret_cast<ULONG_PTR>(cs->lpszClass)) == 32770)
+            gDialogsMade.push_back(cs->lpszName ? cs->lpszName : "");
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(HdrFtr, CommandsReachTheirHandlers) {
+    Make(true, true);
+    auto command = [&](int id) { return SendMessageA(window_, WM_COMMAND, id, 0); };
+    command(CMD_EDIT_HDRFTR);
+    EXPECT_EQ(rec->hdrFtrBlocks, 1);
+    command(CMD_EDIT_HDRFTR);
+    EXPECT_EQ(rec->hdrFtrBlocks, 0);
+    EXPECT_EQ(rec->showHdrFtr, 1);
+    command(CMD_SHOW_HDRFTR);
+    EXPECT_EQ(rec->showHdrFtr, 0);
+
+    command(CMD_CREATE_FIRST_HEADER);
+    command(CMD_CREATE_FIRST_FOOTER);
+    RecalcSections(rec);
+    EXPECT_GE(Links(0).fpHdrFirstLine, 0);
+    EXPECT_GE(Links(0).fpFtrFirstLine, 0);
+    {
+        BoxRecorder yes(IDYES);
+        command(CMD_DELETE_FIRST_HEADER);
+        command(CMD_DELETE_FIRST_FOOTER);
+        ASSERT_EQ(yes.boxes().size(), 2u) << "each deletion asks";
+        EXPECT_EQ(yes.boxes()[0].text, "Delete First Page Header?");
+        EXPECT_EQ(yes.boxes()[1].text, "Delete First Page Footer?");
+    }
+    RecalcSections(rec);
+    EXPECT_LT(Links(0).fpHdrFirstLine, 0);
+    EXPECT_LT(Links(0).fpFtrFirstLine, 0);
+
+    // The section dialog is made and ends as cancelled: nothing changes.
+    SectionRecord before = Sect(0);
+    gDialogsMade.clear();
+    HHOOK hook = SetWindowsHookExA(WH_CBT, NoteDialogs, nullptr, GetCurrentThreadId());
+    command(CMD_EDIT_SECTION);
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(gDialogsMade, (std::vector<std::string>{"Edit Section"}));
+    EXPECT_EQ(memcmp(&Sect(0), &before, sizeof before), 0);
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ protected:
 
     static bool Saved(const std::string& name) { return ReadFile(name) == "\r\n"; }
 
+    // The notices of the teardown itself; focus and size changes around it
+    // bring their own before-event notices.
+    std::vector<HostWindow::Notice> TeardownNotices() const { return host.noticesOf({NOTIFY_CLOSING, NOTIFY_DISCARDED}); }
+
     std::string Scratch(const char* leaf) {
         char directory[MAX_PATH];
         GetCurrentDirectoryA(sizeof directory, directory);
@@ -46,10 +50,10 @@ TEST_F(CloseVyrTest, UnmodifiedControlClosesWithoutAQuestion) {
     EXPECT_EQ(VYR(CloseVyr)(window, 0), 1);
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_FALSE(IsWindow(window));
-    ASSERT_EQ(host.notices().size(), 1u);
-    EXPECT_EQ(host.notices()[0].message, UINT(NOTIFY_CLOSING));
-    EXPECT_EQ(host.notices()[0].wParam, WPARAM(window));
-    EXPECT_EQ(host.notices()[0].lParam, 0);
+    ASSERT_EQ(TeardownNotices().size(), 1u);
+    EXPECT_EQ(TeardownNotices()[0].message, UINT(NOTIFY_CLOSING));
+    EXPECT_EQ(TeardownNotices()[0].wParam, WPARAM(window));
+    EXPECT_EQ(TeardownNotices()[0].lParam, 0);
     EXPECT_EQ(GetFocus(), host.window()) << "the focus goes back to the parent";
 }
 
@@ -81,7 +85,7 @@ TEST_F(CloseVyrTest, ModifiedControlAsksToSave) {
         EXPECT_EQ(box.owner, host.window()) << "the control's top-level window owns the box";
         EXPECT_EQ(Saved(name), c.saved);
         std::vector<UINT> got;
-        for (const auto& n : host.notices()) {
+        for (const auto& n : TeardownNotices()) {
             got.push_back(n.message);
             EXPECT_EQ(n.wParam, WPARAM(window));
         }
@@ -125,7 +129,7 @@ TEST_F(CloseVyrTest, SilentSaveWritesTheFileOrKeepsTheControl) {
     host.clear();
     EXPECT_EQ(VYR(CloseVyr)(window, 1), 0);
     EXPECT_TRUE(IsWindow(window));
-    EXPECT_TRUE(host.notices().empty()) << "nothing is announced before the save succeeded";
+    EXPECT_TRUE(TeardownNotices().empty()) << "nothing is announced before the save succeeded";
     LastMessage last = ReadLastMessage();
     EXPECT_EQ(last.id, 28);
     EXPECT_EQ(last.routine, "VyrSave");
@@ -142,7 +146,7 @@ TEST_F(CloseVyrTest, DestroyedWindowSavesWithoutAsking) {
     DestroyWindow(window);
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_TRUE(Saved(name));
-    ASSERT_EQ(host.notices().size(), 1u);
+    ASSERT_EQ(TeardownNotices().size(), 1u);
     EXPECT_EQ(VYR(VyrGetReadOnly)(window), 0);
     EXPECT_EQ(ReadLastMessage().id, 129);
     DeleteFileA(name.c_str());
@@ -154,8 +158,8 @@ TEST_F(CloseVyrTest, DestroyedWindowWithFailingSaveStillCloses) {
     VYR(VyrSetModify)(window, 1);
     DestroyWindow(window);
     EXPECT_EQ(ReadLastMessage().routine, "VyrSave");
-    ASSERT_EQ(host.notices().size(), 1u) << "the close went on after the failed save";
-    EXPECT_EQ(host.notices()[0].message, UINT(NOTIFY_CLOSING));
+    ASSERT_EQ(TeardownNotices().size(), 1u) << "the close went on after the failed save";
+    EXPECT_EQ(TeardownNotices()[0].message, UINT(NOTIFY_CLOSING));
 }
 
 // A host that closes or destroys the control while it handles the closing
@@ -175,7 +179,7 @@ TEST_F(CloseVyrTest, HostReactingToTheClosingNoticeDoesNotCloseTwice) {
         EXPECT_EQ(VYR(CloseVyr)(window, 0), 1);
         if (!destroy) EXPECT_EQ(nested, 0);
         EXPECT_FALSE(IsWindow(window));
-        EXPECT_EQ(host.notices().size(), 1u);
+        EXPECT_EQ(TeardownNotices().size(), 1u);
         host.onNotice(nullptr);
         HWND next = CreateChild();
         ASSERT_NE(next, nullptr) << "the process state is whole again";

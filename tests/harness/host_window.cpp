@@ -49,7 +49,21 @@ LRESULT CALLBACK HostWindow::Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM
         if (self->action_) self->action_(notice);
         return 0;
     }
+    if (self && message == WM_COMMAND) {
+        Notice command = {message, wParam, lParam};
+        self->commands_.push_back(command);
+        if (self->action_) self->action_(command);
+        return 0;
+    }
     return DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
+std::vector<HostWindow::Notice> HostWindow::noticesOf(std::initializer_list<UINT> messages) const {
+    std::vector<Notice> out;
+    for (const Notice& n : notices_)
+        for (UINT m : messages)
+            if (n.message == m) out.push_back(n);
+    return out;
 }
 
 HWND CreateForeignHost(VbxEntry entry, HWND parent, DWORD style, const char* title) {

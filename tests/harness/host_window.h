@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 // A parent window for controls that records the notifications it receives
-// (messages 2724 to 2735) in order.
+// (messages 2724 to 2735) in order, and apart from them the WM_COMMAND
+// messages its children send (EN_CHANGE and forwarded commands).
 class HostWindow {
 public:
     struct Notice {
@@ -22,7 +24,13 @@ public:
 
     HWND window() const { return window_; }
     const std::vector<Notice>& notices() const { return notices_; }
-    void clear() { notices_.clear(); }
+    // The notices of the given messages only, in order.
+    std::vector<Notice> noticesOf(std::initializer_list<UINT> messages) const;
+    const std::vector<Notice>& commands() const { return commands_; }
+    void clear() {
+        notices_.clear();
+        commands_.clear();
+    }
     // Runs while the host handles a notification, after it was recorded.
     void onNotice(std::function<void(const Notice&)> action) { action_ = std::move(action); }
 
@@ -31,6 +39,7 @@ private:
 
     HWND window_ = nullptr;
     std::vector<Notice> notices_;
+    std::vector<Notice> commands_;
     std::function<void(const Notice&)> action_;
 };
 

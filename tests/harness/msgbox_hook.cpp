@@ -54,5 +54,6 @@ void BoxRecorder::record(HWND dialog) {
     }
     if (text) box.text = WindowText(text);
     boxes_.push_back(box);
+    if (fill_) fill_(dialog);
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(answer_, BN_CLICKED), 0);
 }

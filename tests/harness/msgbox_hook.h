@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
     const std::vector<RecordedBox>& boxes() const { return boxes_; }
     void clear() { boxes_.clear(); }
     void setAnswer(int answer) { answer_ = answer; }
+    // Runs on every dialog before the answer is posted: fills its controls.
+    void onDialog(std::function<void(HWND dialog)> fill) { fill_ = std::move(fill); }
 
 private:
     static LRESULT CALLBACK HookProc(int code, WPARAM wParam, LPARAM lParam);
@@ -31,6 +34,7 @@ private:
 
     HHOOK hook_ = nullptr;
     int answer_;
+    std::function<void(HWND)> fill_;
     std::vector<RecordedBox> boxes_;
     std::vector<HWND> answered_;  // a box activated again (focus moving between processes) counts once
     BoxRecorder* previous_ = nullptr;

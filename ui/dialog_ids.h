@@ -1,0 +1,154 @@
+#pragma once
+
+// Controls of the dialog templates of the library.  Plain #defines so that
+// the resource compiler can read this file too.
+
+// "BookmarkParam"
+#define IDC_BOOKMARK_NAME 781
+#define IDC_BOOKMARK_INSERT 965
+#define IDC_BOOKMARK_DELETE 966
+#define IDC_BOOKMARK_GOTO 967
+
+// "FootnoteParam"
+#define IDC_FOOTNOTE_MARK 904
+#define IDC_FOOTNOTE_TEXT 905
+#define IDC_FOOTNOTE_SUPERSCRIPT 906
+
+// "FontParam"
+#define IDC_FONT_FACE 779
+#define IDC_FONT_SIZE 780
+
+// Range choices of the table dialogs; the dialogs end with the chosen one.
+#define RANGE_COLUMNS 887
+#define RANGE_ROWS 888
+#define RANGE_CELLS 889
+#define RANGE_TABLE_ROWS 891
+#define RANGE_ALL_CELLS 942
+
+// "CharSpaceParam"
+#define IDC_SPACE_EXPAND 1001
+#define IDC_SPACE_COMPRESS 1002
+#define IDC_SPACE_NORMAL 1003
+#define IDC_SPACE_AMOUNT 1004
+
+// "ParaBoxParam": the boxes in the order of the border bits 0x10 .. 0x200
+#define IDC_BOX_TOP 1011
+#define IDC_BOX_BOTTOM 1012
+#define IDC_BOX_LEFT 1013
+#define IDC_BOX_RIGHT 1014
+#define IDC_BOX_DOUBLE 1015
+#define IDC_BOX_THICK 1016
+#define IDC_BOX_SHADING 1017
+
+// "ParaSpaceParam"
+#define IDC_SPACE_BEFORE 1021
+#define IDC_SPACE_AFTER 1022
+#define IDC_SPACE_BETWEEN 1023
+#define IDC_SPACE_EXACTLY 1024
+
+// "SetTabParam" and "ClearTabParam"
+#define IDC_TAB_POSITIONS 1031
+#define IDC_TAB_LEFT 1032
+#define IDC_TAB_RIGHT 1033
+#define IDC_TAB_CENTER 1034
+#define IDC_TAB_DECIMAL 1035
+#define IDC_LEADER_NONE 1036
+#define IDC_LEADER_DOTS 1037
+#define IDC_LEADER_HYPHENS 1038
+#define IDC_LEADER_UNDERLINE 1039
+
+// "EditStyleParam" and "SelectStyleParam"
+#define IDC_STYLE_CHARACTER 1041
+#define IDC_STYLE_PARAGRAPH 1042
+#define IDC_STYLE_NEW 1043
+#define IDC_STYLE_NAME 1044
+#define IDC_STYLE_LIST 1045
+
+// "SectionParam"
+#define IDC_SECT_NEW_PAGE 1051
+#define IDC_SECT_RESTART_PAGES 1052
+#define IDC_SECT_COLUMNS 1053
+#define IDC_SECT_COLUMN_SPACE 1054
+#define IDC_SECT_PORTRAIT 1055
+#define IDC_SECT_LANDSCAPE 1056
+
+// "TableParam"
+#define IDC_TABLE_ROWS 1061
+#define IDC_TABLE_COLUMNS 1062
+
+// Cell and row dialogs
+#define IDC_CELL_BORDER_TOP 1071
+#define IDC_CELL_BORDER_BOTTOM 1072
+#define IDC_CELL_BORDER_LEFT 1073
+#define IDC_CELL_BORDER_RIGHT 1074
+#define IDC_CELL_MARGIN 1075
+#define IDC_CELL_SHADING 1076
+#define IDC_CELL_ALIGN_TOP 1077
+#define IDC_CELL_ALIGN_CENTER 1078
+#define IDC_CELL_ALIGN_BOTTOM 1079
+#define IDC_CELL_COLOR 1080
+#define IDC_CELL_WIDTH_AUTO 1081
+#define IDC_CELL_WIDTH_CURRENT 1082
+#define IDC_CELL_WIDTH_PERCENT 1083
+#define IDC_ROW_HEIGHT 1084
+#define IDC_ROW_HEIGHT_AUTO 1085
+#define IDC_ROW_HEIGHT_MINIMUM 1086
+#define IDC_ROW_HEIGHT_EXACT 1087
+#define IDC_ROW_ALL 1088
+#define IDC_ROW_LEFT 1089
+#define IDC_ROW_CENTER 1090
+#define IDC_ROW_RIGHT 1091
+
+// "CtlDlgParam": a box per VYR_ bit (1100 + bit index) and per window style (1120 + index)
+#define IDC_CTL_VYR_FIRST 1100
+#define IDC_CTL_WS_FIRST 1120
+
+// Frames, drawing objects and pictures
+#define IDC_DRAW_TEXT_BOX 1131
+#define IDC_DRAW_RECTANGLE 1132
+#define IDC_DRAW_LINE 1133
+#define IDC_OBJ_LINE_WIDTH 1134
+#define IDC_OBJ_LINE_COLOR 1135
+#define IDC_OBJ_FILL_COLOR 1136
+#define IDC_OBJ_TRANSPARENT 1137
+#define IDC_POS_PAGE 1138
+#define IDC_POS_MARGIN 1139
+#define IDC_POS_PARAGRAPH 1140
+#define IDC_PICT_WIDTH 1141
+#define IDC_PICT_HEIGHT 1142
+#define IDC_OBJECT_TYPES 1143
+#define IDC_PASTE_FORMATS 1144
+
+// Search, replace and jump
+#define IDC_SEARCH_TEXT 1151
+#define IDC_REPLACE_TEXT 1152
+#define IDC_SEARCH_CASE 1153
+#define IDC_SEARCH_WORD 1154
+#define IDC_SEARCH_FORWARD 1155
+#define IDC_SEARCH_BACKWARD 1156
+#define IDC_REPLACE_ALL 1157
+#define IDC_JUMP_TARGET 1158
+
+// Printing and preview
+#define IDC_PAGE_LEFT 1161
+#define IDC_PAGE_RIGHT 1162
+#define IDC_PAGE_TOP 1163
+#define IDC_PAGE_BOTTOM 1164
+#define IDC_RANGE_ALL 1165
+#define IDC_RANGE_PAGES 1166
+#define IDC_RANGE_FROM 1167
+#define IDC_RANGE_TO 1168
+#define IDC_ABORT_TEXT 1169
+#define IDC_PREVIEW_PRINT 1170
+#define IDC_PREVIEW_PREV 1171
+#define IDC_PREVIEW_NEXT 1172
+#define IDC_PREVIEW_ZOOM 1173
+#define IDC_ZOOM_PERCENT 1174
+
+// "ToolBarParam"
+#define IDC_TOOL_STYLE 1181
+#define IDC_TOOL_FACE 1182
+#define IDC_TOOL_SIZE 1183
+#define IDC_TOOL_BOLD 1184
+#define IDC_TOOL_ITALIC 1185
+#define IDC_TOOL_UNDERLINE 1186
