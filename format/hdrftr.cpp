@@ -50,11 +50,16 @@ void MoveRunTo(InstanceRecord* rec, int start, int first, int last) {
 
 uint32_t HdrFtrDelimFlag(int kind) {
     switch (kind) {
-    case CHAR_HEADER: return LFLAG_HEADER;
-    case CHAR_FOOTER: return LFLAG_FOOTER;
-    case CHAR_FIRST_HEADER: return LFLAG_FIRST_HEADER;
-    case CHAR_FIRST_FOOTER: return LFLAG_FIRST_FOOTER;
-    default: return 0;
+        case CHAR_HEADER:
+            return LFLAG_HEADER;
+        case CHAR_FOOTER:
+            return LFLAG_FOOTER;
+        case CHAR_FIRST_HEADER:
+            return LFLAG_FIRST_HEADER;
+        case CHAR_FIRST_FOOTER:
+            return LFLAG_FIRST_FOOTER;
+        default:
+            return 0;
     }
 }
 
@@ -106,10 +111,10 @@ int InsertHdrFtrBlock(InstanceRecord* rec, int kind, int section) {
 
     const ParaFormat& base = rec->paraTable[0];
     uint32_t kindBit = (kind == CHAR_HEADER || kind == CHAR_FIRST_HEADER) ? PFLAG_HEADER : PFLAG_FOOTER;
-    int paraId = FindOrAddParaId(rec, 0, base.leftIndent, base.rightIndent, base.firstIndent, base.tabId,
-                                 base.bulletId, base.auxId, base.aux1Id, base.styleId, base.shading, base.pflags,
-                                 base.spaceBefore, base.spaceAfter, base.spaceBetween, base.bkColor,
-                                 (base.flags & ~PFLAG_HDRFTR_MASK) | kindBit);
+    int paraId =
+        FindOrAddParaId(rec, 0, base.leftIndent, base.rightIndent, base.firstIndent, base.tabId, base.bulletId,
+                        base.auxId, base.aux1Id, base.styleId, base.shading, base.pflags, base.spaceBefore,
+                        base.spaceAfter, base.spaceBetween, base.bkColor, (base.flags & ~PFLAG_HDRFTR_MASK) | kindBit);
     if (paraId < 0) return 0;
 
     int at = std::clamp(rec->sectionTable[section].firstLine, 0, rec->totalLines);

@@ -13,9 +13,9 @@ struct InstanceRecord;
 constexpr int HDRFTR_REPAGINATE_LINES = 5000;
 
 struct HdrFtrState {
-    int showHdrFtr;    // headers and footers are shown in page mode
-    int hdrFtrBlocks;  // header/footer editing is on: every section has its blocks
-    int sectionsDirty;  // a section break went away: the blocks must go back to their section starts
+    int showHdrFtr;             // headers and footers are shown in page mode
+    int hdrFtrBlocks;           // header/footer editing is on: every section has its blocks
+    int sectionsDirty;          // a section break went away: the blocks must go back to their section starts
     int curPageHdrFtrLines[4];  // for curPage: first and last text line of its header, then of its footer
 };
 

@@ -8,6 +8,7 @@
 #include "format/sections.h"
 #include "foundation/control.h"
 #include "foundation/errors.h"
+#include "foundation/firewall.h"
 #include "foundation/instance.h"
 #include "foundation/vyr.h"
 #include "layout/layout.h"
@@ -98,8 +99,10 @@ bool FirstPageBlocksAllowed(InstanceRecord* rec) {
 }
 
 void RepaintOrRepaginate(InstanceRecord* rec) {
-    if (rec->totalLines > HDRFTR_REPAGINATE_LINES - 1) PaintWindow(rec);
-    else Repaginate(rec, 0, 0, 0, 1);
+    if (rec->totalLines > HDRFTR_REPAGINATE_LINES - 1)
+        PaintWindow(rec);
+    else
+        Repaginate(rec, 0, 0, 0, 1);
 }
 
 }  // namespace
@@ -152,61 +155,68 @@ int ToggleHdrFtrView(InstanceRecord* rec) {
         rec->showHdrFtr = 0;
     }
     // Headers and footers are shown in page mode only.
-    if (rec->pageMode) PaintWindow(rec);
-    else TogglePageMode(rec);
+    if (rec->pageMode)
+        PaintWindow(rec);
+    else
+        TogglePageMode(rec);
     return 1;
 }
 
 extern "C" int WINAPI VyrCreateFirstHdrFtr(HWND window, int header) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec || !FirstPageBlocksAllowed(rec)) return 0;
-    RecalcSections(rec);
-    int section = GetLineSect(rec, rec->curLine);
-    const SectionLinks& links = rec->sectionLinksTable[section];
-    if ((header ? links.fpHdrFirstLine : links.fpFtrFirstLine) >= 0) return 0;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec || !FirstPageBlocksAllowed(rec)) return 0;
+        RecalcSections(rec);
+        int section = GetLineSect(rec, rec->curLine);
+        const SectionLinks& links = rec->sectionLinksTable[section];
+        if ((header ? links.fpHdrFirstLine : links.fpFtrFirstLine) >= 0) return 0;
 
-    FlushUndo(rec);
-    if (!InsertHdrFtrBlock(rec, header ? CHAR_FIRST_HEADER : CHAR_FIRST_FOOTER, section)) return 0;
-    RecalcSections(rec);
-    int first = header ? rec->sectionLinksTable[section].fpHdrFirstLine : rec->sectionLinksTable[section].fpFtrFirstLine;
-    rec->curLine = std::clamp(first + 1, 0, rec->totalLines - 1);
-    rec->curCol = 0;
-    RepaintOrRepaginate(rec);
-    return 1;
+        FlushUndo(rec);
+        if (!InsertHdrFtrBlock(rec, header ? CHAR_FIRST_HEADER : CHAR_FIRST_FOOTER, section)) return 0;
+        RecalcSections(rec);
+        int first =
+            header ? rec->sectionLinksTable[section].fpHdrFirstLine : rec->sectionLinksTable[section].fpFtrFirstLine;
+        rec->curLine = std::clamp(first + 1, 0, rec->totalLines - 1);
+        rec->curCol = 0;
+        RepaintOrRepaginate(rec);
+        return 1;
+    });
 }
 
 extern "C" int WINAPI VyrDeleteFirstHdrFtr(HWND window, int header, int ask) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec || !FirstPageBlocksAllowed(rec)) return 0;
-    RecalcSections(rec);
-    int section = GetLineSect(rec, rec->curLine);
-    const SectionLinks& links = rec->sectionLinksTable[section];
-    int first = header ? links.fpHdrFirstLine : links.fpFtrFirstLine;
-    int last = header ? links.fpHdrLastLine : links.fpFtrLastLine;
-    if (first < 0 || last < first || last >= rec->totalLines) return 0;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec || !FirstPageBlocksAllowed(rec)) return 0;
+        RecalcSections(rec);
+        int section = GetLineSect(rec, rec->curLine);
+        const SectionLinks& links = rec->sectionLinksTable[section];
+        int first = header ? links.fpHdrFirstLine : links.fpFtrFirstLine;
+        int last = header ? links.fpHdrLastLine : links.fpFtrLastLine;
+        if (first < 0 || last < first || last >= rec->totalLines) return 0;
 
-    // A question: it is asked even while reports are recorded instead of shown.
-    if (ask && MessageBoxA(rec->hWnd,
-                           MessageText(header ? MSG_DELETE_FIRST_HEADER_PROMPT : MSG_DELETE_FIRST_FOOTER_PROMPT),
-                           MessageText(MSG_IRREVERSIBLE_DELETE), MB_YESNO) != IDYES)
-        return 0;
+        // A question: it is asked even while reports are recorded instead of shown.
+        if (ask && MessageBoxA(rec->hWnd,
+                               MessageText(header ? MSG_DELETE_FIRST_HEADER_PROMPT : MSG_DELETE_FIRST_FOOTER_PROMPT),
+                               MessageText(MSG_IRREVERSIBLE_DELETE), MB_YESNO) != IDYES)
+            return 0;
 
-    bool caretInBlocks = LineHdrFtrKind(rec, rec->curLine) != 0;
-    FlushUndo(rec);
-    if (!InsertDeleteLines(rec, first, last - first + 1, INSDEL_DELETE)) return 0;
-    RecalcSections(rec);
+        bool caretInBlocks = LineHdrFtrKind(rec, rec->curLine) != 0;
+        FlushUndo(rec);
+        if (!InsertDeleteLines(rec, first, last - first + 1, INSDEL_DELETE)) return 0;
+        RecalcSections(rec);
 
-    if (caretInBlocks) {
-        const SectionLinks& after = rec->sectionLinksTable[section];
-        int regular = header ? after.hdrFirstLine : after.ftrFirstLine;
-        rec->curLine = regular >= 0 ? regular : 0;
-    } else {
-        rec->curLine = LineAfterRemoval(rec->curLine, first, last);
-    }
-    rec->curLine = std::clamp(rec->curLine, 0, rec->totalLines - 1);
-    rec->curCol = 0;
-    rec->hilightBegLine = LineAfterRemoval(rec->hilightBegLine, first, last);
-    rec->hilightEndLine = LineAfterRemoval(rec->hilightEndLine, first, last);
-    RepaintOrRepaginate(rec);
-    return 1;
+        if (caretInBlocks) {
+            const SectionLinks& after = rec->sectionLinksTable[section];
+            int regular = header ? after.hdrFirstLine : after.ftrFirstLine;
+            rec->curLine = regular >= 0 ? regular : 0;
+        } else {
+            rec->curLine = LineAfterRemoval(rec->curLine, first, last);
+        }
+        rec->curLine = std::clamp(rec->curLine, 0, rec->totalLines - 1);
+        rec->curCol = 0;
+        rec->hilightBegLine = LineAfterRemoval(rec->hilightBegLine, first, last);
+        rec->hilightEndLine = LineAfterRemoval(rec->hilightEndLine, first, last);
+        RepaintOrRepaginate(rec);
+        return 1;
+    });
 }

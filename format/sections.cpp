@@ -170,9 +170,9 @@ void AdjustSectLines(InstanceRecord* rec, int afterLine, int delta) {
         SectionRecord& s = rec->sectionTable[i];
         if (!s.inUse) continue;
         SectionLinks& links = rec->sectionLinksTable[i];
-        for (int32_t* line : {&s.firstLine, &s.lastLine, &links.hdrFirstLine, &links.hdrLastLine,
-                              &links.ftrFirstLine, &links.ftrLastLine, &links.fpHdrFirstLine, &links.fpHdrLastLine,
-                              &links.fpFtrFirstLine, &links.fpFtrLastLine})
+        for (int32_t* line : {&s.firstLine, &s.lastLine, &links.hdrFirstLine, &links.hdrLastLine, &links.ftrFirstLine,
+                              &links.ftrLastLine, &links.fpHdrFirstLine, &links.fpHdrLastLine, &links.fpFtrFirstLine,
+                              &links.fpFtrLastLine})
             Shift(*line, afterLine, delta);
     }
     rec->sectionTable[0].lastLine = rec->totalLines - 1;

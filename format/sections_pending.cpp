@@ -9,9 +9,9 @@ namespace {
 bool SameFormat(const ParaFormat& a, const ParaFormat& b) {
     return a.leftIndent == b.leftIndent && a.rightIndent == b.rightIndent && a.firstIndent == b.firstIndent &&
            a.tabId == b.tabId && a.bulletId == b.bulletId && a.auxId == b.auxId && a.aux1Id == b.aux1Id &&
-           a.styleId == b.styleId && a.shading == b.shading && a.pflags == b.pflags &&
-           a.spaceBefore == b.spaceBefore && a.spaceAfter == b.spaceAfter && a.spaceBetween == b.spaceBetween &&
-           a.bkColor == b.bkColor && a.flags == b.flags;
+           a.styleId == b.styleId && a.shading == b.shading && a.pflags == b.pflags && a.spaceBefore == b.spaceBefore &&
+           a.spaceAfter == b.spaceAfter && a.spaceBetween == b.spaceBetween && a.bkColor == b.bkColor &&
+           a.flags == b.flags;
 }
 
 }  // namespace

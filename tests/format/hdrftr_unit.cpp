@@ -237,8 +237,15 @@ TEST_F(HdrFtr, EditingOnGivesEverySectionItsBlocksAndOffTakesTheEmptyOnesAway) {
     SetDoc(body);
     FillUndoRing(rec);
     EXPECT_EQ(ToggleHdrFtrEdit(rec), 1);
-    Lines on = Join({Block("[H"), Block("[F"), {"a|", "#1"}, Block("[H"), Block("[F"), {"b|", "#2"}, Block("[H"),
-                     Block("[F"), {"c|"}});
+    Lines on = Join({Block("[H"),
+                     Block("[F"),
+                     {"a|", "#1"},
+                     Block("[H"),
+                     Block("[F"),
+                     {"b|", "#2"},
+                     Block("[H"),
+                     Block("[F"),
+                     {"c|"}});
     EXPECT_EQ(Doc(), on);
     EXPECT_EQ(rec->hdrFtrBlocks, 1);
     EXPECT_EQ(rec->showHdrFtr, 1);

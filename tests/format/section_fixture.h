@@ -166,10 +166,10 @@ private:
         if (text.size() == 1) {
             int ch = static_cast<unsigned char>(text[0]);
             const char* entry = ch == CHAR_HEADER         ? "[H"
-                               : ch == CHAR_FOOTER       ? "[F"
-                               : ch == CHAR_FIRST_HEADER ? "[h"
-                               : ch == CHAR_FIRST_FOOTER ? "[f"
-                                                         : nullptr;
+                                : ch == CHAR_FOOTER       ? "[F"
+                                : ch == CHAR_FIRST_HEADER ? "[h"
+                                : ch == CHAR_FIRST_FOOTER ? "[f"
+                                                          : nullptr;
             if (entry) {
                 uint32_t wanted = (ch == CHAR_HEADER || ch == CHAR_FIRST_HEADER) ? PFLAG_HEADER : PFLAG_FOOTER;
                 return kind == wanted ? entry : "?" + std::to_string(ch);

@@ -14,8 +14,7 @@ constexpr int INCH = 1440;
 struct Margins {
     int left = SENTINEL, right = SENTINEL, top = SENTINEL, bottom = SENTINEL, hdr = SENTINEL, ftr = SENTINEL;
     bool operator==(const Margins& o) const {
-        return left == o.left && right == o.right && top == o.top && bottom == o.bottom && hdr == o.hdr &&
-               ftr == o.ftr;
+        return left == o.left && right == o.right && top == o.top && bottom == o.bottom && hdr == o.hdr && ftr == o.ftr;
     }
 };
 

@@ -207,8 +207,8 @@ TEST_F(Sections, FittingTheMarginsToThePage) {
         {"top shrinks too", 1, 0, 8.5f, 11, 1, 1, 11, 2, 1, 1, 10.5f, 0, 8.5f, 11},
         {"landscape turns the page", 2, 0, 8.5f, 11, 5, 5, 4, 4, 5, 5, 4, 4, 11, 8.5f},
         {"landscape shrinks by its width", 2, 0, 8.5f, 11, 1, 1, 5, 5, 1, 1, 5, 3, 11, 8.5f},
-        {"page from the printer stays upright", 2, PSTATE_PAGE_FROM_PRINTER, 8.5f, 11, 5, 5, 1, 1, 5, 2.5f, 1, 1,
-         8.5f, 11},
+        {"page from the printer stays upright", 2, PSTATE_PAGE_FROM_PRINTER, 8.5f, 11, 5, 5, 1, 1, 5, 2.5f, 1, 1, 8.5f,
+         11},
         {"merge printing leaves the margins", 1, PSTATE_MERGE_PRINTING, 8.5f, 11, 8, 8, 9, 9, 8, 8, 9, 9, 8.5f, 11},
         // A page narrower than the text minimum: no margin goes below 0.
         {"narrow page", 1, 0, 0.8f, 0.4f, 1, 1, 1, 1, 0, 0, 0, 0, 0.8f, 0.4f},
@@ -258,7 +258,7 @@ TEST_F(Sections, OrientationFollowsThePrinterOnlyWhenItsAspectDiffers) {
         bool devMode;
         int aspect, devOrient, sect0, sect1, differs;
     } cases[] = {
-        {true, 1, 1, 1, 2, 1}, {true, 1, 1, 1, 1, 0}, {true, 1, 2, 1, 1, 1},
+        {true, 1, 1, 1, 2, 1}, {true, 1, 1, 1, 1, 0},  {true, 1, 2, 1, 1, 1},
         {true, 0, 1, 1, 2, 0}, {false, 1, 1, 1, 2, 0},
     };
     Make();
