@@ -136,6 +136,7 @@ int SetScrollBars(InstanceRecord* rec);
 int DrawStatusRibbon(InstanceRecord* rec);
 int ClearSegmentCache(InstanceRecord* rec, int rebuildBackground);
 int PaintWindow(InstanceRecord* rec);
+int DrawRuler(InstanceRecord* rec, int full);
 int UpdateCaret(InstanceRecord* rec);
 int RemoveCaret(InstanceRecord* rec);
 int IsCaretAllowed(InstanceRecord* rec);

@@ -1,6 +1,7 @@
 #include "display/display.h"
 #include "edit/edit.h"
 #include "format/hdrftr.h"
+#include "foundation/call_log.h"
 #include "foundation/instance.h"
 
 // Painting itself comes with the display; what callers rely on afterwards is
@@ -8,6 +9,7 @@
 // stale selection is dropped, the repaint request is reset and the undo group
 // is closed.
 int PaintWindow(InstanceRecord* rec) {
+    NoteCall(__func__);
     if (!rec->refreshEnabled) return 1;
     if (rec->sectionsDirty) MoveHdrFtrToSectStart(rec, 0);
     if (rec->hilightType != SEL_NONE) {

@@ -102,6 +102,20 @@ int FlushUndo(InstanceRecord* rec);
 int FreeTag(InstanceRecord* rec, int id);
 int KillScrollTimer(InstanceRecord* rec);
 
+// 0 when a character block between cells of one table leaves the line's cell
+// column out, else 1.
+int IsLineInCellSelection(InstanceRecord* rec, int line);
+// 1 when a character of the block is protected; with report, message 32.
+int BlockHasProtectedText(InstanceRecord* rec, int report);
+
+// Undo kinds.
+constexpr char UNDO_INSERT = 'I';
+constexpr char UNDO_DELETE = 'D';
+constexpr char UNDO_FONT = 'F';
+constexpr char UNDO_PARA = 'P';
+constexpr char UNDO_REPLACE = 'R';
+// Records one step over the inclusive range (line1, col1) .. (line2, col2).
+int SaveUndo(InstanceRecord* rec, int line1, int col1, int line2, int col2, int kind);
 // Cursor motion and scrolling.  PageUp and PageDown move the cursor along
 // with the view when moveCursor is set.
 int PageUp(InstanceRecord* rec, int moveCursor);

@@ -4,6 +4,7 @@
 #include "edit/edit.h"
 #include "format/format.h"
 #include "foundation/char_arrays.h"
+#include "foundation/errors.h"
 #include "foundation/instance.h"
 
 namespace {
@@ -11,6 +12,11 @@ namespace {
 int LineLength(const InstanceRecord* rec, int line) {
     const LineRecord* rl = LineAt(rec, line);
     return rl ? rl->len : 0;
+}
+
+bool IsProtectedId(InstanceRecord* rec, int id) {
+    const FontEntry* entry = FontAt(rec, id);
+    return entry && (entry->style & CSTYLE_PROTECT);
 }
 
 uint32_t StyleAt(InstanceRecord* rec, int line, int column) {
@@ -60,4 +66,29 @@ int ExtendBlockOverFootnotes(InstanceRecord* rec) {
     }
     uint32_t touched = StyleAt(rec, rec->hilightBegLine, rec->hilightBegCol) | StyleAt(rec, endLine, endCol);
     return (touched & CSTYLE_FNOTE_MASK) ? 0 : 1;
+}
+
+// Without tables no line lies outside a cell block's columns.
+int IsLineInCellSelection(InstanceRecord* rec, int line) { return 1; }
+
+int BlockHasProtectedText(InstanceRecord* rec, int report) {
+    if (rec->hilightType == SEL_NONE) return 0;
+    const bool lineBlock = rec->hilightType == SEL_LINE_BLOCK;
+    for (int line = rec->hilightBegLine; line <= rec->hilightEndLine; ++line) {
+        const LineRecord* rl = LineAt(rec, line);
+        if (!rl || rl->len <= 0) continue;
+        int from = (!lineBlock && line == rec->hilightBegLine) ? rec->hilightBegCol : 0;
+        int to = (!lineBlock && line == rec->hilightEndLine) ? std::min(rec->hilightEndCol, rl->len) : rl->len;
+        bool found = false;
+        if (IsPackedFormat(rl)) {
+            found = from < to && IsProtectedId(rec, rl->cfmt.packed.id);
+        } else {
+            for (int col = std::max(from, 0); col < to && !found; ++col) found = IsProtectedId(rec, GetCharFormatId(rec, line, col));
+        }
+        if (found) {
+            if (report) ReportError(rec, MSG_SELECTION_PROTECTED, MessageText(MSG_TEXT_PROTECTED));
+            return 1;
+        }
+    }
+    return 0;
 }

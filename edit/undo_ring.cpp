@@ -6,6 +6,7 @@
 
 // Empties the ring: every saved block is freed, nothing is left to undo or redo.
 int FlushUndo(InstanceRecord* rec) {
+    NoteCall(__func__);
     for (int i = 0; i < UNDO_SLOTS; ++i) {
         for (HGLOBAL* block : {&rec->undoText[i], &rec->undoFormatIds[i], &rec->undoParaIds[i], &rec->undoLeadBytes[i]}) {
             if (*block) GlobalFree(*block);

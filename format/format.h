@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "format/bullets.h"
 #include "format/char_format.h"
 #include "format/char_widths.h"
 #include "format/font_cache.h"
@@ -13,7 +14,8 @@
 #include "format/hdrftr.h"
 #include "format/para_format.h"
 #include "format/sections.h"
-#include "format/styles.h"
+#include "format/style_sheet.h"
+#include "format/tab_sets.h"
 #include "format/text_case.h"
 
 struct Colours {

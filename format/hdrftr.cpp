@@ -6,7 +6,6 @@
 #include "edit/edit.h"
 #include "format/para_format.h"
 #include "format/sections.h"
-#include "format/sections_pending.h"
 #include "foundation/char_arrays.h"
 #include "foundation/instance.h"
 #include "layout/layout.h"

@@ -1,101 +1,83 @@
 #pragma once
 
-// Paragraph formats, tab sets and bullets, kept by id in find-or-add tables.
+// Paragraph formats: a find-or-add table of ParaFormat records named by the
+// `para` id of each line.  A change never edits a record that other
+// paragraphs may share: it finds or appends the record equal to the old one
+// with the change applied.  The tab sets and bullets that records name have
+// tables of their own (format/tab_sets.h, format/bullets.h).
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
-// Paragraph flag bits (ParaFormat::flags).
-constexpr uint32_t PFLAG_CENTER = 0x1;
-constexpr uint32_t PFLAG_RIGHT = 0x2;
-constexpr uint32_t PFLAG_DOUBLE_SPACE = 0x4;
-constexpr uint32_t PFLAG_BULLET = 0x8;
-constexpr uint32_t PFLAG_BOX_TOP = 0x10;
-constexpr uint32_t PFLAG_BOX_BOTTOM = 0x20;
-constexpr uint32_t PFLAG_BOX_LEFT = 0x40;
-constexpr uint32_t PFLAG_BOX_RIGHT = 0x80;
-constexpr uint32_t PFLAG_BOX_DOUBLE = 0x100;
-constexpr uint32_t PFLAG_BOX_THICK = 0x200;
-constexpr uint32_t PFLAG_LEFT = 0x400;
-constexpr uint32_t PFLAG_JUSTIFY = 0x800;
-constexpr uint32_t PFLAG_HEADER = 0x1000;
-constexpr uint32_t PFLAG_FOOTER = 0x2000;
-constexpr uint32_t PFLAG_KEEP = 0x4000;
-constexpr uint32_t PFLAG_KEEP_NEXT = 0x8000;
-constexpr uint32_t PFLAG_ALIGN_MASK = 0xC03;
-constexpr uint32_t PFLAG_BOX_ALL = 0xF0;
-constexpr uint32_t PFLAG_BOX_MASK = 0x3F0;
-constexpr uint32_t PFLAG_HDRFTR_MASK = 0x3000;
-constexpr uint32_t PFLAG_NORMAL_CLEAR = 0xC80F;
+#include "format/bullets.h"
+#include "format/tab_sets.h"
+#include "foundation/vyr.h"
 
-constexpr int TAB_TABLE_SIZE = 300;
-constexpr int MAX_TAB_STOPS = 20;
-constexpr int BULLET_TABLE_SIZE = 50;
-constexpr int DEFAULT_TAB_WIDTH = 720;  // twips
+struct InstanceRecord;
+struct StyleEntry;
 
-// One paragraph format.
+// The paragraph flag bits PFLAG_... and PFLAG2_... are the hosts' as well:
+// they live in the public header.
+
+// Limits the setters keep (twips).
+constexpr int MAX_INDENT = 5760;
+constexpr int RIGHT_INDENT_STEP = 720;
+constexpr int MAX_SHADING = 10000;
+constexpr int MAX_PARA_SPACE = 5000;
+constexpr int MAX_LINE_SPACING = 2000;
+constexpr int BORDER_LEFT_SPACE = 60;
+constexpr int BORDER_TOP_SPACE = 40;
+constexpr int BORDER_BOTTOM_SPACE = 30;
+constexpr int GRID_STEP = 90;         // snap to grid
+constexpr int GRID_STEP_METRIC = 71;  // snap to grid with FLAG_METRIC_UNITS
+constexpr int PARA_REUSE_MIN_CAPACITY = 1000;
+constexpr int PARA_CAPACITY_AT_START = 200;
+constexpr int REPAGINATE_AT_ONCE_LINES = 5000;
+
+// One paragraph format: 18 32-bit fields.
 struct ParaFormat {
-    int leftIndentPx;
-    int rightIndentPx;
-    int firstIndentPx;
-    int leftIndent;
-    int rightIndent;
-    int firstIndent;
+    int32_t leftIndentPx;  // MulDiv(leftIndent, resX, 1440)
+    int32_t rightIndentPx;
+    int32_t firstIndentPx;
+    int32_t leftIndent;   // twips, 0..5760
+    int32_t rightIndent;  // twips, 0..5760
+    int32_t firstIndent;  // twips, relative to leftIndent; negative = hanging
     uint32_t flags;
-    int tabId;
-    int bulletId;
-    int styleId;
-    int shading;
+    int32_t tabId;
+    int32_t bulletId;  // 0 unless flags has PFLAG_BULLET
+    int32_t styleId;
+    int32_t shading;  // 0..10000
     uint32_t pflags;
-    int spaceBefore;
-    int spaceAfter;
-    int spaceBetween;
-    int auxId;
-    int aux1Id;
-    COLORREF bkColor;
+    int32_t spaceBefore;  // twips, 0..5000
+    int32_t spaceAfter;
+    int32_t spaceBetween;  // twips, -2000..2000; negative = exactly
+    int32_t auxId;
+    int32_t aux1Id;
+    COLORREF bkColor;  // 0xFFFFFF = none
 };
-
-// One set of tab stops; stored raw (184 bytes).
-struct TabSet {
-    int count;
-    int pos[MAX_TAB_STOPS];
-    int type[MAX_TAB_STOPS];
-    uint8_t leader[MAX_TAB_STOPS];
-};
-static_assert(sizeof(TabSet) == 184, "TabSet is stored raw");
-
-// One bullet or numbering format; stored raw (55 bytes).
-#pragma pack(push, 1)
-struct BulletEntry {
-    int isBullet;
-    int flags;
-    int start;
-    int level;
-    int numberType;
-    int bulletFont;
-    uint8_t bulletChar;
-    char textBefore;
-    char textAfter;
-    char reserved[28];
-};
-#pragma pack(pop)
-static_assert(sizeof(BulletEntry) == 55, "BulletEntry is stored raw");
-constexpr int BULLET_FONT_SYMBOL = 1;
-constexpr uint8_t BULLET_CHAR_DOT = 183;
+static_assert(sizeof(ParaFormat) == 72, "the native reader sizes the table in 72-byte records");
+static_assert(offsetof(ParaFormat, leftIndent) == 12 && offsetof(ParaFormat, flags) == 24 &&
+                  offsetof(ParaFormat, tabId) == 28 && offsetof(ParaFormat, bulletId) == 32 &&
+                  offsetof(ParaFormat, styleId) == 36 && offsetof(ParaFormat, shading) == 40 &&
+                  offsetof(ParaFormat, pflags) == 44 && offsetof(ParaFormat, spaceBefore) == 48 &&
+                  offsetof(ParaFormat, spaceBetween) == 56 && offsetof(ParaFormat, auxId) == 60 &&
+                  offsetof(ParaFormat, aux1Id) == 64 && offsetof(ParaFormat, bkColor) == 68,
+              "ParaFormat layout");
 
 struct ParaFormatTables {
-    ParaFormat* paraTable;
+    ParaFormat* paraTable;  // paraCapacity + 1 records in the locked block paraTableHandle
     HGLOBAL paraTableHandle;
     int paraCount;
     int paraCapacity;
-    BulletEntry* bulletTable;
+    BulletEntry* bulletTable;  // BULLET_TABLE_SIZE + 1 records
     int bulletCount;
     int curParaFmt;
     int inputFontId;  // format of typed text, -1 = from the neighbours
     int nativeMarker;
     int legacyFontMarker;
-    int boxFlagsSet;
+    int boxFlagsSet;  // results of "ParaBoxParam"
     int boxFlagsClear;
     int dlgValue1;
     int dlgValue2;
@@ -104,25 +86,43 @@ struct ParaFormatTables {
     int colorPickCancelled;
 };
 
+// The record of an id; null outside the table.
+ParaFormat* ParaFormatOf(InstanceRecord* rec, int paraId);
+// The record of a line's paragraph (record 0 for a line outside the document).
+ParaFormat LineParaFormat(InstanceRecord* rec, int line);
 
-struct InstanceRecord;
+// Id of the record equal in the 15 compared fields, found or added; -1 when
+// the table cannot grow.  The hint is the id the caller had before the change.
+int FindOrAddParaId(InstanceRecord* rec, int hint, int leftIndent, int rightIndent, int firstIndent, int tabId,
+                    int bulletId, int auxId, int aux1Id, int styleId, int shading, uint32_t pflags, int spaceBefore,
+                    int spaceAfter, int spaceBetween, COLORREF bkColor, uint32_t flags);
+// The same with the fields taken from a record.
+int FindOrAddPara(InstanceRecord* rec, int hint, const ParaFormat& para);
+// The first and last line of the paragraphs the selection touches, or of the
+// cursor's paragraph.
+int GetSelectedParaRange(InstanceRecord* rec, int* firstLine, int* lastLine);
+// Marks in map (size entries) every paragraph id that a line refers to and,
+// unless linesOnly, every id an undo step of kind 'P' keeps.
+void MarkUsedParaIds(InstanceRecord* rec, uint8_t* map, int size, bool linesOnly);
 
-// Paragraph setters over the selected paragraphs or the cursor's (word-wrap mode only).
-extern "C" int WINAPI SetVyrParaFmt(HWND window, DWORD flagBits, int set, int repaint);
-extern "C" int WINAPI ParaLeftIndent(HWND window, int increase, int repaint);
-extern "C" int WINAPI ParaRightIndent(HWND window, int increase, int repaint);
-extern "C" int WINAPI ParaHangingIndent(HWND window, int increase, int repaint);
-extern "C" int WINAPI ParaNormal(HWND window, int repaint);
-extern "C" int WINAPI VyrSetPflags(HWND window, DWORD bits, int set, int repaint);
-extern "C" int WINAPI VyrSetParaBkColor(HWND window, int askDialog, COLORREF color, int repaint);
+// A paragraph style's fields as a paragraph record, and back.
+ParaFormat ParaFromStyle(const StyleEntry& style);
+void ParaToStyle(const ParaFormat& para, StyleEntry* style);
+// The paragraph style being edited, or null (a character style being edited
+// does not redirect the paragraph setters).
+StyleEntry* EditedParaStyle(InstanceRecord* rec);
+
+// The paragraph setters behind the exports and the commands.
+int SetParaFlags(InstanceRecord* rec, uint32_t bits, int set, int repaint);
+int IndentLeft(InstanceRecord* rec, int increase, int repaint);
+int IndentRight(InstanceRecord* rec, int increase, int repaint);
+int IndentHanging(InstanceRecord* rec, int increase, int repaint);
+int IndentTwips(InstanceRecord* rec, int dLeft, int dRight, int dFirst, int repaint);
+int ResetParagraphs(InstanceRecord* rec, int repaint);
+int SetParaShading(InstanceRecord* rec, int shading, int repaint);
+int SetParaSpacing(InstanceRecord* rec, int before, int after, int between, int repaint);
+int SetParaPflags(InstanceRecord* rec, uint32_t bits, int set, int repaint);
+int SetParaBkColor(InstanceRecord* rec, int askDialog, COLORREF color, int repaint);
+// Commands 691 and 720.
 int RunParaBoxDialog(InstanceRecord* rec);
 int RunParaSpaceDialog(InstanceRecord* rec);
-
-// Tab sets.
-int RunClearTabDialog(InstanceRecord* rec);
-int ClearAllTabs(InstanceRecord* rec);
-int SetTab(InstanceRecord* rec, int ask);  // ask: the stop comes from "SetTabParam"
-
-// Bullets and numbering.
-extern "C" int WINAPI VyrSetBullet(HWND window, int on, int repaint);
-extern "C" int WINAPI VyrSetBulletEx(HWND window, int on, int isBullet, int start, int level, int type, int repaint);

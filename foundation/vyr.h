@@ -307,6 +307,149 @@ int WINAPI VyrMakeMbcs(LPSTR target, LPCSTR text, LPCSTR lead, int count);
 LPSTR WINAPI VyrMbcsExt(LPCSTR fileName, LPSTR extOut);
 LPSTR WINAPI VyrMbcsDir(LPCSTR fileName, LPSTR dirOut);
 
+/* Paragraph flag bits (SetVyrParaFmt, VyrGetParaInfo, VyrCreateParaId). */
+#define PFLAG_CENTER       0x0001u
+#define PFLAG_RIGHT        0x0002u
+#define PFLAG_DOUBLE_SPACE 0x0004u
+#define PFLAG_BULLET       0x0008u /* bulleted or numbered: the bullet id is valid only with it */
+#define PFLAG_BOX_TOP      0x0010u
+#define PFLAG_BOX_BOTTOM   0x0020u
+#define PFLAG_BOX_LEFT     0x0040u
+#define PFLAG_BOX_RIGHT    0x0080u
+#define PFLAG_BOX_DOUBLE   0x0100u
+#define PFLAG_BOX_THICK    0x0200u
+#define PFLAG_LEFT         0x0400u
+#define PFLAG_JUSTIFY      0x0800u
+#define PFLAG_HEADER       0x1000u
+#define PFLAG_FOOTER       0x2000u
+#define PFLAG_KEEP         0x4000u
+#define PFLAG_KEEP_NEXT    0x8000u
+#define PFLAG_ALIGN_MASK   0x0C03u
+#define PFLAG_BOX_ALL      0x00F0u /* the four border sides */
+#define PFLAG_BOX_MASK     0x03F0u
+#define PFLAG_HDRFTR_MASK  0x3000u
+#define PFLAG_NORMAL_CLEAR 0xC80Fu /* the bits ParaNormal clears */
+
+/* Second paragraph flags (VyrSetPflags): a host sets and clears only the bits
+   of PFLAG2_API_MASK. */
+#define PFLAG2_FRAME_ANCHOR  0x0001u
+#define PFLAG2_NO_WRAP       0x0010u
+#define PFLAG2_WIDOW_ORPHAN  0x0020u
+#define PFLAG2_API_MASK      0xFFF0u
+
+/* Tab stops: kinds and leaders. */
+#define TAB_LEFT    0
+#define TAB_RIGHT   1
+#define TAB_CENTER  2
+#define TAB_DECIMAL 3
+#define TAB_LEADER_NONE      0
+#define TAB_LEADER_DOTS      1
+#define TAB_LEADER_HYPHENS   2
+#define TAB_LEADER_UNDERLINE 4
+#define MAX_TAB_STOPS 20
+
+/* One set of tab stops, 184 bytes (VyrCreateTabId).  count is 0..20; pos is
+   in twips from the text column's left edge, ascending. */
+typedef struct TabSet {
+    int count;
+    int pos[MAX_TAB_STOPS];
+    int type[MAX_TAB_STOPS];
+    unsigned char leader[MAX_TAB_STOPS];
+} TabSet;
+
+/* Bullet types (VyrCreateBulletId, VyrGetBulletInfo) and numbering styles. */
+#define BULLET_DOT 0
+#define BULLET_1   1
+#define BULLET_2   2
+#define BULLET_3   3
+#define BULLET_4   4
+#define BULLET_5   5
+#define BULLET_6   6
+#define NUMBER_DECIMAL       0
+#define NUMBER_UPPER_LETTERS 1
+#define NUMBER_LOWER_LETTERS 2
+
+/* Style types (VyrEditStyle). */
+#define STYLE_CHAR 1
+#define STYLE_PARA 2
+
+/* Character formatting: of the selection, or with no selection of the text
+   typed next; while a style is edited, of that style.  Setters return 1, or
+   0 when the window is no control or the text is protected. */
+int WINAPI SetVyrCharStyle(HWND window, DWORD styleBits, int on, int repaint);
+int WINAPI SetVyrFont(HWND window, LPCSTR face, int repaint);
+int WINAPI SetVyrPointSize(HWND window, int points, int repaint);
+int WINAPI SetVyrColor(HWND window, COLORREF color, int repaint);
+int WINAPI SetVyrBkColor(HWND window, COLORREF color, int repaint);
+int WINAPI VyrSetCharSpace(HWND window, int askDialog, int twips, int repaint);
+int WINAPI VyrSetCharAuxId(HWND window, int auxId, int repaint);
+int WINAPI SetVyrDefaultFont(HWND window, LPCSTR face, int points, DWORD styleBits, COLORREF textColor, int repaint);
+int WINAPI VyrSetFontSpace(HWND window, int fontId, int twips, int repaint);
+int WINAPI VyrGetFontSpace(HWND window, int fontId);
+/* face receives at most 30 characters and the terminator (31 bytes); any
+   out-pointer may be NULL. */
+int WINAPI GetFontInfo(HWND window, int fontId, LPSTR face, int* points, DWORD* styleBits);
+int WINAPI VyrGetFontStyleId(HWND window, int fontId); /* -1 for no control or no such format */
+int WINAPI VyrGetTextColor(HWND window, int fontId, COLORREF* textColor, COLORREF* bkColor);
+int WINAPI VyrGetFontAux1Id(HWND window, int fontId);
+int WINAPI VyrSetNextFontAux1Id(HWND window, int value);
+int WINAPI VyrGetCurFont(HWND window, int line, int column); /* line < 0: the cursor */
+int WINAPI VyrGetEffectiveFont(HWND window);
+int WINAPI VyrSetCharSet(HWND window, int charSet);
+
+/* Paragraph formatting, of the selected paragraphs or the cursor's; word-wrap
+   mode only (0, getters -1, without it). */
+int WINAPI SetVyrParaFmt(HWND window, DWORD flagBits, int set, int repaint);
+int WINAPI ParaLeftIndent(HWND window, int increase, int repaint);
+int WINAPI ParaRightIndent(HWND window, int increase, int repaint);
+int WINAPI ParaHangingIndent(HWND window, int increase, int repaint);
+int WINAPI ParaIndentTwips(HWND window, int dLeft, int dRight, int dFirst, int repaint);
+int WINAPI ParaNormal(HWND window, int repaint);
+int WINAPI VyrSetParaShading(HWND window, int shading, int repaint);
+int WINAPI VyrSetParaSpacing(HWND window, int before, int after, int between, int repaint);
+int WINAPI VyrSetPflags(HWND window, DWORD bits, int set, int repaint);
+int WINAPI VyrSetParaBkColor(HWND window, int askDialog, COLORREF color, int repaint);
+/* firstLine < 0: the selected paragraphs; otherwise lines of the document. */
+int WINAPI VyrSetParaAuxId(HWND window, int firstLine, int lastLine, int auxId);
+int WINAPI VyrSetParaId(HWND window, int firstLine, int lastLine, int paraId);
+/* lineOrId: a line (0 or more) or minus a paragraph id; any out-pointer may be NULL. */
+int WINAPI VyrGetParaInfo(HWND window, int lineOrId, int* leftIndent, int* rightIndent, int* firstIndent, int* tabId,
+                          int* styleId, int* auxId, int* shading, DWORD* pflags, int* spaceBefore, int* spaceAfter,
+                          int* spaceBetween, DWORD* flags);
+/* id < 0: any id (with reuse an equal record); the id, or -1. */
+int WINAPI VyrCreateParaId(HWND window, int id, int reuse, int leftIndent, int rightIndent, int firstIndent,
+                           int tabId, int styleId, int auxId, int shading, DWORD pflags, int spaceBefore,
+                           int spaceAfter, int spaceBetween, DWORD flags);
+int WINAPI VyrCreateParaIdEx(HWND window, int id, int reuse, int leftIndent, int rightIndent, int firstIndent,
+                             int tabId, int styleId, int auxId, int shading, DWORD pflags, int spaceBefore,
+                             int spaceAfter, int spaceBetween, DWORD flags, int bulletId, COLORREF bkColor);
+int WINAPI VyrGetParaAux1Id(HWND window, int paraId);
+int WINAPI VyrSetNextParaAux1Id(HWND window, int value);
+
+/* Tab stops of the selected paragraphs.  A negative position asks in a dialog. */
+int WINAPI VyrSetTab(HWND window, int type, int position, int leader, int repaint);
+int WINAPI SetTab(HWND window, int type, int position, int repaint);
+int WINAPI ClearTab(HWND window, int position, int repaint);
+int WINAPI ClearAllTabs(HWND window, int repaint);
+int WINAPI VyrCreateTabId(HWND window, const TabSet* tabSet); /* -1 for a NULL set or a count outside 0..20 */
+/* The number of stops of the line's set (line < 0: the cursor's); index < 0
+   asks for the count only; the leader comes back as 0..255. */
+int WINAPI VyrGetTabStop(HWND window, int line, int index, int* position, int* type, int* leader);
+
+/* Bullets and numbering. */
+int WINAPI VyrSetBulletEx(HWND window, int on, int isBullet, int start, int level, int type, int repaint);
+int WINAPI VyrSetBullet(HWND window, int on, int repaint);
+int WINAPI VyrCreateBulletId(HWND window, int isBullet, int start, int level, int type);
+int WINAPI VyrSetBulletId(HWND window, int bulletId, int paraId);
+/* kind 0: id is a line (-1 the cursor's); 1: a paragraph id; other: a bullet id. */
+int WINAPI VyrGetBulletInfo(HWND window, int kind, int id, int* isBullet, int* start, int* level, int* type,
+                            int* flags);
+
+/* Style sheet.  VyrEditStyle with no name toggles the style edit. */
+int WINAPI VyrEditStyle(HWND window, int begin, LPCSTR name, int newStyle, int type, int repaint);
+int WINAPI VyrSelectCharStyle(HWND window, int index, int repaint);
+int WINAPI VyrSelectParaStyle(HWND window, int index, int repaint);
+
 #ifdef __cplusplus
 }
 #endif

@@ -135,6 +135,17 @@ int InitFrameSlot(InstanceRecord* rec, int index);
 // Lays out pages in print view: full (0, 0, 0, final), local (0, 1, 0, final)
 // or background (1, 0, 0, 1).  Nonzero when it did work.
 int Repaginate(InstanceRecord* rec, int background, int local, int lastPage, int final);
+// Marks the pagination stale (with fromStart from line 0) and wakes the
+// after-message work.
+int RequestRepaginate(InstanceRecord* rec, int fromStart);
+
+// The (first line, count) of every WordWrap call since the last clear, for tests.
+struct WrapRequest {
+    int firstLine;
+    int lineCount;
+};
+const WrapRequest* WordWrapRequests(int* count);
+void ClearWordWrapRequests();
 
 // Commands of the layout engine.
 int TogglePageBorder(InstanceRecord* rec);

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "format/sections_pending.h"
 #include "foundation/call_log.h"
 #include "tests/foundation/control_unit.h"
 

@@ -241,6 +241,7 @@ TEST_F(CommandTableUnit, EveryCommandReachesItsHandler) {
     };
     InstanceRecord* rec = Make(0);  // text mode: every gate open
     ASSERT_NE(rec, nullptr);
+    BoxRecorder dialogs(IDCANCEL);  // the formatting handlers open their dialogs: each is cancelled
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         ClearCallLog();
