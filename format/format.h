@@ -29,5 +29,3 @@ struct Colours {
     COLORREF curBkColor;
     int colorCapacity;
 };
-
-
