@@ -1,4 +1,5 @@
 #include "display/display.h"
+#include "format/hdrftr.h"
 #include "foundation/call_log.h"
 #include "foundation/control.h"
 #include "foundation/instance.h"
@@ -14,9 +15,15 @@ int Flip(InstanceRecord* rec, int& option) {
 }
 }  // namespace
 
+// Leaving page mode ends header/footer editing and showing, which only page
+// mode has.
 int TogglePageMode(InstanceRecord* rec) {
     NoteCall(__func__);
     if (!rec->printView) return 0;
+    if (rec->pageMode) {
+        if (rec->hdrFtrBlocks) ToggleHdrFtrEdit(rec);
+        rec->showHdrFtr = 0;
+    }
     return Flip(rec, rec->pageMode);
 }
 

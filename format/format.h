@@ -11,7 +11,7 @@
 #include "format/font_cache.h"
 #include "format/font_create.h"
 #include "format/font_table.h"
-#include "format/hdr_ftr.h"
+#include "format/hdrftr.h"
 #include "format/para_format.h"
 #include "format/sections.h"
 #include "format/style_sheet.h"
@@ -29,11 +29,3 @@ struct Colours {
     COLORREF curBkColor;
     int colorCapacity;
 };
-
-struct HdrFtrState {
-    int sectionsDirty;
-    int showHdrFtr;
-    int editHdrFtr;
-    int hdrFtrBlocks;
-};
-

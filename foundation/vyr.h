@@ -211,6 +211,30 @@ int WINAPI VyrSetOutputFormat(HWND window, int format);
 int WINAPI VyrSetWinBorder(HWND window, int border);
 int WINAPI VyrSetWrapWidth(HWND window, int widthChars, int widthTwips, int repaint);
 
+/* Sections and margins.  Margins, distances and column spaces are in twips;
+   section -2 is the caret's and -1 (VyrSetMarginEx only) every section; a
+   value below 0 leaves its field.  A section's margins are shrunk to leave at
+   least 1 inch of text width and 0.5 inch of height at the next layout.
+   columns <= 0 edits the caret's section in a dialog; restartPageNo <= 0
+   numbers on (at most 32767).  VyrGetSeqSect gives the number of sections
+   before the section in the document (-1 for a bad section). */
+int WINAPI VyrSetMargin(HWND window, int left, int right, int top, int bottom, int repaint);
+int WINAPI VyrSetMarginEx(HWND window, int section, int left, int right, int top, int bottom, int hdrDist,
+                          int ftrDist, int repaint);
+int WINAPI VyrGetMarginEx(HWND window, int section, int* left, int* right, int* top, int* bottom, int* hdrDist,
+                          int* ftrDist);
+int WINAPI VyrGetPageSect(HWND window, int page);
+int WINAPI VyrSetSectOrient(HWND window, int orient, int repaint); /* 1 portrait, 2 landscape */
+int WINAPI VyrSetSect(HWND window, int columns, int columnSpace, int newPage);
+int WINAPI VyrSetSectEx(HWND window, int columns, int columnSpace, int newPage, int restartPageNo);
+int WINAPI VyrGetSectInfo(HWND window, int* columns, int* columnSpace, int* newPage, int* restartPageNo);
+int WINAPI VyrGetSeqSect(HWND window, int section);
+
+/* First-page header (header 1) and footer (header 0) blocks of the caret's
+   section, in page mode with word wrap; header/footer editing is switched on
+   first.  With ask, the deletion is confirmed in a Yes/No box. */
+int WINAPI VyrCreateFirstHdrFtr(HWND window, int header);
+int WINAPI VyrDeleteFirstHdrFtr(HWND window, int header, int ask);
 /* Window procedure and commands.  VyrCommand runs a command unless the
    menu state greys it (result 1 either way; 0 for a window that is no
    control).  VyrEnableSpeedKey switches the accelerator keys of one command

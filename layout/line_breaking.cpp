@@ -10,6 +10,7 @@
 #include "foundation/instance.h"
 #include "foundation/memory.h"
 #include "format/char_widths.h"
+#include "format/hdrftr.h"
 #include "layout/layout.h"
 
 namespace {
@@ -416,16 +417,13 @@ void WriteLine(InstanceRecord* rec, const Segment& seg, const ParaFormat& pf, in
         rl->cell = rec->wrapCellId;
         rl->paraFrame = rec->wrapParaFrame;
         uint32_t flags = (rl->flags & (LFLAG_NEW_COLUMN | LFLAG_FRAME_FIRST)) | (seg.flags & ~LFLAG_PARA_FIRST);
-        if (endChar == CHAR_HEADER) flags |= LFLAG_HEADER;
-        if (endChar == CHAR_FOOTER) flags |= LFLAG_FOOTER;
-        if (endChar == CHAR_FIRST_HEADER) flags |= LFLAG_FIRST_HEADER;
-        if (endChar == CHAR_FIRST_FOOTER) flags |= LFLAG_FIRST_FOOTER;
         if (lastChar == CHAR_SECTION_BREAK) flags |= LFLAG_BEFORE_SECTION;
         const LineRecord* above = LineAt(rec, rec->wrapOutLine - 1);
         if (rec->wrapOutLine == 0 || (above && (above->flags & (LFLAG_PARA_END | LFLAG_BREAK_END))))
             flags |= LFLAG_PARA_FIRST;
         if (rec->htmlMode && pf.auxId > 0 && IsPctWidthPara(rec, paraId)) flags |= LFLAG_PCT_WIDTH;
         rl->flags = flags;
+        SetHdrFtrDelimFlag(rec, rec->wrapOutLine, lastChar);  // only delimiter lines keep a header/footer flag
         if ((pf.flags & PFLAG_BOX_TOP) && (flags & LFLAG_PARA_FIRST) && rl->paraFrame == 0 &&
             (rec->wrapOutLine == 0 || !IsSameBorderGroup(rec, rec->wrapOutLine, rec->wrapOutLine - 1)))
             rl->flags |= LFLAG_BORDER_FIRST;

@@ -64,6 +64,12 @@ int OpenCurPrinter(InstanceRecord* rec, int ownDC);
 // Lets go of the reference DC: deleted when owned, its cache slot lowered when shared.
 void ReleasePrinterDC(InstanceRecord* rec);
 int SetAllSectOrient(InstanceRecord* rec, int orientation, int bin);
+// Stores the orientation in the device mode (when there is one) and opens the
+// printer again; the result is the reopening's.
+int SetPrinterOrient(InstanceRecord* rec, int orientation, int ownDC);
+// Test seam: what SetPrinterOrient reopens the printer with (null: OpenCurPrinter).
+using PrinterReopen = int (*)(InstanceRecord* rec, int ownDC);
+PrinterReopen SetPrinterReopen(PrinterReopen reopen);
 // Puts the preview zoom box's edit procedure back.
 int RestoreZoomComboProc(InstanceRecord* rec);
 // Deletes every cached printer DC and frees the cache (the last control's close).

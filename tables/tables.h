@@ -9,6 +9,9 @@
 
 struct InstanceRecord;
 
+// Re-derives the row and cell links from the lines.
+int RepairTables(InstanceRecord* rec);
+
 // One table row; stored raw (104 bytes).
 struct RowRecord {
     int inUse;

@@ -36,6 +36,8 @@ int LoadSpellLibraryFrom(const char* const* directories, int count);
 int CreateToolBar(InstanceRecord* rec);
 int DestroyToolBar(InstanceRecord* rec);
 int EnableToolBarFont(InstanceRecord* rec, int enable);
+// "SectionParam": edits the cursor's section; ends with IDOK or 0.
+INT_PTR CALLBACK SectionParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Refreshes the tool bar from the cursor's formats; nothing without a tool bar.
 int UpdateToolBar(InstanceRecord* rec, int flag);

@@ -14,6 +14,11 @@ int gRepaginations = 0;
 int StubbornRepaginate(InstanceRecord*, int, int, int, int) { return ++gRepaginations; }
 int gRecalcs = 0;
 int StubbornRecalc(InstanceRecord*) { return ++gRecalcs; }
+// The sections' own recalculation, counted.
+int CountedRecalc(InstanceRecord* rec) {
+    ++gRecalcs;
+    return RecalcSections(rec);
+}
 
 class AfterMessageUnit : public UnitControlTest {
 protected:
@@ -100,13 +105,15 @@ TEST_F(AfterMessageUnit, NothingWhilePreviewOrRefreshIsOff) {
 TEST_F(AfterMessageUnit, SectionsAndRulerAreBroughtUpToDate) {
     InstanceRecord* rec = Make();
     ASSERT_NE(rec, nullptr);
+    // Putting the header and footer blocks back drops the selection.
+    rec->hilightType = SEL_LINE_BLOCK;
     Wake();
-    EXPECT_EQ(CallCount("MoveHdrFtrToSectStart"), 0);
+    EXPECT_EQ(rec->hilightType, SEL_LINE_BLOCK) << "the blocks were in place";
     EXPECT_EQ(CallCount("DrawRuler"), 0) << "the ruler shows the cursor's paragraph already";
     rec->sectionsDirty = 1;
     rec->curParaFmt = 3;
     Wake();
-    EXPECT_EQ(CallCount("MoveHdrFtrToSectStart"), 1);
+    EXPECT_EQ(rec->hilightType, SEL_NONE) << "the blocks were put back";
     EXPECT_EQ(rec->sectionsDirty, 0);
     EXPECT_EQ(CallCount("DrawRuler"), 1);
     rec->curParaFmt = 0;
@@ -200,12 +207,13 @@ TEST_F(AfterMessageUnit, RepeatedRoundsAreBounded) {
 TEST_F(AfterMessageUnit, ChangedSectionsRepaintOnce) {
     InstanceRecord* rec = Make(1);
     ASSERT_NE(rec, nullptr);
+    gAfterMessageServices.recalcSections = CountedRecalc;
     rec->sectionsChanged = 1;
     Wake();
-    EXPECT_EQ(CallCount("RecalcSections"), 1);
+    EXPECT_EQ(gRecalcs, 1);
     EXPECT_EQ(rec->sectionsChanged, 0);
     Wake();
-    EXPECT_EQ(CallCount("RecalcSections"), 1) << "nothing changed since";
+    EXPECT_EQ(gRecalcs, 1) << "nothing changed since";
 }
 
 TEST_F(AfterMessageUnit, BackgroundRepaginationTimer) {

@@ -101,7 +101,8 @@ TEST(CommandTable, RowsCoverTheIdentifiersWithTheirGates) {
 }
 
 // Every row reaches the routine that does its work; those of other parts of
-// the control note their calls.
+// the control note their calls.  The section and header/footer commands (673,
+// 676, 677, 754-757) are shown by their effects with the sections' tests.
 TEST_F(CommandTableUnit, EveryCommandReachesItsHandler) {
     struct Case {
         int id;
@@ -171,11 +172,8 @@ TEST_F(CommandTableUnit, EveryCommandReachesItsHandler) {
         {670, "VyrPageBreak"},
         {671, "Repaginate"},
         {672, "VyrSectBreak"},
-        {673, "VyrSetSect"},
         {674, "TogglePageMode"},
         {675, "VyrColBreak"},
-        {676, "ToggleHdrFtrView"},
-        {677, "ToggleHdrFtrEdit"},
         {680, "ToggleRuler"},
         {681, "ToggleToolBar"},
         {682, "ToggleStatusRibbon"},
@@ -237,10 +235,6 @@ TEST_F(CommandTableUnit, EveryCommandReachesItsHandler) {
         {751, "VyrSelectCol"},
         {752, "InsertPageNumField"},
         {753, "RunBookmarkDialog"},
-        {754, "VyrCreateFirstHdrFtr"},
-        {755, "VyrCreateFirstHdrFtr"},
-        {756, "VyrDeleteFirstHdrFtr"},
-        {757, "VyrDeleteFirstHdrFtr"},
         {758, "ToggleFieldNames"},
         {759, "InsertTypedChar"},
         {760, "VyrSetCharSpace"},

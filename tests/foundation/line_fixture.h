@@ -51,7 +51,6 @@ protected:
         gDefaultFlags |= FLAG_STORE_MESSAGES;
         ResetLastMessage();
         ClearAllocFaults();
-        ClearSectLineShifts();
         start_ = LiveBlocks();
 
         rec = new InstanceRecord{};

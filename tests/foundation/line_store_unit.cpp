@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 
 #include "tests/foundation/line_fixture.h"
@@ -15,11 +16,70 @@ std::vector<std::string> Texts(const InstanceRecord* rec) {
     return texts;
 }
 
-std::vector<std::pair<int, int>> Shifts() {
-    std::vector<std::pair<int, int>> shifts;
-    for (int i = 0; i < SectLineShiftCount(); ++i) shifts.push_back({SectLineShiftAt(i).afterLine, SectLineShiftAt(i).delta});
-    return shifts;
-}
+// Watches the shifts of section line numbers: two sections in use whose ten
+// line numbers each are the probes 0..19.  A shift (afterLine, delta) moves
+// the probes above afterLine by delta (stopping at 0) and leaves the others.
+class SectProbe {
+public:
+    explicit SectProbe(InstanceRecord* rec) : rec_(rec), records_(3), links_(3) {
+        for (int i = 0; i < 3; ++i) records_[i].inUse = 1;
+        for (int s = 1; s <= 2; ++s) {
+            int32_t* lines[PROBES_PER_SECTION];
+            Fields(s, lines);
+            for (int k = 0; k < PROBES_PER_SECTION; ++k) *lines[k] = Probe(s, k);
+        }
+        rec_->sectionTable = records_.data();
+        rec_->sectionLinksTable = links_.data();
+        rec_->sectionCount = 3;
+    }
+    ~SectProbe() {
+        rec_->sectionTable = nullptr;
+        rec_->sectionLinksTable = nullptr;
+        rec_->sectionCount = 0;
+    }
+    SectProbe(const SectProbe&) = delete;
+    SectProbe& operator=(const SectProbe&) = delete;
+
+    // The shift seen, none, or {INT_MIN, INT_MIN} when the probes fit no single shift.
+    std::vector<std::pair<int, int>> Shifts() {
+        std::vector<int> before, after;
+        for (int s = 1; s <= 2; ++s) {
+            int32_t* lines[PROBES_PER_SECTION];
+            Fields(s, lines);
+            for (int k = 0; k < PROBES_PER_SECTION; ++k) {
+                before.push_back(Probe(s, k));
+                after.push_back(*lines[k]);
+            }
+        }
+        int lowestMoved = -1;
+        for (size_t i = 0; i < before.size(); ++i)
+            if (after[i] != before[i] && (lowestMoved < 0 || before[i] < lowestMoved)) lowestMoved = before[i];
+        if (lowestMoved < 0) return {};
+        int afterLine = lowestMoved - 1;
+        int delta = after.back() - before.back();
+        for (size_t i = 0; i < before.size(); ++i) {
+            int expected = before[i] <= afterLine ? before[i] : std::max(before[i] + delta, 0);
+            if (after[i] != expected) return {{INT_MIN, INT_MIN}};
+        }
+        return {{afterLine, delta}};
+    }
+
+private:
+    static constexpr int PROBES_PER_SECTION = 10;
+    static int Probe(int section, int k) { return (section - 1) * PROBES_PER_SECTION + k; }
+    void Fields(int s, int32_t** lines) {
+        SectionRecord& r = records_[s];
+        SectionLinks& l = links_[s];
+        int32_t* all[PROBES_PER_SECTION] = {&r.firstLine,      &r.lastLine,      &l.hdrFirstLine,   &l.hdrLastLine,
+                                            &l.ftrFirstLine,   &l.ftrLastLine,   &l.fpHdrFirstLine, &l.fpHdrLastLine,
+                                            &l.fpFtrFirstLine, &l.fpFtrLastLine};
+        for (int k = 0; k < PROBES_PER_SECTION; ++k) lines[k] = all[k];
+    }
+
+    InstanceRecord* rec_;
+    std::vector<SectionRecord> records_;
+    std::vector<SectionLinks> links_;
+};
 
 // Replaces the fixture's table by one of the given capacity whose stale
 // entries hold garbage, keeping the lines.
@@ -147,11 +207,11 @@ TEST_F(LineTable, InsertAndDeleteLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << char(c.code) << " line " << c.line << " count " << c.count);
         SetLines({"a", "b", "c"});
-        ClearSectLineShifts();
+        SectProbe probe(rec);
         rec->firstDirtyLine = 1000;
         EXPECT_EQ(InsertDeleteLines(rec, c.line, c.count, c.code), c.result);
         EXPECT_EQ(Texts(rec), c.after);
-        EXPECT_EQ(Shifts(), c.shifts);
+        EXPECT_EQ(probe.Shifts(), c.shifts);
         EXPECT_EQ(rec->firstDirtyLine, c.firstDirty);
         for (int i = rec->totalLines; i <= rec->lineCapacity; ++i) ASSERT_EQ(rec->lineTable[i], nullptr) << i;
     }
@@ -176,12 +236,12 @@ TEST_F(LineTable, AFailedRecordClosesTheOpenedSlots) {
     SetLines({"a", "b", "c"});
     for (int i = 0; i < rec->freeLineCount; ++i) MemFree(rec->freeLineRecords[i]);
     rec->freeLineCount = 0;
-    ClearSectLineShifts();
+    SectProbe probe(rec);
     rec->firstDirtyLine = 1000;
     SetAllocFault(ALLOC_MEM, 3, -1);  // the third new record cannot be had
     EXPECT_EQ(InsertDeleteLines(rec, 0, 4, INSDEL_AFTER), 0);
     EXPECT_EQ(Texts(rec), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_TRUE(Shifts().empty());
+    EXPECT_TRUE(probe.Shifts().empty());
     EXPECT_EQ(rec->firstDirtyLine, 1000);
     EXPECT_EQ(gLastMessageId, MSG_OUT_OF_MEMORY);
     EXPECT_EQ(LastRoutine(), "AllocLinePtr");

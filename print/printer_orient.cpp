@@ -1,0 +1,17 @@
+#include "foundation/instance.h"
+#include "print/print.h"
+
+namespace {
+PrinterReopen gReopen = nullptr;
+}  // namespace
+
+PrinterReopen SetPrinterReopen(PrinterReopen reopen) {
+    PrinterReopen previous = gReopen;
+    gReopen = reopen;
+    return previous;
+}
+
+int SetPrinterOrient(InstanceRecord* rec, int orientation, int ownDC) {
+    if (rec->printerSelected && rec->devMode) rec->devMode->dmOrientation = short(orientation);
+    return gReopen ? gReopen(rec, ownDC) : OpenCurPrinter(rec, ownDC);
+}
