@@ -30,14 +30,8 @@ bool SameBullet(const BulletEntry& a, const BulletEntry& b) {
 // As with tab sets: the records no line uses let go of their bullets; what
 // undo steps keep and what styles name stays marked.
 int ReclaimBulletId(InstanceRecord* rec) {
+    if (!DropRefsOfUnusedParas(rec, &ParaFormat::bulletId)) return -1;
     const int paraCount = rec->paraCount;
-    auto* usedPara = static_cast<uint8_t*>(OurAlloc(std::max(paraCount, 1)));
-    if (!usedPara) return -1;
-    memset(usedPara, 0, std::max(paraCount, 1));
-    MarkUsedParaIds(rec, usedPara, paraCount, false);
-    for (int id = 1; id < paraCount; ++id)
-        if (!usedPara[id]) rec->paraTable[id].bulletId = 0;
-    OurFree(usedPara);
 
     uint8_t usedBullet[BULLET_TABLE_SIZE] = {};
     auto mark = [&](int bulletId) {

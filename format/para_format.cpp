@@ -71,6 +71,18 @@ ParaFormat LineParaFormat(InstanceRecord* rec, int line) {
     return plain;
 }
 
+int DropRefsOfUnusedParas(InstanceRecord* rec, int32_t ParaFormat::*field) {
+    const int paraCount = rec->paraCount;
+    auto* usedPara = static_cast<uint8_t*>(OurAlloc(std::max(paraCount, 1)));
+    if (!usedPara) return 0;
+    memset(usedPara, 0, std::max(paraCount, 1));
+    MarkUsedParaIds(rec, usedPara, paraCount, false);
+    for (int id = 1; id < paraCount; ++id)
+        if (!usedPara[id]) rec->paraTable[id].*field = 0;
+    OurFree(usedPara);
+    return 1;
+}
+
 void MarkUsedParaIds(InstanceRecord* rec, uint8_t* map, int size, bool linesOnly) {
     for (int line = 0; line < rec->totalLines; ++line) {
         const LineRecord* rl = LineAt(rec, line);

@@ -104,6 +104,9 @@ int GetSelectedParaRange(InstanceRecord* rec, int* firstLine, int* lastLine);
 // Marks in map (size entries) every paragraph id that a line refers to and,
 // unless linesOnly, every id an undo step of kind 'P' keeps.
 void MarkUsedParaIds(InstanceRecord* rec, uint8_t* map, int size, bool linesOnly);
+// Clears one id field (tab set, bullet) of every paragraph record nothing uses,
+// so that reclaiming a set sees only live references.  0 when out of memory.
+int DropRefsOfUnusedParas(InstanceRecord* rec, int32_t ParaFormat::*field);
 
 // A paragraph style's fields as a paragraph record, and back.
 ParaFormat ParaFromStyle(const StyleEntry& style);

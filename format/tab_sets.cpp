@@ -33,14 +33,8 @@ bool SameSet(const TabSet& a, const TabSet& b) {
 // no line uses have let go of theirs.  The records undo steps keep count as
 // used, and so do the sets of the styles, so that neither loses its stops.
 int ReclaimTabId(InstanceRecord* rec) {
+    if (!DropRefsOfUnusedParas(rec, &ParaFormat::tabId)) return -1;
     const int paraCount = rec->paraCount;
-    auto* usedPara = static_cast<uint8_t*>(OurAlloc(std::max(paraCount, 1)));
-    if (!usedPara) return -1;
-    memset(usedPara, 0, std::max(paraCount, 1));
-    MarkUsedParaIds(rec, usedPara, paraCount, false);
-    for (int id = 1; id < paraCount; ++id)
-        if (!usedPara[id]) rec->paraTable[id].tabId = 0;
-    OurFree(usedPara);
 
     uint8_t usedTab[TAB_TABLE_SIZE] = {};
     for (int id = 0; id < paraCount; ++id) {
