@@ -214,6 +214,8 @@ int DefaultTabTwips(const InstanceRecord* rec);
 // Line heights, paragraph spacing and wrap width.
 int GetScrLineHeight(InstanceRecord* rec, int line, int withFrameSkip);
 int GetLineFontHeight(InstanceRecord* rec, int line, int* ascent, int* leading);
+int GetRunFontHeight(InstanceRecord* rec, const char* chars, const uint16_t* ids, int count, int screen, int* ascent,
+                     int* leading);
 int GetParaSpacing(InstanceRecord* rec, int line, int height, int* before, int* after, int screen);
 int CalcParaSpacing(InstanceRecord* rec, int line, int height, int* before, int* after, int screen);
 int GetWrapWidth(InstanceRecord* rec, int line, int section);

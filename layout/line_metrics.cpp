@@ -118,6 +118,32 @@ int GetLineFontHeight(InstanceRecord* rec, int line, int* ascent, int* leading) 
     return h;
 }
 
+int GetRunFontHeight(InstanceRecord* rec, const char* chars, const uint16_t* ids, int count, int screen, int* ascent,
+                     int* leading) {
+    int maxAscent = 0, maxDescent = 0, maxLeading = 0;
+    for (int k = 0; chars && ids && k < count; ++k) {
+        // A closing mark after real text must not make the line taller than its text.
+        unsigned char c = static_cast<unsigned char>(chars[k]);
+        if (k > 0 && (c == rec->paraChar || c == CHAR_LINE_BREAK)) continue;
+        int id = ids[k];
+        if (!ValidFont(rec, id)) continue;
+        int h, a, l;
+        if (screen || !rec->fontDevTable) {
+            const FontEntry& f = rec->fontTable[id];
+            h = f.height, a = f.ascent, l = f.extLeading;
+        } else {
+            const FontDeviceMetrics& d = rec->fontDevTable[id];
+            h = d.height, a = d.ascent, l = d.extLeading;
+        }
+        maxAscent = std::max(maxAscent, a);
+        maxDescent = std::max(maxDescent, h - a);
+        maxLeading = std::max(maxLeading, l);
+    }
+    if (ascent) *ascent = maxAscent;
+    if (leading) *leading = maxLeading;
+    return maxAscent + maxDescent;
+}
+
 int CalcParaSpacing(InstanceRecord* rec, int line, int height, int* before, int* after, int screen) {
     int r = screen ? rec->resY : rec->printerResY;
     *before = *after = 0;

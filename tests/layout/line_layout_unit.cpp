@@ -323,4 +323,40 @@ TEST_F(LineLayoutTest, EmptyHeaderBetweenDelimitersHasNoHeight) {
     }
 }
 
+// Run heights: a closing mark after text is left out; either the screen or the printer metrics.
+TEST_F(LineLayoutTest, RunFontHeight) {
+    fonts_[1] = fonts_[0];
+    fonts_[1].height = 30, fonts_[1].ascent = 20, fonts_[1].extLeading = 3;
+    devices_[1] = devices_[0];
+    devices_[1].height = 190, devices_[1].ascent = 120, devices_[1].extLeading = 9;
+    fonts_[2] = fonts_[0];
+    fonts_[2].height = 25, fonts_[2].ascent = 5;  // shallow but deep
+    devices_[2] = devices_[0];
+    fonts_[0].extLeading = 1;
+    rec->totalFonts = 3;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<uint16_t> ids;
+        int screen, height, ascent, leading;
+    } cases[] = {
+        {"plain screen", "ab", {0, 0}, 1, 16, 13, 1},
+        {"mixed screen", "ab", {0, 1}, 1, 20 + 10, 20, 3},
+        {"ascent and descent from different fonts", "ab", {0, 2}, 1, 13 + 20, 13, 1},
+        {"mixed printer", "ab", {0, 1}, 0, 120 + 70, 120, 9},
+        {"tall para mark left out", std::string("a") + char(CHAR_PARA), {0, 1}, 1, 16, 13, 1},
+        {"tall line break left out", std::string("a") + char(CHAR_LINE_BREAK), {0, 1}, 1, 16, 13, 1},
+        {"lone mark counts", std::string(1, char(CHAR_PARA)), {1}, 1, 30, 20, 3},
+        {"bad id skipped", "ab", {0, 7}, 1, 16, 13, 1},
+        {"empty run", "", {}, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int a = -1, l = -1;
+        EXPECT_EQ(GetRunFontHeight(rec, c.text.data(), c.ids.data(), int(c.ids.size()), c.screen, &a, &l), c.height);
+        EXPECT_EQ(a, c.ascent);
+        EXPECT_EQ(l, c.leading);
+    }
+}
+
 }  // namespace
