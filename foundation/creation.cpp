@@ -10,6 +10,7 @@
 #include "foundation/instance.h"
 #include "foundation/memory.h"
 #include "foundation/module.h"
+#include "foundation/string_utils.h"
 #include "foundation/vyr.h"
 #include "interchange/interchange.h"
 #include "objects/objects.h"
@@ -28,14 +29,6 @@ bool IsControlClass(HWND window) {
     char name[64] = {};
     GetClassNameA(window, name, sizeof name);
     return _stricmp(name, VYR_CLASS_NAME) == 0;
-}
-
-// Copies at most max bytes and terminates: texts from windows and hosts carry
-// no bound of their own.
-void CopyBounded(char* out, const char* text, size_t max) {
-    size_t n = text ? strnlen(text, max) : 0;
-    memcpy(out, text, n);
-    out[n] = '\0';
 }
 
 // Binds the record to a host window of another class: the first free slot, or
@@ -107,7 +100,7 @@ void ParamsFromCreateStruct(CreateParams* params, const CREATESTRUCTA* cs) {
     params->initialLine = 1;
     params->userCanClose = child ? 0 : 1;
     // A name that is a resource ordinal carries no text.
-    if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) CopyBounded(params->fileName, cs->lpszName, FILE_NAME_MAX);
+    if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) CopyTextBounded(params->fileName, cs->lpszName, FILE_NAME_MAX);
     params->hInstance = cs->hInstance;
     params->hwndParent = cs->hwndParent;
     params->windowStyle = style;
@@ -156,7 +149,7 @@ void SetDefaultTypeface(InstanceRecord* rec) {
     LOGFONTA lf = {};
     HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
     if (font && GetObjectA(font, sizeof lf, &lf) && lf.lfFaceName[0])
-        CopyBounded(rec->defaultTypeface, lf.lfFaceName, TYPEFACE_MAX);
+        CopyTextBounded(rec->defaultTypeface, lf.lfFaceName, TYPEFACE_MAX);
     else
         strcpy(rec->defaultTypeface, "System");
 }
@@ -240,7 +233,7 @@ int InitVyr(HWND window, const CREATESTRUCTA* createStruct) {
 extern "C" HWND WINAPI CreateVyrWindow(CreateParams* params) {
     if (!params) return nullptr;
     char title[FILE_NAME_MAX + 1];
-    CopyBounded(title, params->fileName, FILE_NAME_MAX);
+    CopyTextBounded(title, params->fileName, FILE_NAME_MAX);
     if (!title[0]) strcpy(title, UNNAMED_TITLE);
     bool child = (params->windowStyle & WS_CHILD) != 0;
     HMENU menu = params->showMenu && !child ? gMenu : nullptr;

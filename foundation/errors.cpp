@@ -11,6 +11,7 @@
 #include "foundation/globals.h"
 #include "foundation/instance.h"
 #include "foundation/message_table.h"
+#include "foundation/string_utils.h"
 #include "foundation/vyr.h"
 
 int gLastMessageId = 0;
@@ -19,14 +20,8 @@ const char* gMessageTable[MESSAGE_TABLE_SLOTS] = {};
 
 namespace {
 
-// Copies at most LAST_MESSAGE_TEXT_MAX characters and always terminates:
-// routine names can come from hosts or documents (file names) and have no bound.
-void CopyBounded(char* out, const char* text) {
-    if (!text) text = "";
-    size_t n = strnlen(text, LAST_MESSAGE_TEXT_MAX);
-    memcpy(out, text, n);
-    out[n] = '\0';
-}
+// Routine names can come from hosts or documents (file names) and have no bound.
+void CopyBounded(char* out, const char* text) { CopyTextBounded(out, text, LAST_MESSAGE_TEXT_MAX); }
 
 }  // namespace
 

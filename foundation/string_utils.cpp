@@ -109,6 +109,12 @@ int CopyChars(char* target, const char* source, int n, int capacity) {
     return copied;
 }
 
+void CopyTextBounded(char* out, const char* text, size_t max) {
+    size_t n = text ? strnlen(text, max) : 0;
+    if (n) memcpy(out, text, n);
+    out[n] = '\0';
+}
+
 char* QuoteString(char* s, int capacity) {
     if (!s || capacity <= 0) return s;
     if (capacity < 3) {

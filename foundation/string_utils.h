@@ -4,6 +4,8 @@
 // take its capacity in bytes (terminator included), cut what does not fit and
 // always terminate.  Data only: no platform header.
 
+#include <cstddef>
+
 struct InstanceRecord;
 
 int StrLenOrZero(const char* s);
@@ -15,6 +17,9 @@ char* TrimLeft(char* s);
 char* TrimString(char* s);
 
 int CopyChars(char* target, const char* source, int n, int capacity);  // bytes copied
+// Copies a text up to its terminator but at most max bytes, always terminated
+// (out holds max + 1); a null text copies as "".
+void CopyTextBounded(char* out, const char* text, std::size_t max);
 char* QuoteString(char* s, int capacity);
 // Leaves out every double quote and every backslash that follows a backslash,
 // then trims.  Returns the target.
