@@ -86,6 +86,7 @@ struct ScrollAndResolution {
     int screenResY;
     int printerResX;   // of the reference device
     int printerResY;
+    int curLineY;      // page mode: wanted window y of the cursor line
 };
 
 struct ScreenRowArrays {
@@ -102,6 +103,7 @@ struct SegmentAndBoxPaint {
     COLORREF frameBkColor;
     COLORREF paraBkColor;
     int shadePercent;
+    uint32_t paraBoxSides;  // border sides of the paragraph being drawn
 };
 
 struct DragObjects {

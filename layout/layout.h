@@ -250,3 +250,56 @@ extern "C" int WINAPI VyrInsertDrawObject(HWND window, int kind, int x, int y, i
 extern "C" int WINAPI VyrSetFrameYBase(HWND window, int frameId, int base);
 extern "C" int WINAPI VyrSetObjectAttrib(HWND window, int frameId, int lineWidth, COLORREF lineColor,
                                          COLORREF fillColor, int ask, int repaint);
+
+// Text-frame flags (`TextFrame::flags`).
+constexpr uint32_t TFRAME_PLAIN = 0x1;
+constexpr uint32_t TFRAME_PAGE_END = 0x2;
+constexpr uint32_t TFRAME_PAINTED = 0x4;
+constexpr uint32_t TFRAME_FIXED_SIZE = 0x8;
+constexpr uint32_t TFRAME_NO_FILL = 0x10;
+constexpr uint32_t TFRAME_BORDER_LEFT = 0x20;
+constexpr uint32_t TFRAME_BORDER_RIGHT = 0x40;
+constexpr uint32_t TFRAME_BORDER_TOP = 0x80;
+constexpr uint32_t TFRAME_PAGE_GAP = 0x100;
+constexpr uint32_t TFRAME_LAST_COLUMN = 0x200;
+constexpr uint32_t TFRAME_CELL_BK_COLOR = 0x400;
+constexpr uint32_t TFRAME_PICTURE = 0x800;
+constexpr uint32_t TFRAME_HDRFTR = 0x1000;
+constexpr uint32_t TFRAME_FOOTNOTES = 0x2000;
+constexpr uint32_t TFRAME_REPEAT_ROW = 0x4000;
+
+// Paragraph-frame kinds (`ParaFrame::flags`) read by layout.
+constexpr uint32_t PFRAME_TEXT_BOX = 0x80;
+constexpr uint32_t PFRAME_LINE = 0x100;
+constexpr uint32_t PFRAME_RECT = 0x200;
+constexpr uint32_t PFRAME_DRAW_KIND_MASK = 0x380;
+
+// Column under a point; in page mode a framed picture under it gives the
+// column of its character.
+int PixToColEx(InstanceRecord* rec, int x, int y, int line);
+// Page mode: moves the view so that the line is wholly visible.
+int ScrollLineIntoView(InstanceRecord* rec, int line);
+// Page of the line; also stored in curPage.
+int GetLinePage(InstanceRecord* rec, int line);
+// Page whose range holds the line (hintPage -1: none).
+int GetPageOfLine(InstanceRecord* rec, int line, int hintPage);
+
+// Adds the line's border sides to paraBoxSides (0x10 top, 0x20 bottom,
+// 0x40 left, 0x80 right, 0x100 double, 0x200 thick).
+int CollectLineParaFlags(InstanceRecord* rec, int line);
+// End points of a line drawing object: twips for a paragraph frame, screen
+// pixels for a text frame.  Nothing happens for other frames.
+int GetParaFrameLinePoints(InstanceRecord* rec, int frame, int* x1, int* y1, int* x2, int* y2);
+int SetParaFrameLinePoints(InstanceRecord* rec, int frame, int x1, int y1, int x2, int y2);
+int GetFrameLinePoints(InstanceRecord* rec, int textFrame, int* x1, int* y1, int* x2, int* y2);
+// The cursor's line number on its page for the status ribbon, at least 1.
+int GetPageLineNumber(InstanceRecord* rec);
+// Page mode: the current page from a screen y.
+int SetCurPageFromY(InstanceRecord* rec, int y);
+int GetParaAuxBits3to5(InstanceRecord* rec, int paraId);
+int GetParaAuxBits0to2(InstanceRecord* rec, int paraId);
+// Applies winOrgX, winOrgY to the window and buffer DCs after a scroll.
+int SetViewOrigin(InstanceRecord* rec);
+// Clips the window DC to the text area, and back.
+int SetTextClipRegion(InstanceRecord* rec);
+int ResetClipRegion(InstanceRecord* rec);
