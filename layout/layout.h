@@ -220,9 +220,13 @@ int GetParaSpacing(InstanceRecord* rec, int line, int height, int* before, int* 
 int CalcParaSpacing(InstanceRecord* rec, int line, int height, int* before, int* after, int screen);
 int GetWrapWidth(InstanceRecord* rec, int line, int section);
 
-// Flow around paragraph frames: nothing blocks a line until frames are laid out.
+// Flow around paragraph frames: nothing blocks a line until frames are laid
+// out.  The band is in reference-device pixels, the skip in layout units.
 int GetLineFlowExclusion(InstanceRecord* rec, int line, int* bandLeft, int* bandWidth);
 int GetLineFrameSkip(InstanceRecord* rec, int line);
+// Gives lines first..last a band and a skip until frames are laid out
+// (lastLine < firstLine: none).
+void SetFlowStandIn(int firstLine, int lastLine, int bandLeft, int bandWidth, int frameSkip);
 
 // Makes entry index of the text-frame table exist and fresh; 0 when the table cannot grow.
 int InitFrameSlot(InstanceRecord* rec, int index);

@@ -11,6 +11,7 @@
 #include "foundation/memory.h"
 #include "format/char_widths.h"
 #include "format/hdrftr.h"
+#include "format/style_sheet.h"
 #include "layout/layout.h"
 
 namespace {
@@ -22,6 +23,18 @@ bool IsHiddenBreak(const InstanceRecord* rec, int id) {
     if (f.fieldId == FIELD_CODE && !rec->showFieldNames) return true;
     if (f.fieldId == FIELD_RESULT && rec->showFieldNames) return true;
     return false;
+}
+
+constexpr int OLE_CONTROL_KIND = 5;  // `oleType` of an OLE control
+
+bool IsEmbeddedControl(const FontEntry& f) {
+    return (f.style & CSTYLE_PICTURE) && (f.pictKind == PICT_CONTROL || f.oleType == OLE_CONTROL_KIND);
+}
+
+bool IsFramedPicture(const InstanceRecord* rec, int id) {
+    if (!rec->fontTable || id < 0 || id >= rec->totalFonts) return false;
+    const FontEntry& f = rec->fontTable[id];
+    return (f.style & CSTYLE_PICTURE) && f.frameIndex > 0;
 }
 
 bool IsMarkerChar(char c) {
@@ -91,8 +104,11 @@ struct Segment {
     bool boxed;
     uint32_t flags;
     int free;  // E: room left on the line, negative when it does not fit
+    int bandWidth;
+    int frameSkip;
     int spaces;
     int spacesBeforeLastTab;
+    int endXs;  // screen x where the line ends
     LineInfo img;
 };
 
@@ -123,7 +139,7 @@ std::vector<Prepared>& PreparedArrays() {
 }
 
 void WriteLine(InstanceRecord* rec, const Segment& seg, const ParaFormat& pf, int paraId);
-void SetPrintHeight(InstanceRecord* rec, const Segment& seg);
+void GrowParaFrame(InstanceRecord* rec, const Segment& seg, int endXs);
 
 }  // namespace
 
@@ -145,6 +161,9 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
 
     std::vector<Segment>& segs = Segments();
     segs.clear();
+    // Formats are re-based on the paragraph's style once per change of id.
+    int prevId = -1, prevResolved = -1;
+    int lastControl = -1;
     const LineRecord* before = LineAt(rec, firstLine - 1);
     bool paraFirst = firstLine <= 0 || (before && (before->flags & (LFLAG_PARA_END | LFLAG_BREAK_END)));
     int i = 0;
@@ -155,6 +174,20 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
         int x = MulDiv(indent, layoutRes, 1440);
         int xs = MulDiv(indent, rec->resX > 0 ? rec->resX : 96, 1440);
         int rightLimit = W - (m.ref ? MulDiv(pf.rightIndentPx, rec->printerResX, rec->resX) : pf.rightIndentPx);
+
+        // The slot this line goes to: its frame band, skip and alignment.
+        int slot = firstLine + int(segs.size());
+        const LineRecord* slotRl = LineAt(rec, slot);
+        int alignX = slotRl ? slotRl->alignX : 0;
+        int bandLeft = 0, bandWidth = 0;
+        GetLineFlowExclusion(rec, slot, &bandLeft, &bandWidth);
+        if (!m.ref && rec->printerResX > 0) {
+            alignX = MulDiv(alignX, rec->resX, rec->printerResX);
+            bandLeft = MulDiv(bandLeft, rec->resX, rec->printerResX);
+            bandWidth = MulDiv(bandWidth, rec->resX, rec->printerResX);
+        }
+        int frameSkip = GetLineFrameSkip(rec, slot);
+        int wordStart = lineStart, wordX = x, wordXs = xs;
 
         LineInfo img = {};
         img.flags = LINFO_TABS_CACHED;
@@ -173,6 +206,16 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
         for (int j = lineStart; j < rec->wrapLen; ++j) {
             char c = rec->wrapBuf[j];
             int id = rec->wrapFonts[j];
+            if (id != prevId) {
+                prevId = id;
+                prevResolved = id;
+                if (rec->fontTable && id < rec->totalFonts && rec->fontTable[id].paraStyleId != pf.styleId)
+                    prevResolved = SetFontStyleId(rec, id, pf.styleId);
+            }
+            if (prevResolved != id && prevResolved >= 0 && prevResolved <= 0xFFFF) {
+                id = prevResolved;
+                rec->wrapFonts[j] = uint16_t(id);
+            }
             int lead = rec->wrapHasLead ? rec->wrapLead[j] : 0;
             bool nextIsSection = j + 1 < rec->wrapLen && rec->wrapBuf[j + 1] == CHAR_SECTION_BREAK;
             if (rec->fontTable && id < rec->totalFonts) {
@@ -180,6 +223,8 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
                 if (f.fieldId == FIELD_PAGE || f.fieldId == FIELD_NUMPAGES) pageField = true;
                 if (f.style & CSTYLE_FNOTE_MASK) lflags |= LFLAG_MARKS;
                 if (f.style & CSTYLE_FNOTE_TEXT) lflags |= LFLAG_FNOTE_TEXT;
+                if (IsEmbeddedControl(f)) lastControl = j;
+                if ((f.style & CSTYLE_PICTURE) && f.frameIndex > 0) lflags |= LFLAG_HAS_FRAMED_PICT;
             }
             if (c == CHAR_NB_SPACE) lflags |= LFLAG_HAS_NB_SPACE;
             if (c == CHAR_NB_DASH) lflags |= LFLAG_HAS_NB_DASH;
@@ -234,8 +279,10 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
                 }
                 if (tabNo >= 0) ++img.tabCount;
             } else if (c != para) {
-                cw = GetFontCharWidth(rec, id, m.ref ? 0 : 1, (unsigned char)c, lead);
-                cws = m.ref ? GetFontCharWidth(rec, id, 1, (unsigned char)c, lead) : cw;
+                // A framed picture stands in its frame, not in the line.
+                bool framed = IsFramedPicture(rec, id);
+                cw = framed ? 0 : GetFontCharWidth(rec, id, m.ref ? 0 : 1, (unsigned char)c, lead);
+                cws = framed ? 0 : (m.ref ? GetFontCharWidth(rec, id, 1, (unsigned char)c, lead) : cw);
                 // A box margin before a boxed run and after it.
                 bool isBoxed = rec->fontTable && id < rec->totalFonts && (rec->fontTable[id].style & CSTYLE_BOXED);
                 if (isBoxed != prevBoxed) {
@@ -246,6 +293,22 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
                 prevBoxed = isBoxed;
                 x += cw;
                 xs += cws;
+                // A word that reaches the band of a paragraph frame beside the
+                // line goes on at the band's right edge.
+                if (bandWidth > 0 && rec->wrapParaFrame == 0 && wordX + alignX < bandLeft + bandWidth &&
+                    x + alignX >= bandLeft) {
+                    int d = std::max(0, wordX + alignX - bandLeft);
+                    int right = bandLeft + bandWidth - alignX;
+                    img.jumpCol = wordStart - lineStart;
+                    img.jumpX = m.ref || rec->resX <= 0 ? bandLeft + d : MulDiv(bandLeft + d, rec->printerResX, rec->resX);
+                    img.jumpBandWidth =
+                        m.ref || rec->resX <= 0 ? bandWidth - d : MulDiv(bandWidth - d, rec->printerResX, rec->resX);
+                    img.jumpWidth = m.ref ? m.S(right) - wordXs : right - wordX;
+                    x = right + (x - wordX);
+                    xs = m.ref ? m.S(x) : x;
+                    wordX = right;
+                    wordXs = m.S(right);
+                }
                 if (c == decimal) open.decimalSeen = true;
                 if (open.kind == TAB_CENTER || (open.kind == TAB_DECIMAL && open.decimalSeen)) {
                     open.w += cw;
@@ -297,10 +360,18 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
                 breakXs = xs;
                 breakSpaces = spaces;
                 breakIsSpace = c == ' ';
+                wordStart = j + 1;
+                wordX = x;
+                wordXs = xs;
             }
         }
         if (lineEnd <= lineStart) lineEnd = std::min(rec->wrapLen, lineStart + 1);
         if (lineEnd > rec->wrapLen) lineEnd = rec->wrapLen;
+        if (img.jumpCol >= lineEnd - lineStart) {  // the jumping word went to the next line
+            img.jumpCol = -1;
+            img.jumpX = img.jumpBandWidth = img.jumpWidth = 0;
+        }
+        if (lastControl >= lineStart && lastControl < lineEnd) lflags |= LFLAG_HAS_CONTROL;
 
         SettleTab(m, &open, &img, &x, &xs, true);
         lastChar = (unsigned char)rec->wrapBuf[lineEnd - 1];
@@ -330,6 +401,9 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
         else if (endChar) seg.flags |= LFLAG_BREAK_END;
         if (paraFirst) seg.flags |= LFLAG_PARA_FIRST;
         seg.free = rec->printing ? rightLimit - x : m.S(rightLimit) - xs;
+        seg.bandWidth = bandWidth;
+        seg.frameSkip = frameSkip > 0 ? frameSkip : 0;
+        seg.endXs = xs;
         seg.spaces = spaces;
         seg.spacesBeforeLastTab = spacesBeforeLastTab;
         seg.img = img;
@@ -394,6 +468,7 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
         }
         StoreWrappedLine(rec, seg.start, seg.end, seg.lastChar);
         WriteLine(rec, seg, pf, paraId);
+        GrowParaFrame(rec, seg, seg.endXs);
     }
     return 1;
 }
@@ -431,7 +506,8 @@ void WriteLine(InstanceRecord* rec, const Segment& seg, const ParaFormat& pf, in
             (rec->wrapOutLine + 1 >= rec->totalLines || !IsSameBorderGroup(rec, rec->wrapOutLine, rec->wrapOutLine + 1)))
             rl->flags |= LFLAG_BORDER_LAST;
 
-        bool needInfo = img.tabCount > 0 || endChar || trailingSection || (pf.flags & PFLAG_JUSTIFY) || E < 0 || pageField || boxed;
+        bool needInfo = img.tabCount > 0 || endChar || trailingSection || (pf.flags & PFLAG_JUSTIFY) || E < 0 ||
+                        pageField || boxed || seg.bandWidth > 0 || seg.frameSkip > 0;
         if (!needInfo) {
             FreeLineInfo(rec, rec->wrapOutLine);
         } else {
@@ -450,8 +526,14 @@ void WriteLine(InstanceRecord* rec, const Segment& seg, const ParaFormat& pf, in
                     info->sectIndex = rec->curSectionId;
                 }
                 if (pageField) info->flags |= LINFO_PAGE_FIELD;
+                if (seg.bandWidth > 0 && rec->printView) info->flags |= LINFO_FLOW_JUMP;
+                if (seg.frameSkip > 0) {
+                    info->flags |= LINFO_FRAME_SKIP;
+                    info->frameSkip = seg.frameSkip;
+                }
+                bool jumped = (info->flags & LINFO_FLOW_JUMP) && info->jumpX != 0;
                 int n = spaces - spacesBeforeLastTab;
-                if (((pf.flags & PFLAG_JUSTIFY) || E < 0) && E != 0 && n > 0 &&
+                if (((pf.flags & PFLAG_JUSTIFY) || E < 0) && !jumped && E != 0 && n > 0 &&
                     (!(closing == para || endChar) || E < 0)) {
                     info->flags |= LINFO_JUSTIFIED;
                     info->justExtra = E / n - (E < 0 ? 1 : 0);
@@ -481,11 +563,18 @@ void WriteLine(InstanceRecord* rec, const Segment& seg, const ParaFormat& pf, in
             LineRecord* line = LineAt(rec, rec->wrapOutLine);
             int maxA = 0, maxD = 0, maxL = 0;
             int count = line->len;
-            if (count > 1 && (lastChar == para || lastChar == rec->cellChar || lastChar == CHAR_LINE_BREAK)) --count;
+            // The closing mark counts only on a line of nothing but framed pictures.
+            if (count > 1 && (lastChar == para || lastChar == rec->cellChar || lastChar == CHAR_LINE_BREAK)) {
+                bool allFramed = true;
+                for (int k = 0; k < count - 1 && allFramed; ++k)
+                    allFramed = IsFramedPicture(rec, GetCharFormatId(rec, rec->wrapOutLine, k));
+                if (!allFramed) --count;
+            }
             bool blankFont = false, counted = false;
             for (int k = 0; k < count; ++k) {
                 int id = GetCharFormatId(rec, rec->wrapOutLine, k);
                 if (!rec->fontDevTable || id < 0 || id >= rec->totalFonts) continue;
+                if (IsFramedPicture(rec, id)) continue;
                 const FontDeviceMetrics& d = rec->fontDevTable[id];
                 char c = line->text[k];
                 if ((c == ' ' || c == CHAR_TAB) && !(k == count - 1 && !counted)) {
@@ -531,3 +620,20 @@ void WriteLine(InstanceRecord* rec, const Segment& seg, const ParaFormat& pf, in
 
 }  // namespace
 
+
+namespace {
+
+// A paragraph frame always fits one character: one that holds a lone
+// character (and its paragraph mark) grows to take it.
+void GrowParaFrame(InstanceRecord* rec, const Segment& seg, int endXs) {
+    int id = rec->wrapParaFrame;
+    if (id <= 0 || !rec->paraFrameTable || id >= rec->paraFrameCount || rec->resX <= 0) return;
+    ParaFrame& frame = rec->paraFrameTable[id];
+    if (frame.flags & (PFRAME_LINE | PFRAME_RECT)) return;
+    int n = seg.end - seg.start;
+    if (!(n == 1 || (n == 2 && (seg.flags & LFLAG_PARA_END)))) return;
+    int endTwips = MulDiv(endXs, 1440, rec->resX);
+    if (frame.width - 2 * frame.margin < endTwips) frame.width = 2 * frame.margin + endTwips;
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "foundation/instance.h"
 #include "format/char_widths.h"
 #include "layout/layout.h"
+#include "layout/page_mode.h"
 
 namespace {
 
@@ -45,13 +46,25 @@ int IsVisibleFont(InstanceRecord* rec, int formatId) {
     return 1;
 }
 
+// A header or footer line is shown on both pages of the set: the current page
+// decides which of its frames holds it.
 int GetLineFrame(InstanceRecord* rec, int line) {
     if (!rec->pageMode) return 0;
-    for (int f = 0; f < rec->totalTextFrames && rec->textFrameTable; ++f) {
+    if (!rec->textFrameTable) return -1;
+    const LineRecord* rl = LineAt(rec, line);
+    bool hdrFtr = rl && rec->paraTable && rl->para >= 0 && rl->para < rec->paraCount &&
+                  (rec->paraTable[rl->para].flags & PFLAG_HDRFTR_MASK);
+    bool onFirstPage = rec->curPage == rec->firstShownPage;
+    int first = -1, last = -1;
+    for (int f = 0; f < rec->totalTextFrames; ++f) {
         const TextFrame& fr = rec->textFrameTable[f];
-        if (!fr.noText && line >= fr.firstLine && line <= fr.lastLine) return f;
+        if (fr.noText || line < fr.firstLine || line > fr.lastLine) continue;
+        if (!hdrFtr) return f;
+        if (first < 0) first = f;
+        last = f;
+        if (onFirstPage && fr.y < rec->firstPageHeight) return f;
     }
-    return -1;
+    return onFirstPage ? first : last;
 }
 
 int GetLineX(InstanceRecord* rec, int line) {
@@ -178,6 +191,7 @@ int RowOf(const TextFrame* frame, int line) {
 
 int GetLineY(InstanceRecord* rec, int line) {
     if (line < 0 || line >= rec->totalLines) return 0;
+    if (rec->pageMode) return PageModeLineY(rec, line);
     const TextFrame* frame = PaintedFrame(rec);
     if (!frame) return 0;
     if (line < frame->firstPainted) line = frame->firstPainted;
@@ -195,12 +209,15 @@ int LineToPixY(InstanceRecord* rec, int line) {
 }
 
 int GetCachedLineHeight(InstanceRecord* rec, int line) {
-    const TextFrame* frame = PaintedFrame(rec);
-    if (!frame || line < frame->firstPainted || line > frame->lastPainted) return 0;
+    int f = GetLineFrame(rec, line);
+    if (!rec->textFrameTable || f < 0) return 0;
+    const TextFrame* frame = &rec->textFrameTable[f];
+    if (frame->firstPainted < 0 || line < frame->firstPainted || line > frame->lastPainted) return 0;
     return rec->rowHeight[RowOf(frame, line)];
 }
 
 int PixToLine(InstanceRecord* rec, int x, int y) {
+    if (rec->pageMode) return PageModePixToLine(rec, x, y);
     const TextFrame* frame = PaintedFrame(rec);
     if (!frame) return rec->curLine;
     if (y < rec->rowTop[RowOf(frame, frame->firstPainted)]) return frame->firstPainted;

@@ -90,11 +90,3 @@ int IsSameBorderGroup(InstanceRecord* rec, int a, int b) {
            (pa->flags & PFLAG_HDRFTR_MASK) == (pb->flags & PFLAG_HDRFTR_MASK) && leftmost(pa) == leftmost(pb) &&
            pa->rightIndentPx == pb->rightIndentPx && la->cell == lb->cell;
 }
-
-int GetLineFlowExclusion(InstanceRecord* rec, int line, int* bandLeft, int* bandWidth) {
-    *bandLeft = 0;
-    *bandWidth = 0;
-    return 1;
-}
-
-int GetLineFrameSkip(InstanceRecord* rec, int line) { return 0; }

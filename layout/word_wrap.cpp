@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "edit/edit.h"
 #include "foundation/call_log.h"
 #include "foundation/char_arrays.h"
 #include "foundation/errors.h"
@@ -58,7 +59,12 @@ bool FastPathFits(InstanceRecord* rec, bool* fitFailed) {
     }
     int frame = rec->curTextFrame >= 0 && rec->curTextFrame < rec->totalTextFrames ? rec->curTextFrame : 0;
     if (rec->textFrameTable) limit += rec->textFrameTable[frame].x;
+    // While more input waits in print view, a justified line is measured
+    // unstretched, so typing does not re-wrap it at every character.
+    bool unstretched = rl->info && (rl->info->flags & LINFO_JUSTIFIED) && rec->printView && IsInputPending(rec);
+    if (unstretched) rl->info->flags &= ~LINFO_JUSTIFIED;
     int x = ColToPix(rec, rl->len, L, 1024);
+    if (unstretched) rl->info->flags |= LINFO_JUSTIFIED;
     if (x < limit) return true;
     *fitFailed = true;
     return false;
