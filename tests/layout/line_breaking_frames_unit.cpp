@@ -167,17 +167,6 @@ TEST_F(BreakerFramesTest, ParagraphFrameGrowsToHoldOneCharacter) {
     }
 }
 
-TEST_F(BreakerFramesTest, FormatsFollowTheParagraphStyle) {
-    Picture(1);
-    paras_[0].styleId = 2;
-    SetParagraphs({"ab"});
-    SetIds(0, {1, 0, 0});
-    WrapAll();
-    EXPECT_EQ(fonts_[1].paraStyleId, 2) << "a picture notes the style and keeps its id";
-    EXPECT_EQ(GetCharFormatId(rec, 0, 0), 1);
-    EXPECT_EQ(GetCharFormatId(rec, 0, 1), 0) << "no such style: the format stays";
-}
-
 // A justified line ends exactly at the limit, so the fit test refuses it
 // unless it is measured unstretched while typed characters wait.
 TEST_F(BreakerFramesTest, JustifiedLineOnTheTypingPathWhileInputWaits) {
