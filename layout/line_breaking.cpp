@@ -218,13 +218,15 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
             }
             int lead = rec->wrapHasLead ? rec->wrapLead[j] : 0;
             bool nextIsSection = j + 1 < rec->wrapLen && rec->wrapBuf[j + 1] == CHAR_SECTION_BREAK;
+            bool framed = false;
             if (rec->fontTable && id < rec->totalFonts) {
                 const FontEntry& f = rec->fontTable[id];
                 if (f.fieldId == FIELD_PAGE || f.fieldId == FIELD_NUMPAGES) pageField = true;
                 if (f.style & CSTYLE_FNOTE_MASK) lflags |= LFLAG_MARKS;
                 if (f.style & CSTYLE_FNOTE_TEXT) lflags |= LFLAG_FNOTE_TEXT;
                 if (IsEmbeddedControl(f)) lastControl = j;
-                if ((f.style & CSTYLE_PICTURE) && f.frameIndex > 0) lflags |= LFLAG_HAS_FRAMED_PICT;
+                framed = (f.style & CSTYLE_PICTURE) && f.frameIndex > 0;
+                if (framed) lflags |= LFLAG_HAS_FRAMED_PICT;
             }
             if (c == CHAR_NB_SPACE) lflags |= LFLAG_HAS_NB_SPACE;
             if (c == CHAR_NB_DASH) lflags |= LFLAG_HAS_NB_DASH;
@@ -280,7 +282,6 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
                 if (tabNo >= 0) ++img.tabCount;
             } else if (c != para) {
                 // A framed picture stands in its frame, not in the line.
-                bool framed = IsFramedPicture(rec, id);
                 cw = framed ? 0 : GetFontCharWidth(rec, id, m.ref ? 0 : 1, (unsigned char)c, lead);
                 cws = framed ? 0 : (m.ref ? GetFontCharWidth(rec, id, 1, (unsigned char)c, lead) : cw);
                 // A box margin before a boxed run and after it.
