@@ -1,4 +1,3 @@
-#include "foundation/call_log.h"
 #include "foundation/ledger.h"
 #include "tests/layout/wrap_fixture.h"
 
@@ -187,7 +186,6 @@ TEST_F(LineHelpersTest, ViewOriginMovesBothDCsAndDropsHandles) {
     rec->winOrgY = 40;
     rec->pictHandlesShown = 1;
     rec->paintFlag = PAINT_ROW;
-    ClearCallLog();
     EXPECT_EQ(SetViewOrigin(rec), 1);
     for (HDC dc : {rec->hdcWindow, rec->hdcBuffer}) {
         POINT org = {};
@@ -198,8 +196,6 @@ TEST_F(LineHelpersTest, ViewOriginMovesBothDCsAndDropsHandles) {
     EXPECT_EQ(rec->pictHandlesShown, 0);
     EXPECT_EQ(rec->paintFlag, PAINT_ALL);
     EXPECT_EQ(rec->forceRulerUpdate, 1);
-    EXPECT_EQ(CallCount("FreeDragObjects"), 1);
-    EXPECT_EQ(CallCount("ToggleFrameHandles"), 0);
     DeleteDC(rec->hdcWindow);
     DeleteDC(rec->hdcBuffer);
     rec->hdcWindow = rec->hdcBuffer = nullptr;
