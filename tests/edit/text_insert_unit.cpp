@@ -133,7 +133,9 @@ TEST_F(TextInsertTest, LinesWithoutRoomAreSplitNeverOverrun) {
         EXPECT_EQ(Lengths(), c.lengths);
         EXPECT_EQ(Joined(), before.substr(0, c.col) + text + before.substr(c.col));
         for (int i = 0; i < rec->totalLines; ++i) {
-            if (Line(i)->len > 0) EXPECT_EQ(Line(i)->text[Line(i)->len], '\0') << "line " << i;
+            if (Line(i)->len > 0) {
+                EXPECT_EQ(Line(i)->text[Line(i)->len], '\0') << "line " << i;
+            }
         }
     }
 }

@@ -1,0 +1,98 @@
+// The text functions on a control made by the core: what they leave in the
+// undo ring and which lines they ask the wrap or the repaint for.
+
+#include <string>
+
+#include "edit/edit.h"
+#include "edit/undo_recorder.h"
+#include "layout/layout.h"
+#include "tests/foundation/control_unit.h"
+
+namespace {
+
+class TextFunctionsUnit : public UnitControlTest {
+protected:
+    void SetUp() override {
+        UnitControlTest::SetUp();
+        window = CreateChild();
+        ASSERT_NE(window, nullptr);
+        rec = Record(window);
+        ClearRecordedUndoSteps();
+    }
+    void TearDown() override {
+        if (window) CloseVyr(window, 1);
+        ClearRecordedUndoSteps();
+        UnitControlTest::TearDown();
+    }
+    // A ring that holds one step, as a typed character leaves it.
+    void GiveUndoStep() {
+        rec->undoType[0] = UNDO_INSERT;
+        rec->undoCount = 1;
+    }
+
+    HWND window = nullptr;
+    InstanceRecord* rec = nullptr;
+};
+
+// Changes without an undo step of their own empty the ring: older steps
+// would replay at shifted positions.
+TEST_F(TextFunctionsUnit, ChangesWithoutAStepFlushTheRing) {
+    struct Case {
+        const char* what;
+        int (*call)(HWND);
+        int flushed;
+    };
+    const Case cases[] = {
+        {"VyrSetLine", [](HWND w) { return VyrSetLine(w, 0, "abc", nullptr); }, 1},
+        {"VyrSetLineEx appending", [](HWND w) { return VyrSetLineEx(w, 1, "abc", nullptr, nullptr); }, 1},
+        {"SetVyrLine", [](HWND w) { return SetVyrLine(w, 0, "abc", nullptr); }, 1},
+        {"VyrInsertLine", [](HWND w) { return VyrInsertLine(w, "abc", 0, 0, -1, -1, 0); }, 1},
+        {"VyrAppendText of one line", [](HWND w) { return VyrAppendText(w, "abc", 0, 0, 0); }, 1},
+        {"VyrAppendText of lines", [](HWND w) { return VyrAppendText(w, "a\r\nb\r\nc", 0, 0, 0); }, 0},
+        {"InsertVyrText", [](HWND w) { return InsertVyrText(w, "a\r\nb", 0); }, 0},
+        {"VyrSetLineEx past the end", [](HWND w) { return 1 - VyrSetLineEx(w, 9, "abc", nullptr, nullptr); }, 0},
+    };
+    for (const Case& c : cases) {
+        GiveUndoStep();
+        ClearRecordedUndoSteps();
+        EXPECT_EQ(c.call(window), 1) << c.what;
+        EXPECT_EQ(rec->undoCount, c.flushed ? 0 : 1) << c.what;
+        if (!c.flushed && std::string(c.what).find("past") == std::string::npos) {
+            EXPECT_EQ(RecordedUndoSteps().size(), 1u) << c.what << " records its insertion";
+        }
+    }
+}
+
+TEST_F(TextFunctionsUnit, InsertionWithoutRepaintRewrapsTheTouchedLines) {
+    ASSERT_EQ(VyrSetLine(window, 0, "x", nullptr), 1);
+    ClearWordWrapRequests();
+    ASSERT_EQ(InsertVyrText(window, "a\r\nb\r\nc", 0), 1);
+    int count = 0;
+    const WrapRequest* requests = WordWrapRequests(&count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(requests[0].firstLine, 0);
+    EXPECT_EQ(requests[0].lineCount, 2) << "from the first line to the cursor line";
+
+    ClearWordWrapRequests();
+    rec->winHeightRows = 0;
+    ASSERT_EQ(InsertVyrText(window, "d", 1), 1);
+    WordWrapRequests(&count);
+    EXPECT_EQ(count, 0) << "the repaint does the wrap";
+    ASSERT_GT(rec->fontTable[0].height, 0);
+    EXPECT_EQ(rec->winHeightRows, rec->textHeight / rec->fontTable[0].height);
+}
+
+TEST_F(TextFunctionsUnit, AppendRestoresCursorAndInputFormat) {
+    ASSERT_EQ(VyrSetLine(window, 0, "abc", nullptr), 1);
+    rec->curCol = 1;
+    rec->inputFontId = -1;
+    ASSERT_EQ(VyrAppendText(window, "x\r\ny\r\nz", 0, 0, 0), 1);
+    EXPECT_EQ(rec->curLine, 0);
+    EXPECT_EQ(rec->curCol, 1);
+    EXPECT_EQ(rec->inputFontId, -1);
+    ASSERT_EQ(RecordedUndoSteps().size(), 1u);
+    const RecordedUndoStep& s = RecordedUndoSteps()[0];
+    EXPECT_EQ(std::vector<int>({s.line1, s.col1}), std::vector<int>({0, 3})) << "from the end of the last line";
+}
+
+}  // namespace
