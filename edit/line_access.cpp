@@ -61,9 +61,11 @@ int WriteLine(InstanceRecord* rec, int line, const char* text, const uint8_t* le
 
     if (!LineAlloc(rec, line, oldLen, kept)) return 0;
     if (kept == 0) return 1;
-    if (!PutLineChars(rec, line, 0, kept, text, gMbcsMode ? lead : nullptr, formats.data(), nullptr)) return 0;
+    // The text goes in first: when the arrays cannot be made, the line still
+    // holds the new text, with valid formats, rather than unwritten bytes.
+    memcpy(rl->text, text, kept);
     ++rec->modifyCount;
-    return 1;
+    return PutLineChars(rec, line, 0, kept, nullptr, gMbcsMode ? lead : nullptr, formats.data(), nullptr);
 }
 
 int LineWriter(HWND window, int line, const char* text, const uint8_t* lead, const uint16_t* ids) {

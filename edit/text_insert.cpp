@@ -104,6 +104,15 @@ int RunFormat(const InstanceRecord* rec) {
     return t;
 }
 
+// Fills positions just opened in a line; when their arrays cannot be made the
+// positions are closed again, so no unwritten character stays behind.
+int PutNewChars(InstanceRecord* rec, int line, int column, int count, const char* text, const uint8_t* lead,
+                const uint16_t* ids) {
+    if (PutLineChars(rec, line, column, count, text, lead, ids, nullptr)) return 1;
+    InsertDeleteChars(rec, line, column, count, INSDEL_DELETE);  // a shrink cannot fail
+    return 0;
+}
+
 // Text mode: blanks from the line's end up to the cursor, as typing makes them.
 int PadToCursor(InstanceRecord* rec) {
     const int line = rec->curLine;
@@ -117,7 +126,7 @@ int PadToCursor(InstanceRecord* rec) {
     const int count = rec->curCol - len;
     memset(rl->text + len, ' ', count);
     std::vector<uint16_t> ids(count, static_cast<uint16_t>(id));
-    return PutLineChars(rec, line, len, count, nullptr, nullptr, ids.data(), nullptr);
+    return PutNewChars(rec, line, len, count, nullptr, nullptr, ids.data());
 }
 
 int WriteRun(InstanceRecord* rec, const BufferScan& scan) {
@@ -131,7 +140,7 @@ int WriteRun(InstanceRecord* rec, const BufferScan& scan) {
     }
     if (!InsertDeleteChars(rec, line, rec->curCol, scan.count, INSDEL_BEFORE)) return 0;
     const uint8_t* lead = scan.lead ? scan.lead + scan.offset : nullptr;
-    return PutLineChars(rec, line, rec->curCol, scan.count, scan.text + scan.offset, lead, ids, nullptr);
+    return PutNewChars(rec, line, rec->curCol, scan.count, scan.text + scan.offset, lead, ids);
 }
 
 // The paragraph character that a CR LF becomes in word-wrap mode.
@@ -145,7 +154,7 @@ int CloseParagraph(InstanceRecord* rec) {
     if (!LineAlloc(rec, line, len, len + 1)) return 0;
     const char mark = static_cast<char>(rec->paraChar);
     const uint16_t markId = static_cast<uint16_t>(id);
-    return PutLineChars(rec, line, len, 1, &mark, nullptr, &markId, nullptr);
+    return PutNewChars(rec, line, len, 1, &mark, nullptr, &markId);
 }
 
 int ParaIdFor(const int* paraIds, int index) {

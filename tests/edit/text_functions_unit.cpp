@@ -96,3 +96,47 @@ TEST_F(TextFunctionsUnit, AppendRestoresCursorAndInputFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under failed allocations a function may stop early, but every line holds
+// only characters of the document or of the text given, never unwritten bytes.
+TEST_F(TextFunctionsUnit, FailedAllocationsLeaveNoUnwrittenCharacters) {
+    struct Case {
+        const char* what;
+        int (*call)(HWND);
+    };
+    const Case cases[] = {
+        {"VyrSetLine", [](HWND w) { return VyrSetLine(w, 0, "hello world", nullptr); }},
+        {"VyrSetLine appending", [](HWND w) { return VyrSetLine(w, 2, "hello world", nullptr); }},
+        {"VyrInsertLine", [](HWND w) { return VyrInsertLine(w, "hello\r\n", 0, 0, -1, -1, 1); }},
+        {"VyrAppendText", [](HWND w) { return VyrAppendText(w, "hello\r\nworld", 0, 0, 1); }},
+        {"VyrAppendTextEx", [](HWND w) { return VyrAppendTextEx(w, "hello\r\nworld\r\n", 0, 0, 5, -1, 1); }},
+        {"InsertVyrText", [](HWND w) { return InsertVyrText(w, "hello\r\nworld", 1); }},
+    };
+    const std::string allowed = std::string("helowrdxyz ") + char(CHAR_PARA);
+    for (const Case& c : cases) {
+        for (AllocFamily family : {ALLOC_S, ALLOC_MEM}) {
+            for (int n = 1; n <= 12; ++n) {
+                ASSERT_EQ(VyrSetLine(window, 0, "xyz", nullptr), 1);
+                ASSERT_EQ(VyrSetLine(window, 1, "zyx", nullptr), 1);
+                rec->curLine = 1;
+                rec->curCol = 1;
+                SetAllocFault(family, n, -1);
+                c.call(window);
+                ClearAllocFaults();
+                for (int i = 0; i < rec->totalLines; ++i) {
+                    const LineRecord* rl = LineAt(rec, i);
+                    ASSERT_NE(rl, nullptr);
+                    ASSERT_LE(rl->len, 299);
+                    std::string text = rl->len ? std::string(rl->text, rl->len) : std::string();
+                    EXPECT_EQ(text.find_first_not_of(allowed), std::string::npos)
+                        << c.what << " family " << family << " call " << n << " line " << i;
+                }
+                while (rec->totalLines > 2) InsertDeleteLines(rec, 2, rec->totalLines - 2, INSDEL_DELETE);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -313,3 +313,41 @@ TEST_F(TextInsertTest, LineThatCannotBeOpenedStopsTheInsertion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever allocation fails, the document holds the old text with a part of
+// the insertion at the cursor, the result says whether all of it went in, and
+// nothing leaks (the fixture counts the blocks).
+TEST_F(TextInsertTest, FailedAllocationsLeaveAConsistentDocument) {
+    struct Case {
+        AllocFamily family;
+        int lineLen, col;
+    };
+    const Case cases[] = {{ALLOC_S, 6, 2}, {ALLOC_MEM, 6, 2}, {ALLOC_S, 297, 100}, {ALLOC_MEM, 297, 100}};
+    const std::string text = "xy\r\nzw";
+    for (const Case& c : cases) {
+        for (int n = 1; n <= 25; ++n) {
+            rec->wordWrap = 0;
+            std::string before(c.lineLen, 'a');
+            before[0] = 'b';
+            SetLines({before});
+            for (int i = 0; i < rec->freeLineCount; ++i) MemFree(rec->freeLineRecords[i]);
+            rec->freeLineCount = 0;
+            At(0, c.col);
+            SetAllocFault(c.family, n, -1);
+            const int result = Insert(text);
+            ClearAllocFaults();
+            SCOPED_TRACE(testing::Message() << "family " << c.family << " line " << c.lineLen << " call " << n);
+            const std::string joined = Joined();
+            const std::string head = before.substr(0, c.col), tail = before.substr(c.col);
+            ASSERT_GE(joined.size(), before.size());
+            const size_t inserted = joined.size() - before.size();
+            EXPECT_EQ(joined, head + std::string("xyzw").substr(0, inserted) + tail);
+            EXPECT_EQ(result, inserted == 4 && rec->totalLines >= 2 ? 1 : 0);
+            for (int i = 0; i < rec->totalLines; ++i) EXPECT_LE(Line(i)->len, MAX_LINE_LEN);
+        }
+    }
+}
+
+}  // namespace
