@@ -120,8 +120,8 @@ extern "C" int WINAPI SetVyrLine(HWND window, int line, LPCSTR text, const BYTE*
     });
 }
 
-extern "C" int WINAPI VyrGetLineInfo(HWND window, int line, int* paraId, int* cellId, int* frameId, int* colX,
-                                     int* y, int* height, DWORD* lineFlags, DWORD* infoFlags) {
+extern "C" int WINAPI VyrGetLineInfo(HWND window, int line, int* paraId, int* cellId, int* frameId, int* colX, int* y,
+                                     int* height, DWORD* lineFlags, DWORD* infoFlags) {
     return Firewall(0, [&]() -> int {
         InstanceRecord* rec = GetInstanceRecord(window);
         if (!rec) return 0;

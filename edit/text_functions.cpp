@@ -227,8 +227,7 @@ int AppendLines(InstanceRecord* rec, const SplitText& split, const TextCounts& c
     return wholeText ? 1 : 0;
 }
 
-int AppendText(InstanceRecord* rec, const char* text, int fontId, int paraId, int cellId, int frameId,
-               int repaint) {
+int AppendText(InstanceRecord* rec, const char* text, int fontId, int paraId, int cellId, int frameId, int repaint) {
     SplitText split(text);
     if (!split.ok()) return 0;
     const TextCounts counts = CountText(rec, split.text, split.chars, static_cast<int>(strlen(text)));
@@ -243,11 +242,9 @@ int AppendText(InstanceRecord* rec, const char* text, int fontId, int paraId, in
     return result;
 }
 
-int InsertLine(InstanceRecord* rec, const char* text, int fontId, int paraId, int cellId, int frameId,
-               int repaint) {
+int InsertLine(InstanceRecord* rec, const char* text, int fontId, int paraId, int cellId, int frameId, int repaint) {
     if (strnlen(text, HOST_LINE_MAX + 1) > HOST_LINE_MAX) return 0;
-    if (!GrowLinePtrArray(rec, rec->totalLines + 1))
-        return ReportError(rec, MSG_MAX_LINES_EXCEEDED, "VyrInsertLine");
+    if (!GrowLinePtrArray(rec, rec->totalLines + 1)) return ReportError(rec, MSG_MAX_LINES_EXCEEDED, "VyrInsertLine");
     SplitText split(text);
     if (!split.ok()) return 0;
     const int line = rec->curLine;

@@ -29,14 +29,7 @@ int InsertLimit(const InstanceRecord* rec) {
     return rec->wordWrap ? maxLen * 3 / 4 : maxLen;
 }
 
-// In text mode the cursor may stand past the end; text written there follows blanks.
-int EffectiveLength(const InstanceRecord* rec, const LineRecord* rl) {
-    return rec->wordWrap ? rl->len : std::max(rl->len, rec->curCol);
-}
-
-int RoomOnCursorLine(const InstanceRecord* rec) {
-    return InsertLimit(rec) - EffectiveLength(rec, LineAt(rec, rec->curLine)) - 1;
-}
+int RoomOnCursorLine(const InstanceRecord* rec) { return InsertLimit(rec) - LineAt(rec, rec->curLine)->len - 1; }
 
 int ReportLineLimit(InstanceRecord* rec) {
     return ReportError(rec, MSG_MAX_LINES_EXCEEDED, MessageText(MSG_BLOCK_SIZE_ERROR));
@@ -120,7 +113,8 @@ int PadToCursor(InstanceRecord* rec) {
     const int len = rl->len;
     if (rec->curCol <= len) return 1;
     int id = len > 0 ? GetCharFormatId(rec, line, len - 1) : 0;
-    if (IsPictureFont(rec, id) || (rec->fontTable && id < rec->totalFonts && (rec->fontTable[id].style & CSTYLE_PROTECT)))
+    if (IsPictureFont(rec, id) ||
+        (rec->fontTable && id < rec->totalFonts && (rec->fontTable[id].style & CSTYLE_PROTECT)))
         id = 0;
     if (!LineAlloc(rec, line, len, rec->curCol)) return 0;
     const int count = rec->curCol - len;
@@ -130,7 +124,6 @@ int PadToCursor(InstanceRecord* rec) {
 }
 
 int WriteRun(InstanceRecord* rec, const BufferScan& scan) {
-    if (!PadToCursor(rec)) return 0;
     const int line = rec->curLine;
     std::vector<uint16_t> uniform;
     const uint16_t* ids = scan.formatIds ? scan.formatIds + scan.offset : nullptr;
@@ -226,6 +219,11 @@ int InsertTextBuffer(InstanceRecord* rec, const char* text, const uint8_t* lead,
     LineRecord* cursorLine = LineAt(rec, rec->curLine);
     if (rec->curCol < 0) rec->curCol = 0;
     if (rec->wordWrap && rec->curCol > cursorLine->len) rec->curCol = cursorLine->len;
+    if (rec->curCol > cursorLine->len)
+        rec->curCol = std::max(cursorLine->len, std::min(rec->curCol, InsertLimit(rec) - 1));
+    // Text mode: the blanks up to a cursor past the end come first, so that
+    // every position the insertion makes lies after its start.
+    if (rec->curCol > cursorLine->len && text[strspn(text, "\x14")] && !PadToCursor(rec)) return 0;
     const int startLine = rec->curLine;
     const int startCol = rec->curCol;
     const int startAbs = RowColToAbs(rec, startLine, startCol);

@@ -118,9 +118,8 @@ TEST_F(TextFunctions, ReadersOutsideTheDocument) {
     HWND notControl = host.window();
     EXPECT_EQ(VYR(VyrGetLine)(notControl, 0, text, nullptr), -1);
     EXPECT_EQ(ReadLastMessage().id, 129);
-    EXPECT_EQ(VYR(VyrGetLineInfo)(notControl, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr),
-              0);
+    EXPECT_EQ(
+        VYR(VyrGetLineInfo)(notControl, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
     for (auto call : {+[](HWND w) { return VYR(InsertVyrText)(w, "a", 0); },
                       +[](HWND w) { return VYR(VyrInsertText)(w, "a", 0, 0, 0); },
                       +[](HWND w) { return VYR(VyrAppendText)(w, "a", 0, 0, 0); },

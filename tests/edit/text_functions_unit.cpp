@@ -49,8 +49,12 @@ TEST_F(TextFunctionsUnit, ChangesWithoutAStepFlushTheRing) {
         {"VyrInsertLine", [](HWND w) { return VyrInsertLine(w, "abc", 0, 0, -1, -1, 0); }, 1},
         {"VyrAppendText of one line", [](HWND w) { return VyrAppendText(w, "abc", 0, 0, 0); }, 1},
         {"VyrAppendText of lines", [](HWND w) { return VyrAppendText(w, "a\r\nb\r\nc", 0, 0, 0); }, 0},
+        {"VyrAppendTextEx of lines outside a table",
+         [](HWND w) { return VyrAppendTextEx(w, "a\r\nb\r\nc", 0, 0, 0, 0, 0); }, 0},
+        {"VyrAppendTextEx of lines in a cell", [](HWND w) { return VyrAppendTextEx(w, "a\r\nb\r\nc", 0, 0, 5, -1, 0); },
+         1},
         {"InsertVyrText", [](HWND w) { return InsertVyrText(w, "a\r\nb", 0); }, 0},
-        {"VyrSetLineEx past the end", [](HWND w) { return 1 - VyrSetLineEx(w, 9, "abc", nullptr, nullptr); }, 0},
+        {"VyrSetLineEx past the end", [](HWND w) { return 1 - VyrSetLineEx(w, 1000, "abc", nullptr, nullptr); }, 0},
     };
     for (const Case& c : cases) {
         GiveUndoStep();

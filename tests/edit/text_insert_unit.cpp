@@ -83,10 +83,13 @@ TEST_F(TextInsertTest, SpecialCharactersOfTheBuffer) {
     const Case cases[] = {
         {1, "ab" + PARA + "\r\ncd", {"ab" + PARA, "cd"}},  // one paragraph end, not two
         {1, "ab" + PARA + "cd", {"ab" + PARA, "cd"}},
-        {0, "ab" + PARA + "cd", {"ab" + PARA + "cd"}},     // no paragraph character in text mode
-        {1, "a\x14" "b", {"ab"}},                            // a section break is never inserted
+        {0, "ab" + PARA + "cd", {"ab" + PARA + "cd"}},  // no paragraph character in text mode
+        {1,
+         "a\x14"
+         "b",
+         {"ab"}},  // a section break is never inserted
         {1, "\x14", {""}},
-        {1, "a\rb\nc", {"a\rb\nc"}},                         // lone CR and LF are characters
+        {1, "a\rb\nc", {"a\rb\nc"}},  // lone CR and LF are characters
         {1, "ab\r\n", {"ab" + PARA, ""}},
         {0, "\r\n\r\n", {"", "", ""}},
     };
@@ -110,15 +113,11 @@ TEST_F(TextInsertTest, LinesWithoutRoomAreSplitNeverOverrun) {
         std::vector<int> lengths;
     };
     const Case cases[] = {
-        {0, 290, 290, 20, {297, 13}},       // 298 - 290 - 1 characters fit, the rest goes on a new line
-        {0, 297, 0, 3, {3, 297}},           // no room at column 0: the line is split, not looped over
-        {1, 222, 0, 3, {3, 222}},
-        {0, 298, 298, 3, {298, 3}},         // no room after the cursor: a new line
-        {0, 299, 299, 3, {299, 3}},
-        {1, 290, 100, 3, {103, 190}},       // word-wrap line longer than its limit
-        {1, 290, 250, 3, {250, 3, 40}},
-        {0, 299, 10, 2, {12, 289}},
-        {0, 0, 0, 1000, {297, 297, 297, 109}},
+        {0, 290, 290, 20, {297, 13}},  // 298 - 290 - 1 characters fit, the rest goes on a new line
+        {0, 297, 0, 3, {3, 297}},      // no room at column 0: the line is split, not looped over
+        {1, 222, 0, 3, {3, 222}},       {0, 298, 298, 3, {298, 3}},    // no room after the cursor: a new line
+        {0, 299, 299, 3, {299, 3}},     {1, 290, 100, 3, {103, 190}},  // word-wrap line longer than its limit
+        {1, 290, 250, 3, {250, 3, 40}}, {0, 299, 10, 2, {12, 289}},   {0, 0, 0, 1000, {297, 297, 297, 109}},
         {1, 0, 0, 500, {222, 222, 56}},
     };
     for (const Case& c : cases) {
@@ -156,6 +155,22 @@ TEST_F(TextInsertTest, TextModeCursorPastTheEndPadsWithBlanks) {
         EXPECT_EQ(Text(0), "ab   X");
         EXPECT_EQ(Ids(0), std::vector<int>({F_PLAIN, c.lastFont, c.padFont, c.padFont, c.padFont, F_ITALIC}));
     }
+
+    // A line end alone: the step still covers what was inserted (the CR LF).
+    SetLines({"ab"});
+    At(0, 6);
+    ClearRecordedUndoSteps();
+    EXPECT_EQ(Insert("\r\n"), 1);
+    EXPECT_EQ(Lines(), std::vector<std::string>({"ab    ", ""}));
+    ASSERT_EQ(RecordedUndoSteps().size(), 1u);
+    const RecordedUndoStep& s = RecordedUndoSteps()[0];
+    EXPECT_EQ(std::vector<int>({s.line1, s.col1, s.line2, s.col2}), std::vector<int>({0, 6, 0, 7}));
+
+    // Nothing to insert: the line stays as it was.
+    SetLines({"ab"});
+    At(0, 6);
+    EXPECT_EQ(Insert("\x14"), 1);
+    EXPECT_EQ(Text(0), "ab");
 }
 
 TEST_F(TextInsertTest, FormatOfTextWithoutIds) {
@@ -167,12 +182,30 @@ TEST_F(TextInsertTest, FormatOfTextWithoutIds) {
         int expected;
     };
     const Case cases[] = {
-        {"column 0 takes the nearest non-empty line above", {"ab", "", "cd"}, {{F_PLAIN, F_BOLD}, {}, {F_ITALIC, F_ITALIC}}, 2, 0, -1, F_BOLD},
-        {"inside a line the character before", {"abcd"}, {{F_PLAIN, F_UNDERLINE, F_BOLD, F_BOLD}}, 0, 2, -1, F_UNDERLINE},
+        {"column 0 takes the nearest non-empty line above",
+         {"ab", "", "cd"},
+         {{F_PLAIN, F_BOLD}, {}, {F_ITALIC, F_ITALIC}},
+         2,
+         0,
+         -1,
+         F_BOLD},
+        {"inside a line the character before",
+         {"abcd"},
+         {{F_PLAIN, F_UNDERLINE, F_BOLD, F_BOLD}},
+         0,
+         2,
+         -1,
+         F_UNDERLINE},
         {"the chosen input format wins", {"abcd"}, {{F_PLAIN, F_UNDERLINE, F_BOLD, F_BOLD}}, 0, 2, F_ITALIC, F_ITALIC},
         {"a picture before the cursor gives 0", {"ab"}, {{F_BOLD, F_PICTURE}}, 0, 2, -1, F_PLAIN},
         {"a chosen picture stays", {"ab"}, {{F_BOLD, F_BOLD}}, 0, 1, F_PICTURE, F_PICTURE},
-        {"inside a field result", {"abc"}, {{F_FIELD_RESULT, F_FIELD_RESULT, F_FIELD_RESULT}}, 0, 1, -1, F_FIELD_RESULT},
+        {"inside a field result",
+         {"abc"},
+         {{F_FIELD_RESULT, F_FIELD_RESULT, F_FIELD_RESULT}},
+         0,
+         1,
+         -1,
+         F_FIELD_RESULT},
         {"just after a field result", {"abc"}, {{F_FIELD_RESULT, F_FIELD_RESULT, F_BOLD}}, 0, 2, -1, F_PLAIN},
         {"at the end after a field result", {"ab"}, {{F_PLAIN, F_FIELD_RESULT}}, 0, 2, -1, F_PLAIN},
     };
@@ -206,7 +239,9 @@ TEST_F(TextInsertTest, GivenFormatIdsAndLeadBytes) {
     uint16_t ids[] = {F_BOLD, uint16_t(F_COUNT + 5), F_ITALIC, F_ITALIC, F_UNDERLINE, 0};
     rec->fontTable[F_ITALIC].inUse = 1;
     EXPECT_EQ(InsertTextBuffer(rec, text, lead, ids, nullptr, 1), 1);
-    EXPECT_EQ(Lines(), std::vector<std::string>({"\xA0" "b", "c"}));
+    EXPECT_EQ(Lines(), std::vector<std::string>({"\xA0"
+                                                 "b",
+                                                 "c"}));
     EXPECT_EQ(Ids(0), std::vector<int>({F_BOLD, F_PLAIN}));
     EXPECT_EQ(Ids(1), std::vector<int>({F_UNDERLINE}));
     EXPECT_EQ(ids[1], 0) << "an id naming no font entry is cleared in the caller's array";
