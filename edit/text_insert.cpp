@@ -251,8 +251,11 @@ int InsertTextBuffer(InstanceRecord* rec, const char* text, const uint8_t* lead,
     bool complete = true;
     int textLine = 0;  // lines of the text ended so far, which index paraIds
     for (;;) {
-        scan.room = RoomOnCursorLine(rec);
+        const int room = RoomOnCursorLine(rec);
+        scan.room = room;
         NextBufferLine(rec, &scan);
+        // A room that was 0 already says nothing about this scan.
+        const bool filled = scan.room == 0 && room != 0;
         if (scan.atEnd && scan.count == 0) break;
         if (scan.count == 0 && scan.room == 0 && !scan.lineEnd) {
             // Nothing fits: the scan stays where it is while the line makes room.
@@ -271,7 +274,7 @@ int InsertTextBuffer(InstanceRecord* rec, const char* text, const uint8_t* lead,
         const int given = ParaIdFor(paraIds, textLine);
         if (given >= 0) rl->para = given < rec->paraCount ? given : 0;
         rec->curCol += scan.count;
-        if (!scan.lineEnd && !scan.paraEnd && scan.room != 0) continue;
+        if (!scan.lineEnd && !scan.paraEnd && !filled) continue;
         if (!BreakAtCursor(rec, keptPara)) {
             complete = false;
             break;

@@ -351,3 +351,19 @@ TEST_F(TextFunctionsMbcsIsolated, JapaneseCodePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text functions act with the host's authority.
+TEST_F(TextFunctions, ReadOnlyControlTakesHostText) {
+    CreateParams p = ChildParams();
+    p.readOnly = 1;
+    window = VYR(CreateVyrWindow)(&p);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(VYR(VyrSetLine)(window, 0, "set", nullptr), 1);
+    EXPECT_EQ(VYR(InsertVyrText)(window, ">", 1), 1);
+    EXPECT_EQ(VYR(VyrInsertLine)(window, "line", 0, 0, -1, -1, 1), 1);
+    EXPECT_EQ(Lines(), std::vector<std::string>({"line", ">set"}));
+}
+
+}  // namespace

@@ -139,6 +139,14 @@ TEST_F(TextInsertTest, LinesWithoutRoomAreSplitNeverOverrun) {
     }
 }
 
+TEST_F(TextInsertTest, ParagraphMarkTakesTheLastPosition) {
+    SetLines({std::string(222, 'x')});
+    At(0, 222);
+    EXPECT_EQ(Insert(PARA + "\r\nz"), 1);
+    EXPECT_EQ(Lengths(), std::vector<int>({223, 1})) << "one line end, no empty line after the full one";
+    EXPECT_EQ(Text(1), "z");
+}
+
 TEST_F(TextInsertTest, TextModeCursorPastTheEndPadsWithBlanks) {
     struct Case {
         int lastFont;
