@@ -194,6 +194,10 @@ extern "C" int WINAPI VyrInsertFootnote(HWND window, LPCSTR marker, LPCSTR text,
 // A picture id below 0 asks for a file; 0 removes the background picture.
 extern "C" int WINAPI VyrSetBkPictId(HWND window, int pictId, int style, int repaint);
 
+// Characters a line of the text functions holds: longer host texts are cut
+// (line writers) or refused (VyrInsertLine).
+constexpr int HOST_LINE_MAX = 299;
+
 // Text buffer insertion.  The scan state of one insertion: the run that
 // NextBufferLine found last and how it ended.
 struct BufferScan {

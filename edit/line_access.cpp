@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int HOST_LINE_MAX = 299;  // characters a host buffer holds, the terminator not counted
-
 // Copies at most HOST_LINE_MAX characters of a line into the host's buffers.
 int ReadLine(InstanceRecord* rec, int line, char* textOut, uint8_t* leadOut, uint16_t* idsOut) {
     const LineRecord* rl = LineAt(rec, line);

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int HOST_LINE_MAX = 299;  // characters a host line may hold
-
 int RepaintNow(InstanceRecord* rec) {
     const int rowHeight = rec->fontTable && rec->totalFonts > 0 ? rec->fontTable[0].height : 0;
     if (rowHeight > 0) rec->winHeightRows = rec->textHeight / rowHeight;
@@ -179,7 +177,6 @@ int AppendByInsertion(InstanceRecord* rec, const char* text, int fontId, int par
 int AppendLines(InstanceRecord* rec, const SplitText& split, const TextCounts& counts, int fontId, int paraId,
                 int cellId, int frameId) {
     const char* text = split.text;
-    uint32_t infoFlags = 0;
     bool wholeText = true;
     const int maxLen = rec->maxLineLen > 2 && rec->maxLineLen <= MAX_LINE_LEN ? rec->maxLineLen : MAX_LINE_LEN;
     const int chunkSize = rec->wordWrap ? maxLen / 3 : maxLen - 2;
@@ -188,10 +185,16 @@ int AppendLines(InstanceRecord* rec, const SplitText& split, const TextCounts& c
     while (at < counts.chars) {
         const int rest = counts.chars - at;
         int chunk = std::min(rest, chunkSize);
-        if (chunk == chunkSize && text[at + chunk - 1] == '\r') --chunk;  // CR LF stay together
-        for (int i = at; i < at + rest - 2; ++i) {
+        // A CR LF at the chunk's end stays with it: the line end takes no
+        // room, and split off it would make an empty line of its own.
+        if (text[at + chunk - 1] == '\r' && text[at + chunk] == '\n')
+            chunk += 1;
+        else if (text[at + chunk] == '\r' && text[at + chunk + 1] == '\n')
+            chunk += 2;
+        // A line end inside the chunk, other than the text's closing one, ends it.
+        for (int i = at; i + 2 <= at + chunk && i < at + rest - 2; ++i) {
             if (text[i] == '\r' && text[i + 1] == '\n') {
-                if (i + 2 - at <= chunk) chunk = i + 2 - at;
+                chunk = i + 2 - at;
                 break;
             }
         }
@@ -210,7 +213,7 @@ int AppendLines(InstanceRecord* rec, const SplitText& split, const TextCounts& c
         }
         DressLine(rec, line, fontId, paraId, cellId, frameId);
         // A line carries the end marks of the cell or row end it holds.
-        infoFlags = 0;
+        uint32_t infoFlags = 0;
         for (int i = at; i < at + chunk; ++i) {
             const unsigned char ch = static_cast<unsigned char>(text[i]);
             if (ch == rec->cellChar) infoFlags |= LINFO_CELL_END;

@@ -260,6 +260,16 @@ TEST_F(TextFunctions, AppendInTextMode) {
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[3].size(), 296u);
     EXPECT_EQ(lines[5].size(), 700u - 2 * 296);
+
+    // A line end just at or after a full chunk stays with it.
+    for (int before : {295, 296}) {
+        std::string text = std::string(before, 'e') + "\r\nf";
+        ASSERT_EQ(VYR(VyrAppendTextEx)(window, text.c_str(), 0, 0, 5, -1, 0), 1);
+        lines = Lines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], std::string(before, 'e'));
+        EXPECT_EQ(lines.back(), "f");
+    }
 }
 
 TEST_F(TextFunctions, AppendTableTextAsLines) {
