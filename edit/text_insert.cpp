@@ -184,11 +184,12 @@ int NextBufferLine(InstanceRecord* rec, BufferScan* scan) {
             ++scan->offset;
             continue;
         }
-        if (scan->formatIds && !IsUsedFontId(rec, scan->formatIds[at])) scan->formatIds[at] = 0;
         if (ch == 0) {
             scan->atEnd = 1;
             return 1;
         }
+        // The ids are read for characters only: the terminator has none.
+        if (scan->formatIds && !IsUsedFontId(rec, scan->formatIds[at])) scan->formatIds[at] = 0;
         // CR LF is taken before the room, so a line filled up to a line end
         // does not leave an empty line behind.
         if (ch == '\r' && scan->text[at + 1] == '\n') {

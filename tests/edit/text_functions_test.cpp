@@ -163,6 +163,7 @@ TEST_F(TextFunctions, SetLineIndexesAndLength) {
     memset(text, GUARD, sizeof text);
     EXPECT_EQ(VYR(VyrGetLine)(window, 1, text, nullptr), 299) << "299 characters are kept";
     EXPECT_EQ(std::string(text), std::string(299, 'q'));
+    EXPECT_EQ(static_cast<unsigned char>(text[300]), GUARD) << "299 characters and the terminator, no more";
 
     EXPECT_EQ(VYR(VyrSetLine)(window, 1, "", nullptr), 1);
     EXPECT_EQ(Text(1), "");

@@ -268,9 +268,10 @@ TEST_F(TextInsertTest, UnusedFontEntryIsNoFormat) {
     SetLines({""});
     At(0, 0);
     rec->fontTable[F_BOLD].inUse = 0;
-    uint16_t ids[] = {F_BOLD, F_ITALIC, 0};
+    uint16_t ids[] = {F_BOLD, F_ITALIC, uint16_t(F_COUNT + 9)};
     EXPECT_EQ(InsertTextBuffer(rec, "ab", nullptr, ids, nullptr, 0), 1);
     EXPECT_EQ(Ids(0), std::vector<int>({F_PLAIN, F_ITALIC}));
+    EXPECT_EQ(ids[2], F_COUNT + 9) << "one id per character: nothing past them is touched";
 }
 
 TEST_F(TextInsertTest, ParagraphIds) {
