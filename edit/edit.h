@@ -193,3 +193,34 @@ int InsertImeChar(InstanceRecord* rec, WPARAM code);
 extern "C" int WINAPI VyrInsertFootnote(HWND window, LPCSTR marker, LPCSTR text, DWORD styleBits, int repaint);
 // A picture id below 0 asks for a file; 0 removes the background picture.
 extern "C" int WINAPI VyrSetBkPictId(HWND window, int pictId, int style, int repaint);
+
+// Characters a line of the text functions holds: longer host texts are cut
+// (line writers) or refused (VyrInsertLine).
+constexpr int HOST_LINE_MAX = 299;
+
+// Text buffer insertion.  The scan state of one insertion: the run that
+// NextBufferLine found last and how it ended.
+struct BufferScan {
+    const char* text;        // the buffer; under gMbcsMode the text array of the split form
+    const uint8_t* lead;     // lead bytes parallel to the text, or null
+    uint16_t* formatIds;     // format ids parallel to the text, or null
+    int count;               // length of the run
+    int offset;              // start of the run in the buffer
+    int atEnd;               // the buffer's terminating 0 was reached
+    int lineEnd;             // the run ended at CR LF
+    int room;                // characters the cursor line can still take; 0 after a scan that filled it
+    int paraEnd;             // the run ended with the paragraph character (no CR LF after it)
+};
+// Finds the next run of the buffer; ids naming no used font entry become 0
+// in the caller's array.  1.
+int NextBufferLine(InstanceRecord* rec, BufferScan* scan);
+// Inserts a zero-terminated text with CR LF line ends at the cursor and leaves
+// the cursor after it, as one 'I' undo step; no repaint.  paraIds holds one
+// id per line of the text (a line ends at CR LF or a paragraph end), or an id
+// followed by -1 for every line; ids below 0 keep the line's paragraph.  raw 1
+// (undo replay) keeps CR LF from becoming a paragraph character.  0 when any
+// text was dropped (line limit: message 88) or nothing could be inserted.
+int InsertTextBuffer(InstanceRecord* rec, const char* text, const uint8_t* lead, uint16_t* formatIds,
+                     const int* paraIds, int raw);
+// 1 when the id names an entry of the font table that is in use.
+int IsUsedFontId(const InstanceRecord* rec, int id);

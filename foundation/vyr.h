@@ -451,6 +451,31 @@ int WINAPI VyrEditStyle(HWND window, int begin, LPCSTR name, int newStyle, int t
 int WINAPI VyrSelectCharStyle(HWND window, int index, int repaint);
 int WINAPI VyrSelectParaStyle(HWND window, int index, int repaint);
 
+/* Text access.  Text is zero-terminated bytes of the system code page with
+   CR LF between lines; format ids are one per character (no terminator), lead
+   bytes one per character of the split form, only under a multi-byte code
+   page.  Lines hold at most 299 characters.  Insertions return 0 when the line
+   limit dropped text (the part inserted stays). */
+int WINAPI InsertVyrText(HWND window, LPCSTR text, int repaint);
+int WINAPI VyrInsertText(HWND window, LPCSTR text, int fontId, int paraId, int repaint);
+int WINAPI VyrAppendText(HWND window, LPCSTR text, int fontId, int paraId, int repaint);
+int WINAPI VyrAppendTextEx(HWND window, LPCSTR text, int fontId, int paraId, int cellId, int frameId, int repaint);
+/* One line before the cursor line; 0 for a text of 300 bytes or more. */
+int WINAPI VyrInsertLine(HWND window, LPCSTR text, int fontId, int paraId, int cellId, int frameId, int repaint);
+/* The length of the line (characters written, at most 299, text + 0); -1 for
+   a line outside the document.  Every output may be NULL. */
+int WINAPI VyrGetLine(HWND window, int line, LPSTR textOut, WORD* formatIdsOut);
+int WINAPI VyrGetLineEx(HWND window, int line, LPSTR textOut, BYTE* leadOut, WORD* formatIdsOut);
+int WINAPI GetVyrLine(HWND window, int line, LPSTR textOut, BYTE* formatIdsOut); /* low byte of each id */
+/* Replaces a line's text (at most 299 characters); line = the line count
+   appends one.  Format ids may be NULL. */
+int WINAPI VyrSetLine(HWND window, int line, LPCSTR text, const WORD* formatIds);
+int WINAPI VyrSetLineEx(HWND window, int line, LPCSTR text, const BYTE* lead, const WORD* formatIds);
+int WINAPI SetVyrLine(HWND window, int line, LPCSTR text, const BYTE* formatIds);
+/* line -1: the cursor line.  1, or 0 for a line outside the document. */
+int WINAPI VyrGetLineInfo(HWND window, int line, int* paraId, int* cellId, int* frameId, int* colX, int* y,
+                          int* height, DWORD* lineFlags, DWORD* infoFlags);
+
 #ifdef __cplusplus
 }
 #endif
