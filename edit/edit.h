@@ -232,7 +232,7 @@ void SetEditBeepHook(void (*hook)(InstanceRecord* rec));
 // 1 when the character at (line, column) may not be deleted or overwritten.
 int IsProtectedPos(InstanceRecord* rec, int line, int column);
 // Moves the cursor off a position it may not hold, in the direction of the last motion.
-int SkipHiddenPos(InstanceRecord* rec);
+void SkipHiddenPos(InstanceRecord* rec);
 int IsForwardMotion(InstanceRecord* rec);
 // 1 when the cursor may not rest before the character at (line, column).
 int IsSkippedChar(InstanceRecord* rec, int line, int column);
@@ -243,3 +243,19 @@ int IsSkippedChar(InstanceRecord* rec, int line, int column);
 int SplitLineText(InstanceRecord* rec, int line, int column, int indent);
 // 1 when no blank stands before the cursor on its line.
 int IsFirstWordOfLine(InstanceRecord* rec);
+
+// Calls into the positions, selection, buffer insertion, tags and links.
+// Line and column of an absolute position.
+int AbsToRowCol(InstanceRecord* rec, int pos, int* line, int* col);
+int BeginKeySelection(InstanceRecord* rec);
+extern "C" int WINAPI VyrDeleteBlock(HWND window, int repaint);
+int DeleteCharBlock(InstanceRecord* rec, int setCursor, int repaint);
+// Inserts zero-terminated text with CR LF line ends at the cursor; raw 1
+// (undo replay) adds no paragraph characters.
+int InsertTextBuffer(InstanceRecord* rec, const char* text, const uint8_t* lead, uint16_t* formatIds,
+                     const int* paraIds, int raw);
+int MoveTagToNextChar(InstanceRecord* rec, int line, int column);
+int IsSoleLinkChar(InstanceRecord* rec, int line, int column);
+int IsHypertextFont(InstanceRecord* rec, int formatId);
+int SkipHiddenForward(InstanceRecord* rec);
+extern "C" int WINAPI VyrDeleteHypertext(HWND window, int repaint);
