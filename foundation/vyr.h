@@ -451,6 +451,9 @@ int WINAPI VyrEditStyle(HWND window, int begin, LPCSTR name, int newStyle, int t
 int WINAPI VyrSelectCharStyle(HWND window, int index, int repaint);
 int WINAPI VyrSelectParaStyle(HWND window, int index, int repaint);
 
+/* Undo: empties the undo ring. */
+int WINAPI VyrFlushUndo(HWND window);
+
 #ifdef __cplusplus
 }
 #endif

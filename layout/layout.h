@@ -250,3 +250,6 @@ extern "C" int WINAPI VyrInsertDrawObject(HWND window, int kind, int x, int y, i
 extern "C" int WINAPI VyrSetFrameYBase(HWND window, int frameId, int base);
 extern "C" int WINAPI VyrSetObjectAttrib(HWND window, int frameId, int lineWidth, COLORREF lineColor,
                                          COLORREF fillColor, int ask, int repaint);
+
+// The Delete key with a frame or drawing object selected.
+int DeleteCurFrame(InstanceRecord* rec);
