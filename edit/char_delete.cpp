@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int MOTION_FORWARD = 1;
-constexpr int MOTION_BACK = 2;
-
 int DeleteSelection(InstanceRecord* rec) {
     const uint32_t saved = rec->flags;
     rec->flags |= FLAG_CELL_BLOCK_WITH_MARK;

@@ -259,3 +259,9 @@ int IsSoleLinkChar(InstanceRecord* rec, int line, int column);
 int IsHypertextFont(InstanceRecord* rec, int formatId);
 int SkipHiddenForward(InstanceRecord* rec);
 extern "C" int WINAPI VyrDeleteHypertext(HWND window, int repaint);
+
+// Motion codes (`motionCode`).
+constexpr int MOTION_FORWARD = 1;
+constexpr int MOTION_BACK = 2;
+constexpr int MOTION_UP = 3;
+constexpr int MOTION_DOWN = 4;

@@ -135,8 +135,8 @@ int IsSkippedChar(InstanceRecord* rec, int line, int column) {
 }
 
 int IsForwardMotion(InstanceRecord* rec) {
-    if (rec->motionCode == 1 || rec->motionCode == 4) return 1;
-    if (rec->motionCode == 2 || rec->motionCode == 3) return 0;
+    if (rec->motionCode == MOTION_FORWARD || rec->motionCode == MOTION_DOWN) return 1;
+    if (rec->motionCode == MOTION_BACK || rec->motionCode == MOTION_UP) return 0;
     // The page-mode comparison by y waits for the page layout; pages and lines decide meanwhile.
     if (rec->pageMode && rec->oldCurPage != rec->curPage) return rec->oldCurPage < rec->curPage ? 1 : 0;
     if (rec->oldCurLine != rec->curLine) return rec->oldCurLine < rec->curLine ? 1 : 0;

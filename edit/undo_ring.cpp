@@ -1,3 +1,4 @@
+#include <cstring>
 #include <initializer_list>
 
 #include "edit/edit.h"
@@ -41,11 +42,16 @@ const UndoRtfSeam* GetUndoRtfSeam() { return gRtfSeam; }
 
 HGLOBAL NewUndoBlock(InstanceRecord* rec, int bytes, void** data, const char* routine) {
     *data = OurAlloc(bytes);
-    HGLOBAL block = *data ? GlobalHandle(*data) : nullptr;
+    if (!*data) {
+        ReportError(rec, MSG_OUT_OF_MEMORY, routine);
+        return nullptr;
+    }
+    HGLOBAL block = GlobalHandle(*data);
     if (!block) {
         OurFree(*data);
         *data = nullptr;
-        ReportError(rec, MSG_OUT_OF_MEMORY, routine);
+        // The block exists but cannot be reached as a handle: the lock's report.
+        ReportError(rec, MSG_OUT_OF_MEMORY, strcmp(routine, "SaveUndo") == 0 ? "SaveUndo(a)" : "SaveUndoAlloc(a)");
         return nullptr;
     }
     FillBytes(*data, 0, bytes + 1);

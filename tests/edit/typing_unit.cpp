@@ -193,3 +193,21 @@ TEST_F(Typing, LeadBytesComeBackWithTheirCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mark that opens a paragraph before a table shifts every later
+// position, so it is undone like any typed character.
+TEST_F(Typing, EnterBeforeATableOpensAParagraphThatUndoRemoves) {
+    SetLines({"ab\x15"});
+    LineAt(rec, 0)->cell = 1;
+    EXPECT_EQ(InsertParaBreak(rec), 1);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"\x15", "ab\x15"}));
+    EXPECT_EQ(LineAt(rec, 0)->cell, 0);
+    EXPECT_EQ(rec->curLine, 0);
+    EXPECT_EQ(Ring(rec), (std::vector<RingStep>{{'I', 0, 0}}));
+    Undo(rec, 1);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"ab\x15"}));
+}
+
+}  // namespace

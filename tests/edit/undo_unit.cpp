@@ -132,20 +132,34 @@ TEST_F(UndoRingTest, ARangeEndingBeforeColumnZeroEndsWithTheLineBefore) {
 }
 
 // Without an RTF form, a deletion the ring cannot give back empties it, so
-// older steps never replay at shifted positions.
+// older steps never replay at shifted positions: a paragraph mark, and a
+// break character, which the text form cannot rebuild.
 TEST_F(UndoRingTest, ADeletionKeptAsRtfEmptiesTheRingWithoutASeam) {
     ASSERT_EQ(GetUndoRtfSeam(), nullptr);
-    SetLines({"ab\x15", "cd\x15"});
-    Cursor(1, 0);
-    Type("x");
-    ASSERT_EQ(rec->undoCount, 1);
-    Cursor(1, 0);
-    DeletePrevChar(rec);  // the paragraph mark of line 0
-    std::string text;
-    for (const std::string& line : Lines()) text += line;
-    EXPECT_EQ(text, "abxcd\x15");
-    EXPECT_EQ(rec->undoCount, 0);
-    EXPECT_EQ(rec->redoLimit, 0);
+    struct Case {
+        bool backspace;
+        const char* joined;
+    };
+    for (const Case& c : {Case{true, "abxcd\x15"}, Case{false, "ab\x15xcd\x15"}}) {
+        SetLines({"ab\x15", "\x0c", "cd\x15"});
+        if (c.backspace) ASSERT_EQ(InsertDeleteLines(rec, 1, 1, INSDEL_DELETE), 1);
+        const int line = c.backspace ? 1 : 2;
+        Cursor(line, 0);
+        Type("x");
+        ASSERT_EQ(rec->undoCount, 1);
+        if (c.backspace) {
+            Cursor(1, 0);
+            DeletePrevChar(rec);  // the paragraph mark of line 0
+        } else {
+            Cursor(1, 0);
+            DeleteCurChar(rec);  // the page break
+        }
+        std::string text;
+        for (const std::string& l : Lines()) text += l;
+        EXPECT_EQ(text, c.joined);
+        EXPECT_EQ(rec->undoCount, 0) << c.backspace;
+        EXPECT_EQ(rec->redoLimit, 0);
+    }
 }
 
 TEST_F(UndoRingTest, AStepThatCannotBeSavedIsNotRecorded) {
