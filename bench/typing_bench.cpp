@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,8 @@
 namespace {
 
 constexpr int PARAGRAPHS = 10000;
-constexpr int TYPED = 2000;
+constexpr int RUNS = 40;
+constexpr int RUN_LENGTH = 50;
 
 double Now() {
     LARGE_INTEGER count, frequency;
@@ -52,17 +54,25 @@ void Fill(InstanceRecord* rec) {
     WordWrap(rec, 0, INT_MAX - 1);
 }
 
-// Microseconds a keystroke, typing words at (line, col) and then undoing them.
+// Microseconds a keystroke typing a run of characters at (line, col): the
+// best of several runs, each undone afterwards (untimed), so that other work
+// on the machine does not count and the line never fills up.
 double TypeAt(InstanceRecord* rec, int line, int col) {
-    rec->curLine = line;
-    rec->curCol = col;
-    rec->beginLine = line;
-    rec->curRow = 0;
-    double t = Now();
-    for (int k = 0; k < TYPED; ++k) InsertTypedChar(rec, (k % 6 == 5) ? ' ' : 'a' + k % 26, 0);
-    double each = (Now() - t) * 1e6 / TYPED;
+    double best = 1e9;
+    for (int run = 0; run < RUNS; ++run) {
+        rec->curLine = line;
+        rec->curCol = col;
+        rec->beginLine = line;
+        rec->curRow = 0;
+        const int before = LineAt(rec, line)->len;
+        double t = Now();
+        for (int k = 0; k < RUN_LENGTH; ++k) InsertTypedChar(rec, (k % 6 == 5) ? ' ' : 'a' + k % 26, 0);
+        best = std::min(best, (Now() - t) * 1e6 / RUN_LENGTH);
+        if (LineAt(rec, line)->len != before + RUN_LENGTH) printf("a run was refused\n");
+        Undo(rec, 1);
+    }
     FlushUndo(rec);
-    return each;
+    return best;
 }
 
 }  // namespace
@@ -91,10 +101,10 @@ int main() {
     Fill(rec);
     printf("document: %d paragraphs in %d lines\n", PARAGRAPHS, rec->totalLines);
     double start = TypeAt(rec, 0, 0);
-    Fill(rec);
     int last = rec->totalLines - 1;
     double end = TypeAt(rec, last, LineAt(rec, last)->len - 1);
-    printf("keystroke at the start: %.1f us, at the end: %.1f us (%d characters each)\n", start, end, TYPED);
+    printf("keystroke at the start: %.1f us, at the end: %.1f us (best of %d runs of %d)\n", start, end, RUNS,
+           RUN_LENGTH);
     VyrSetModify(window, 0);
     CloseVyr(window, 0);
     DestroyWindow(host);

@@ -30,6 +30,14 @@ void MoveSlot(InstanceRecord* rec, int from, int to) {
     rec->undoType[to] = rec->undoType[from];
     rec->undoGroup[to] = rec->undoGroup[from];
 }
+// The part of an absolute position that the column gives: a column past the
+// line's end counts as its last position (the LF in text mode).  Saves a
+// second walk over the earlier lines for a range on one line.
+int ColumnOffset(const InstanceRecord* rec, int line, int col) {
+    const int len = LineLength(rec, line);
+    if (col > len && col > 0) return len + LineEndLength(rec) - 1;
+    return col < 0 ? 0 : col;
+}
 }  // namespace
 
 const UndoRtfSeam* SetUndoRtfSeam(const UndoRtfSeam* seam) {
@@ -128,7 +136,8 @@ int SaveUndo(InstanceRecord* rec, int line1, int col1, int line2, int col2, int 
     if (col1 < 0) col1 = 0;
     DiscardRedo(rec);
     const int begin = RowColToAbs(rec, line1, col1);
-    const int end = RowColToAbs(rec, line2, col2);
+    const int end = line2 == line1 ? begin + ColumnOffset(rec, line1, col2) - ColumnOffset(rec, line1, col1)
+                                   : RowColToAbs(rec, line2, col2);
     const int top = rec->undoCount - 1;
     if (kind == UNDO_INSERT && top >= 0 && rec->undoType[top] == UNDO_INSERT && begin == end &&
         begin == rec->undoEndPos[top] + 1) {
