@@ -144,6 +144,7 @@ int SaveUndoDelete(InstanceRecord* rec, int slot, int line1, int col1, int line2
     if (UndoNeedsRtf(rec, line1, col1, line2, col2)) return SaveRtfDelete(rec, slot, line1, col1, line2, col2);
     SlotData d;
     if (!SaveUndoAlloc(rec, UNDO_DELETE, slot, line1, col1, line2, col2, &d)) {
+        UnlockSlot(rec, slot);
         FreeUndoSlot(rec, slot);
         return 0;
     }
@@ -166,6 +167,7 @@ int SaveUndoFont(InstanceRecord* rec, int slot, int line1, int col1, int line2, 
     if (slot < 0 || slot >= UNDO_SLOTS) return 0;
     SlotData d;
     if (!SaveUndoAlloc(rec, UNDO_FONT, slot, line1, col1, line2, col2, &d)) {
+        UnlockSlot(rec, slot);
         FreeUndoSlot(rec, slot);
         return 0;
     }
@@ -189,6 +191,7 @@ int SaveUndoPara(InstanceRecord* rec, int slot, int line1, int line2) {
     if (slot < 0 || slot >= UNDO_SLOTS) return 0;
     SlotData d;
     if (!SaveUndoAlloc(rec, UNDO_PARA, slot, line1, 0, line2, 0, &d)) {
+        UnlockSlot(rec, slot);
         FreeUndoSlot(rec, slot);
         return 0;
     }
@@ -207,6 +210,7 @@ int SaveUndoReplace(InstanceRecord* rec, int slot, int line, int col) {
     if (slot < 0 || slot >= UNDO_SLOTS) return 0;
     SlotData d;
     if (!SaveUndoAlloc(rec, UNDO_REPLACE, slot, line, col, line, col, &d)) {
+        UnlockSlot(rec, slot);
         FreeUndoSlot(rec, slot);
         return 0;
     }
