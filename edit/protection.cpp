@@ -5,8 +5,10 @@
 #include "edit/undo_slots.h"
 #include "format/format.h"
 #include "foundation/char_arrays.h"
+#include "foundation/commands.h"
 #include "foundation/flags.h"
 #include "foundation/instance.h"
+#include "layout/layout.h"
 
 namespace {
 
@@ -143,7 +145,75 @@ int IsForwardMotion(InstanceRecord* rec) {
     return rec->curCol >= rec->oldCurCol ? 1 : 0;
 }
 
-// Line-mode search; in page mode the column jumps at wantedX are not taken.
+namespace {
+
+bool IsUpwardMotion(const InstanceRecord* rec) {
+    return rec->curCommandId == CMD_LINE_UP || rec->curCommandId == CMD_PAGE_UP || rec->motionCode == MOTION_UP;
+}
+
+bool IsDownwardMotion(const InstanceRecord* rec) {
+    return rec->curCommandId == CMD_LINE_DOWN || rec->curCommandId == CMD_PAGE_DOWN ||
+           rec->motionCode == MOTION_DOWN;
+}
+
+// The column under the remembered x of a vertical motion, within the line.
+int ColumnAtWantedX(InstanceRecord* rec, int line) {
+    const int len = LineLength(rec, line);
+    return std::clamp(PixToCol(rec, rec->wantedX, line), 0, std::max(len - 1, 0));
+}
+
+bool FindForward(InstanceRecord* rec, int cursorLine, bool skipHdrFtr) {
+    const LineRecord* cursor = LineAt(rec, cursorLine);
+    for (int l = cursorLine; l < rec->totalLines; ++l) {
+        if (IsPassedLine(rec, l, skipHdrFtr)) continue;
+        int from = l == cursorLine ? rec->curCol + 1 : 0;
+        // Down into another page column: the search starts under the remembered x.
+        if (rec->pageMode && IsDownwardMotion(rec) && rec->wantedX >= 0 && l > rec->oldCurLine && cursor &&
+            LineAt(rec, l)->colX != cursor->colX)
+            from = std::max(from, ColumnAtWantedX(rec, l));
+        for (int c = from; c < LineLength(rec, l); ++c) {
+            if (IsSkippedChar(rec, l, c)) continue;
+            rec->curLine = l;
+            rec->curCol = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FindBackward(InstanceRecord* rec, int cursorLine, bool skipHdrFtr) {
+    for (int l = cursorLine; l >= 0; --l) {
+        if (IsPassedLine(rec, l, skipHdrFtr)) continue;
+        const int len = LineLength(rec, l);
+        if (IsUpwardMotion(rec) && rec->wantedX >= 0 && l < rec->oldCurLine) {
+            // Up onto a line: under the remembered x, rightwards first.
+            const int start = ColumnAtWantedX(rec, l);
+            for (int c = start; c < len; ++c) {
+                if (IsSkippedChar(rec, l, c)) continue;
+                rec->curLine = l;
+                rec->curCol = c;
+                return true;
+            }
+            for (int c = start - 1; c >= 0; --c) {
+                if (IsSkippedChar(rec, l, c)) continue;
+                rec->curLine = l;
+                rec->curCol = c;
+                return true;
+            }
+            continue;
+        }
+        for (int c = l == cursorLine ? rec->curCol - 1 : len - 1; c >= 0; --c) {
+            if (IsSkippedChar(rec, l, c)) continue;
+            rec->curLine = l;
+            rec->curCol = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void SkipHiddenPos(InstanceRecord* rec) {
     const bool skipHdrFtr = rec->pageMode && !rec->showHdrFtr;
     const int line = rec->curLine;
@@ -154,34 +224,13 @@ void SkipHiddenPos(InstanceRecord* rec) {
                        (rec->curCol >= rl->len || !IsSkippedChar(rec, line, rec->curCol));
     if (stays) return;
     const bool firstShown = rec->beginLine == line;
-    bool found = false;
     if (IsForwardMotion(rec)) {
-        for (int l = line; l < rec->totalLines && !found; ++l) {
-            if (IsPassedLine(rec, l, skipHdrFtr)) continue;
-            const int len = LineLength(rec, l);
-            for (int c = l == line ? rec->curCol + 1 : 0; c < len; ++c) {
-                if (IsSkippedChar(rec, l, c)) continue;
-                rec->curLine = l;
-                rec->curCol = c;
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
+        if (!FindForward(rec, line, skipHdrFtr)) {
             rec->curLine = rec->totalLines - 1;
             rec->curCol = std::max(LineLength(rec, rec->curLine) - 1, 0);
         }
     } else {
-        for (int l = line; l >= 0 && !found; --l) {
-            if (IsPassedLine(rec, l, skipHdrFtr)) continue;
-            for (int c = l == line ? rec->curCol - 1 : LineLength(rec, l) - 1; c >= 0; --c) {
-                if (IsSkippedChar(rec, l, c)) continue;
-                rec->curLine = l;
-                rec->curCol = c;
-                found = true;
-                break;
-            }
-        }
+        FindBackward(rec, line, skipHdrFtr);
     }
     if (firstShown && rec->curLine != line) {
         rec->beginLine = rec->curLine;

@@ -1,4 +1,5 @@
 #include "foundation/flags.h"
+#include "layout/layout.h"
 #include "tests/edit/edit_fixture.h"
 
 namespace {
@@ -91,6 +92,25 @@ TEST_F(Protection, TheCursorLeavesAHiddenRunInTheDirectionOfTheMotion) {
         EXPECT_EQ(rec->curLine, c.wantLine) << c.motion << " " << c.col;
         EXPECT_EQ(rec->curCol, c.wantCol) << c.motion << " " << c.col;
     }
+}
+
+// Moving up onto a hidden run, the cursor takes the first visible character
+// under the remembered x, not the one before the run.
+TEST_F(Protection, UpOntoAHiddenRunTheCursorKeepsItsColumn) {
+    SetLines({"abHHef\x15", "x\x15"});
+    const int hidden = MakeFont(CSTYLE_HIDDEN);
+    SetIds(0, {0, 0, hidden, hidden, 0, 0, 0});
+    rec->wantedX = ColToPix(rec, 2, 0, 1024);
+    rec->oldCurLine = 1;
+    Cursor(0, 2);
+    rec->motionCode = MOTION_UP;
+    SkipHiddenPos(rec);
+    EXPECT_EQ(rec->curCol, 4);
+    rec->oldCurLine = 0;  // the same move along the line goes before the run
+    Cursor(0, 2);
+    rec->motionCode = MOTION_BACK;
+    SkipHiddenPos(rec);
+    EXPECT_EQ(rec->curCol, 1);
 }
 
 }  // namespace
