@@ -249,10 +249,10 @@ bool Queued(HWND window, UINT first, UINT last) {
 bool StretchingBlock(const InstanceRecord* rec) { return rec->hilightType != SEL_NONE && rec->stretchHilight; }
 }  // namespace
 
-// A key or character, or while a block is stretched a mouse move.
+// A character or key press, or while a block is stretched a mouse move.
 int IsKeyPending(InstanceRecord* rec) {
     HWND window = rec->hWnd;
-    if (Queued(window, WM_KEYFIRST, WM_KEYLAST)) return 1;
+    if (Queued(window, WM_CHAR, WM_CHAR) || Queued(window, WM_KEYDOWN, WM_KEYDOWN)) return 1;
     return StretchingBlock(rec) && Queued(window, WM_MOUSEMOVE, WM_MOUSEMOVE);
 }
 

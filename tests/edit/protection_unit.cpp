@@ -113,4 +113,30 @@ TEST_F(Protection, UpOntoAHiddenRunTheCursorKeepsItsColumn) {
     EXPECT_EQ(rec->curCol, 1);
 }
 
+TEST_F(Protection, PendingInputIsSeenWithoutTakingItFromTheQueue) {
+    struct Case {
+        UINT message;
+        bool stretching;
+        int key, input;
+    };
+    const Case cases[] = {
+        {WM_CHAR, false, 1, 1},      {WM_KEYDOWN, false, 1, 1},   {WM_LBUTTONDOWN, false, 0, 1},
+        {WM_MBUTTONDBLCLK, false, 0, 1}, {WM_KEYUP, false, 0, 0}, {WM_MOUSEMOVE, false, 0, 0},
+        {WM_MOUSEMOVE, true, 1, 1},
+    };
+    MSG msg;
+    while (PeekMessageA(&msg, window, 0, 0, PM_REMOVE)) {
+    }
+    for (const Case& c : cases) {
+        rec->hilightType = c.stretching ? SEL_CHAR_BLOCK : SEL_NONE;
+        rec->stretchHilight = c.stretching;
+        PostMessageA(window, c.message, 0, 0);
+        EXPECT_EQ(IsKeyPending(rec), c.key) << c.message;
+        EXPECT_EQ(IsInputPending(rec), c.input) << c.message;
+        EXPECT_TRUE(PeekMessageA(&msg, window, c.message, c.message, PM_REMOVE)) << "still queued: " << c.message;
+    }
+    rec->hilightType = SEL_NONE;
+    rec->stretchHilight = 0;
+}
+
 }  // namespace
