@@ -134,10 +134,18 @@ void DeleteFromLineEnd(InstanceRecord* rec, const Range& r, int begin, int end) 
 // An 'I' step: the range is kept as a deletion in the same slot and deleted.
 void ReplayInsert(InstanceRecord* rec, int slot, const Range& r, bool* dropped) {
     *dropped = !SaveUndoDelete(rec, slot, r.line1, r.col1, r.line2, r.col2);
-    if (!rec->wordWrap && r.col1 >= LineLength(rec, r.line1) && r.line1 + 1 < rec->totalLines)
+    const int len = LineLength(rec, r.line1);
+    if (!rec->wordWrap && r.col1 >= len && r.line1 + 1 < rec->totalLines) {
         DeleteFromLineEnd(rec, r, rec->undoBeginPos[slot], rec->undoEndPos[slot]);
-    else
+    } else if (!rec->wordWrap && r.line1 == r.line2 && r.col2 < len) {
+        // Characters of one text-mode line: the line itself stays, also when
+        // they were all it held (a block deletion would drop an emptied line).
+        InsertDeleteChars(rec, r.line1, r.col1, r.col2 - r.col1 + 1, INSDEL_DELETE);
+        rec->curLine = r.line1;
+        rec->curCol = r.col1;
+    } else {
         DeleteRange(rec, r.line1, r.col1, r.line2, r.col2);
+    }
     rec->undoType[slot] = UNDO_DELETE;
 }
 

@@ -121,6 +121,17 @@ TEST_F(UndoRingTest, TextModeLineDeletionComesBackWithItsLineEnd) {
     }
 }
 
+TEST_F(UndoRingTest, TextTypedIntoAnEmptyTextModeLineLeavesTheLineOnUndo) {
+    Make(0);
+    SetLines({"x", "", "y"});
+    Cursor(1, 0);
+    Type("ab");
+    Undo(rec, 1);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"x", "", "y"}));
+    Undo(rec, 0);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"x", "ab", "y"}));
+}
+
 TEST_F(UndoRingTest, ARangeEndingBeforeColumnZeroEndsWithTheLineBefore) {
     SetLines({"abc\x15", "de\x15"});
     SaveUndo(rec, 0, 1, 1, -1, UNDO_INSERT);
