@@ -137,6 +137,19 @@ TEST_F(Typing, TabAndInsertToggle) {
     EXPECT_EQ(rec->insertMode, 1);
 }
 
+TEST_F(Typing, TabInACellOfThePrintViewGoesToTheNextCellAndCtrlTabTypesIt) {
+    SetLines({"ab\x13"});
+    LineAt(rec, 0)->cell = 1;
+    rec->printView = 1;
+    rec->curCommandId = 608;
+    EXPECT_EQ(InsertTabChar(rec), 1);
+    EXPECT_EQ(Lines()[0], "ab\x13") << "the cell is changed, not the text";
+    rec->curCommandId = 614;
+    EXPECT_EQ(InsertTabChar(rec), 1);
+    EXPECT_EQ(Lines()[0], "\tab\x13");
+    rec->printView = 0;
+}
+
 TEST_F(Typing, CharMessagesReachTheRoutines) {
     SetLines({"\x15"});
     SendMessageA(window, WM_CHAR, 'a', 0);
