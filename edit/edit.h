@@ -224,3 +224,70 @@ int InsertTextBuffer(InstanceRecord* rec, const char* text, const uint8_t* lead,
                      const int* paraIds, int raw);
 // 1 when the id names an entry of the font table that is in use.
 int IsUsedFontId(const InstanceRecord* rec, int id);
+// Undo ring.  A slot's range is inclusive at both ends.
+extern "C" int WINAPI VyrFlushUndo(HWND window);
+// Frees slots undoCount .. redoLimit - 1: nothing is left to redo.
+int DiscardRedo(InstanceRecord* rec);
+// Frees slot 0 and moves the others down by one place.
+int DropOldestUndo(InstanceRecord* rec);
+// The savers of one slot's data; 0 when memory runs out (or, for a range
+// kept as RTF, when the RTF form cannot be made).
+int SaveUndoDelete(InstanceRecord* rec, int slot, int line1, int col1, int line2, int col2);
+int SaveUndoFont(InstanceRecord* rec, int slot, int line1, int col1, int line2, int col2);
+int SaveUndoPara(InstanceRecord* rec, int slot, int line1, int line2);
+int SaveUndoReplace(InstanceRecord* rec, int slot, int line, int col);
+// 1 when deleting the inclusive range keeps it as RTF in the ring (it spans
+// lines, ends a paragraph or holds a break character).
+int UndoNeedsRtf(InstanceRecord* rec, int line1, int col1, int line2, int col2);
+
+// Steps that keep deleted text as RTF go through this seam: write gives a
+// movable global-memory block of the range (the ring frees it with
+// GlobalFree), or null; insert puts such a block in at (line, col) without
+// repaint, 1 when it did.  Without a seam bound, no RTF form exists: such
+// deletions empty the ring first, and their undo cannot be redone.
+struct UndoRtfSeam {
+    HGLOBAL (*write)(InstanceRecord* rec, int line1, int col1, int line2, int col2);
+    int (*insert)(InstanceRecord* rec, HGLOBAL block, int line, int col);
+};
+// Null unbinds; returns the seam bound before.
+const UndoRtfSeam* SetUndoRtfSeam(const UndoRtfSeam* seam);
+const UndoRtfSeam* GetUndoRtfSeam();
+
+// The notice of a refused key.  The hook, when set, replaces the sound
+// (tests count refusals with it).
+int EditBeep(InstanceRecord* rec);
+void SetEditBeepHook(void (*hook)(InstanceRecord* rec));
+
+// Protection and hidden text.
+// 1 when the character at (line, column) may not be deleted or overwritten.
+int IsProtectedPos(InstanceRecord* rec, int line, int column);
+// Moves the cursor off a position it may not hold, in the direction of the last motion.
+void SkipHiddenPos(InstanceRecord* rec);
+int IsForwardMotion(InstanceRecord* rec);
+// 1 when the cursor may not rest before the character at (line, column).
+int IsSkippedChar(InstanceRecord* rec, int line, int column);
+
+// Line split and deletion helpers.
+// Opens a line after `line` and moves the characters from `column` on into
+// it after `indent` blanks; 0 when nothing moved.
+int SplitLineText(InstanceRecord* rec, int line, int column, int indent);
+// 1 when no blank stands before the cursor on its line.
+int IsFirstWordOfLine(InstanceRecord* rec);
+
+// Calls into the positions, selection, buffer insertion, tags and links.
+// Line and column of an absolute position.
+int AbsToRowCol(InstanceRecord* rec, int pos, int* line, int* col);
+int BeginKeySelection(InstanceRecord* rec);
+extern "C" int WINAPI VyrDeleteBlock(HWND window, int repaint);
+int DeleteCharBlock(InstanceRecord* rec, int setCursor, int repaint);
+int MoveTagToNextChar(InstanceRecord* rec, int line, int column);
+int IsSoleLinkChar(InstanceRecord* rec, int line, int column);
+int IsHypertextFont(InstanceRecord* rec, int formatId);
+int SkipHiddenForward(InstanceRecord* rec);
+extern "C" int WINAPI VyrDeleteHypertext(HWND window, int repaint);
+
+// Motion codes (`motionCode`).
+constexpr int MOTION_FORWARD = 1;
+constexpr int MOTION_BACK = 2;
+constexpr int MOTION_UP = 3;
+constexpr int MOTION_DOWN = 4;

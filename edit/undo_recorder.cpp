@@ -8,14 +8,19 @@
 
 namespace {
 std::vector<RecordedUndoStep> gSteps;
+bool gListing = false;
 constexpr size_t STEPS_KEPT = 1000;
 }  // namespace
 
 const std::vector<RecordedUndoStep>& RecordedUndoSteps() { return gSteps; }
-void ClearRecordedUndoSteps() { gSteps.clear(); }
 
-int SaveUndo(InstanceRecord* rec, int line1, int col1, int line2, int col2, int kind) {
-    if (rec->undoSuspended) return 1;
+void ClearRecordedUndoSteps() {
+    gSteps.clear();
+    gListing = true;
+}
+
+void NoteUndoRequest(InstanceRecord* rec, int line1, int col1, int line2, int col2, int kind) {
+    if (!gListing) return;
     RecordedUndoStep step{char(kind), line1, col1, line2, col2, {}};
     for (int line = std::max(line1, 0); line <= line2 && line < rec->totalLines; ++line) {
         const LineRecord* rl = LineAt(rec, line);
@@ -30,5 +35,4 @@ int SaveUndo(InstanceRecord* rec, int line1, int col1, int line2, int col2, int 
     }
     if (gSteps.size() >= STEPS_KEPT) gSteps.erase(gSteps.begin(), gSteps.begin() + STEPS_KEPT / 2);
     gSteps.push_back(std::move(step));
-    return 1;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
-// Until the undo ring keeps steps, SaveUndo records each request here: its
-// kind, its range and the ids it would save.  The ring itself stays empty.
+// Test support: once ClearRecordedUndoSteps has run, every request that
+// reaches SaveUndo (kind, range as given, and the ids it will save) is also
+// listed here, so that callers can be checked without reading the ring.
 
 #include <vector>
+
+struct InstanceRecord;
 
 struct RecordedUndoStep {
     char kind;
@@ -12,4 +15,7 @@ struct RecordedUndoStep {
 };
 
 const std::vector<RecordedUndoStep>& RecordedUndoSteps();
+// Empties the list and starts listing.
 void ClearRecordedUndoSteps();
+// Called by SaveUndo for each request it takes.
+void NoteUndoRequest(InstanceRecord* rec, int line1, int col1, int line2, int col2, int kind);

@@ -475,6 +475,8 @@ int WINAPI SetVyrLine(HWND window, int line, LPCSTR text, const BYTE* formatIds)
 /* line -1: the cursor line.  1, or 0 for a line outside the document. */
 int WINAPI VyrGetLineInfo(HWND window, int line, int* paraId, int* cellId, int* frameId, int* colX, int* y,
                           int* height, DWORD* lineFlags, DWORD* infoFlags);
+/* Undo: empties the undo ring. */
+int WINAPI VyrFlushUndo(HWND window);
 
 #ifdef __cplusplus
 }

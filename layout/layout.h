@@ -307,3 +307,5 @@ int SetViewOrigin(InstanceRecord* rec);
 // Clips the window DC to the text area, and back.
 int SetTextClipRegion(InstanceRecord* rec);
 int ResetClipRegion(InstanceRecord* rec);
+// The Delete key with a frame or drawing object selected.
+int DeleteCurFrame(InstanceRecord* rec);

@@ -105,3 +105,6 @@ extern "C" int WINAPI VyrRowHeight(HWND window, int range, int height);
 extern "C" int WINAPI VyrCellVertAlign(HWND window, int range, int align);
 extern "C" int WINAPI VyrSelectCol(HWND window, int repaint);
 int ToggleTableGrid(InstanceRecord* rec);
+
+// Selects the cell after the cursor's cell; its result.
+int SelectNextCell(InstanceRecord* rec);

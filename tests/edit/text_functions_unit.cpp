@@ -60,7 +60,13 @@ TEST_F(TextFunctionsUnit, ChangesWithoutAStepFlushTheRing) {
         GiveUndoStep();
         ClearRecordedUndoSteps();
         EXPECT_EQ(c.call(window), 1) << c.what;
-        EXPECT_EQ(rec->undoCount, c.flushed ? 0 : 1) << c.what;
+        if (c.flushed) {
+            EXPECT_EQ(rec->undoCount, 0) << c.what;
+        } else {
+            // The step given before survives in the first slot; the change may add its own.
+            EXPECT_GE(rec->undoCount, 1) << c.what;
+            EXPECT_EQ(rec->undoType[0], UNDO_INSERT) << c.what;
+        }
         if (!c.flushed && std::string(c.what).find("past") == std::string::npos) {
             EXPECT_EQ(RecordedUndoSteps().size(), 1u) << c.what << " records its insertion";
         }

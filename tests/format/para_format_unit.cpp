@@ -55,7 +55,8 @@ TEST_F(ParaTable, AFullTableGrowsByHalf) {
     SetAllocFault(ALLOC_OUR, 1, -1);
     p.auxId = 99999;
     EXPECT_EQ(FindOrAddPara(rec, 0, p), -1);
-    SetAllocFault(ALLOC_OUR, 1, -1);
+    // Only the table's growth fails: the setter's small undo step may be saved.
+    SetAllocFault(ALLOC_OUR, 0, 4096);
     EXPECT_EQ(VyrSetParaShading(window, 300, 0), 1);
     ClearAllocFaults();
     EXPECT_EQ(ParaId(0), 0) << "the line keeps its format";

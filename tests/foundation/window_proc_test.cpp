@@ -71,14 +71,16 @@ TEST_F(WindowProcTest, PaintValidatesTheWindow) {
     EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE)) << "an update region left standing repeats WM_PAINT";
 }
 
-// Typed codes: 8, 9 and 13 have their own keys; Escape and the other control
-// codes insert nothing; everything else is typed (and so changes the document).
+// Typed codes: 8, 9 and 13 have their own keys (in an empty document Tab
+// and Enter still insert, Backspace has nothing to remove); Escape and the
+// other control codes insert nothing; everything else is typed (and so
+// changes the document).
 TEST_F(WindowProcTest, TypedCharactersThatInsertText) {
     struct Case {
         WPARAM code;
         bool typed;
     } cases[] = {{'a', true}, {'Z', true}, {' ', true},    {0xE9, true}, {27, false}, {0, false}, {1, false},
-                 {7, false},  {26, false}, {0x100, false}, {8, false},   {9, false},  {13, false}};
+                 {7, false},  {26, false}, {0x100, false}, {8, false},   {9, true},   {13, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         ASSERT_NE(Make(), nullptr);

@@ -1,0 +1,112 @@
+// The cost of one keystroke (the typed character, its undo step and the
+// repaint) at the start and at the end of a generated document of 10,000
+// paragraphs, in a real hidden control.  Both figures should be the same:
+// a keystroke must not cost more in a longer document.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "edit/edit.h"
+#include "foundation/control.h"
+#include "foundation/foundation.h"
+#include "foundation/instance.h"
+#include "foundation/module.h"
+#include "layout/layout.h"
+
+namespace {
+
+constexpr int PARAGRAPHS = 10000;
+constexpr int RUNS = 40;
+constexpr int RUN_LENGTH = 50;
+
+double Now() {
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return double(count.QuadPart) / double(frequency.QuadPart);
+}
+
+std::string ParagraphText(int p) {
+    static const char* words[] = {"type", "line", "paragraph", "of", "the", "document", "text", "a", "measure"};
+    int count = 5 + (p * 37) % 40;
+    std::string s;
+    for (int w = 0; w < count; ++w) {
+        s += words[(p + w) % 9];
+        s += ' ';
+    }
+    return s + char(CHAR_PARA);
+}
+
+void Fill(InstanceRecord* rec) {
+    InsertDeleteLines(rec, 0, rec->totalLines, INSDEL_DELETE);
+    InsertDeleteLines(rec, 0, PARAGRAPHS - 1, INSDEL_AFTER);
+    for (int p = 0; p < PARAGRAPHS; ++p) {
+        std::string text = ParagraphText(p);
+        LineAlloc(rec, p, 0, int(text.size()));
+        memcpy(LineAt(rec, p)->text, text.data(), text.size());
+        LineAt(rec, p)->flags = LFLAG_PARA_END | LFLAG_PARA_FIRST;
+    }
+    WordWrap(rec, 0, INT_MAX - 1);
+}
+
+// Microseconds a keystroke typing a run of characters at (line, col): the
+// best of several runs, each undone afterwards (untimed), so that other work
+// on the machine does not count and the line never fills up.
+double TypeAt(InstanceRecord* rec, int line, int col) {
+    double best = 1e9;
+    for (int run = 0; run < RUNS; ++run) {
+        rec->curLine = line;
+        rec->curCol = col;
+        rec->beginLine = line;
+        rec->curRow = 0;
+        const int before = LineAt(rec, line)->len;
+        double t = Now();
+        for (int k = 0; k < RUN_LENGTH; ++k) InsertTypedChar(rec, (k % 6 == 5) ? ' ' : 'a' + k % 26, 0);
+        best = std::min(best, (Now() - t) * 1e6 / RUN_LENGTH);
+        if (LineAt(rec, line)->len != before + RUN_LENGTH) printf("a run was refused\n");
+        Undo(rec, 1);
+    }
+    FlushUndo(rec);
+    return best;
+}
+
+}  // namespace
+
+int main() {
+    ModuleAttach(GetModuleHandleA(nullptr));
+    gDefaultFlags |= FLAG_STORE_MESSAGES | FLAG_NO_PRINTER_LOOKUP | FLAG_NO_OLE;
+    CreateParams p = {};
+    p.createWidth = 800;
+    p.createHeight = 600;
+    p.wordWrap = 1;
+    p.initialLine = 1;
+    p.inputType = 'B';
+    p.lineDelimiter = '\r';
+    HWND host = CreateWindowA("STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr, nullptr, nullptr);
+    p.hwndParent = host;
+    p.windowStyle = WS_CHILD;
+    p.defaultPointSize = 10;
+    p.outputFormat = 4;
+    HWND window = CreateVyrWindow(&p);
+    InstanceRecord* rec = window ? FindInstanceRecord(window) : nullptr;
+    if (!rec) {
+        printf("no control (message %d)\n", VyrGetLastMessage(nullptr, nullptr));
+        return 1;
+    }
+    Fill(rec);
+    printf("document: %d paragraphs in %d lines\n", PARAGRAPHS, rec->totalLines);
+    double start = TypeAt(rec, 0, 0);
+    int last = rec->totalLines - 1;
+    double end = TypeAt(rec, last, LineAt(rec, last)->len - 1);
+    printf("keystroke at the start: %.1f us, at the end: %.1f us (best of %d runs of %d)\n", start, end, RUNS,
+           RUN_LENGTH);
+    VyrSetModify(window, 0);
+    CloseVyr(window, 0);
+    DestroyWindow(host);
+    return 0;
+}

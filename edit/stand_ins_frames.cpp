@@ -1,0 +1,3 @@
+#include "layout/layout.h"
+
+int DeleteCurFrame(InstanceRecord* rec) { return 1; }

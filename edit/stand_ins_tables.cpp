@@ -1,0 +1,3 @@
+#include "tables/tables.h"
+
+int SelectNextCell(InstanceRecord* rec) { return 1; }
