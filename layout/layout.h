@@ -250,3 +250,27 @@ extern "C" int WINAPI VyrInsertDrawObject(HWND window, int kind, int x, int y, i
 extern "C" int WINAPI VyrSetFrameYBase(HWND window, int frameId, int base);
 extern "C" int WINAPI VyrSetObjectAttrib(HWND window, int frameId, int lineWidth, COLORREF lineColor,
                                          COLORREF fillColor, int ask, int repaint);
+
+// The column at a document point (page mode: a framed picture's column).
+int PixToColEx(InstanceRecord* rec, int x, int y, int line);
+// After winOrgX or winOrgY changed: the drawing origins follow.
+int SetViewOrigin(InstanceRecord* rec);
+// Page index of a line; also stored in curPage.
+int GetLinePage(InstanceRecord* rec, int line);
+int SyncDisplayedPages(InstanceRecord* rec);
+int GetPageScreenWidth(InstanceRecord* rec);
+
+// Page-mode cursor motion and scrolling.
+int PageModeCursorUp(InstanceRecord* rec);
+int PageModeCursorDown(InstanceRecord* rec);
+int PageModeCursorLeft(InstanceRecord* rec);
+int PageModeCursorRight(InstanceRecord* rec, int startedBlock);
+int PageModePageUp(InstanceRecord* rec);
+int PageModePageDown(InstanceRecord* rec);
+int PageModeScrollLineUp(InstanceRecord* rec);
+int PageModeScrollLineDown(InstanceRecord* rec);
+int PageModeScrollColumnRight(InstanceRecord* rec);
+int PageModeScrollColumnLeft(InstanceRecord* rec);
+int PageModeScrollLeftStep(InstanceRecord* rec, int page);
+int PageModeScrollRightStep(InstanceRecord* rec, int page);
+int PageModeScrollHorizontal(InstanceRecord* rec, int position);
