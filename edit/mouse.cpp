@@ -346,11 +346,13 @@ int MouseDragSelect(InstanceRecord* rec, WPARAM keys, LPARAM point, int fromTime
     int prevX = rec->mouseDownX, prevY = rec->mouseDownY;
     KillScrollTimer(rec);
     bool scrolling = fromTimer != 0;
+    bool realMove = false;
     if (!fromTimer) {
         int x = GET_X_LPARAM(point), y = GET_Y_LPARAM(point);
         int quarterChar = rec->textMetrics.tmAveCharWidth / 4;
         int eighthLine = (rec->textMetrics.tmHeight + rec->textMetrics.tmExternalLeading) / 8;
         if (std::abs(x - prevX) > quarterChar || std::abs(y - prevY) > eighthLine) {
+            realMove = true;
             rec->mouseClickOnly = 0;
             rec->selectedObject = 0;
         }
@@ -385,8 +387,9 @@ int MouseDragSelect(InstanceRecord* rec, WPARAM keys, LPARAM point, int fromTime
         rec->stretchHilight = 1;
         rec->hilightCellMode = 0;
         if (rec->hWnd) SetCapture(rec->hWnd);
-        rec->mouseClickOnly = 1;
+        rec->mouseClickOnly = realMove ? 0 : 1;
     }
+    int endLine = rec->mouseLine;
     int endCol = rec->mouseCol;
     int len = Len(rec, rec->mouseLine);
     bool forwards = rec->hilightBegLine < rec->mouseLine ||
@@ -394,23 +397,28 @@ int MouseDragSelect(InstanceRecord* rec, WPARAM keys, LPARAM point, int fromTime
     if (!scrolling && rec->mouseLine != rec->totalLines - 1 && endCol < len && forwards &&
         !(rec->wordWrap && endCol + 1 >= len))
         ++endCol;
+    // Until the mouse really moves the press is a click: the block stays empty.
+    if (rec->mouseClickOnly && !scrolling) {
+        endLine = rec->hilightBegLine;
+        endCol = rec->hilightBegCol;
+    }
     if (rec->stretchHilight && rec->hilightType != SEL_NONE &&
-        (rec->hilightEndLine != rec->mouseLine || rec->hilightEndCol != endCol)) {
+        (rec->hilightEndLine != endLine || rec->hilightEndCol != endCol)) {
         int oldLine = rec->curLine;
-        rec->hilightEndLine = rec->mouseLine;
+        rec->hilightEndLine = endLine;
         rec->hilightEndCol = endCol;
-        bool empty = rec->hilightType == SEL_CHAR_BLOCK && rec->hilightBegLine == rec->mouseLine &&
+        bool empty = rec->hilightType == SEL_CHAR_BLOCK && rec->hilightBegLine == endLine &&
                      rec->hilightBegCol == endCol;
         if (scrolling || empty) {
             // An empty block stays stretched while it repaints, so that it is not dropped.
-            rec->curLine = rec->mouseLine;
+            rec->curLine = endLine;
             rec->curCol = endCol;
             rec->curRow = rec->curLine - rec->beginLine;
             rec->rewrapScope = REWRAP_NONE;
             WholeWindowRepaint(rec);
         } else {
-            PaintRowsBetween(rec, oldLine, rec->mouseLine);
-            rec->curLine = rec->mouseLine;
+            PaintRowsBetween(rec, oldLine, endLine);
+            rec->curLine = endLine;
             rec->curCol = endCol;
             rec->curRow = rec->curLine - rec->beginLine;
             PositionCaret(rec);
