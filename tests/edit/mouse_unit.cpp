@@ -262,3 +262,59 @@ TEST_F(MouseTest, SelectionEndFollowsTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MouseTest, AClickOnAPictureSelectsIt) {
+    Make(1, {"ab*cd" + P});
+    int picture = NewFont(0);
+    rec->fontTable[picture].style |= CSTYLE_PICTURE;
+    SetFormat(0, 2, 1, picture);
+    Down(Point(0, 2));
+    Up(Point(0, 2));
+    EXPECT_EQ(rec->pictureSelected, 1);
+    EXPECT_EQ(rec->hilightType, SEL_CHAR_BLOCK);
+    EXPECT_EQ(rec->hilightBegCol, 2);
+    EXPECT_EQ(rec->hilightEndCol, 3);
+    // A key motion ends the picture selection.
+    Command(CMD_LINE_END);
+    EXPECT_EQ(rec->pictureSelected, 0);
+    EXPECT_EQ(rec->hilightType, SEL_NONE);
+}
+
+TEST_F(MouseTest, ShiftMotionsAtTheDocumentEnd) {
+    Make(1, {"ab" + P, "cdef"});
+    At(1, 1);
+    SetShift(true);
+    Command(CMD_LINE_DOWN);
+    EXPECT_EQ(rec->curCol, 3) << "the block grows to the end of the document";
+    EXPECT_EQ(rec->hilightType, SEL_CHAR_BLOCK);
+    Command(CMD_LINE_UP);
+    EXPECT_EQ(rec->curLine, 1);
+    EXPECT_EQ(rec->curCol, 0);
+    SetShift(false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MouseTest, ReleasingATextDragEndsIt) {
+    Make(0, {"abcdef", "ghijkl", "mn"});
+    Block(SEL_CHAR_BLOCK, 0, 1, 0, 4);
+    Down(Point(0, 2));
+    ASSERT_EQ(rec->textDragging, 1);
+    Move(Point(1, 3));
+    Up(Point(1, 3));
+    EXPECT_EQ(rec->textDragging, 0);
+    // The next drag selects again.
+    rec->hilightType = SEL_NONE;
+    Down(Point(1, 0));
+    Move(Point(1, 3));
+    Up(Point(1, 3));
+    EXPECT_EQ(rec->hilightType, SEL_CHAR_BLOCK);
+    EXPECT_EQ(rec->hilightBegCol, 0);
+    EXPECT_EQ(rec->hilightEndCol, 4);
+}
+
+}  // namespace

@@ -167,3 +167,53 @@ TEST_F(CursorTest, ProtectedBlocksAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+class BlockCheckTest : public CursorTest {
+protected:
+    int Para(uint32_t flags, int auxId = 0) {
+        return FindOrAddParaId(rec, 0, 0, 0, 0, 0, 0, auxId, 0, 0, 0, 0, 0, 0, 0, COLOR_NONE, flags);
+    }
+    void SetParas(const std::vector<int>& paras) {
+        for (int i = 0; i < int(paras.size()); ++i) LineAt(rec, i)->para = paras[i];
+    }
+};
+
+TEST_F(BlockCheckTest, HeaderFooterAndHtmlRules) {
+    struct Case {
+        const char* what;
+        std::vector<int> kinds;  // 0 body, 1 header, 2 header marker line
+        int l1, c1, l2, c2;
+        int html;
+        int refused, message;
+        int endLine, endCol;  // of the block afterwards
+    } cases[] = {
+        {"a section's whole body after its header", {1, 0, 0}, 1, 0, 2, 5, 0, 1, MSG_KEEP_ONE_HDRFTR_LINE, 2, 5},
+        {"part of the body", {1, 0, 0}, 1, 0, 2, 2, 0, 0, 0, 2, 2},
+        {"from a header into the body", {1, 0, 0}, 0, 1, 1, 2, 0, 1, MSG_SELECTION_CROSSES_HDRFTR, 1, 2},
+        {"from the body onto the next header's marker", {0, 2, 1}, 0, 0, 1, 1, 0, 0, 0, 0, 5},
+        {"joining dissimilar HTML paragraphs", {0, 3, 0}, 0, 2, 1, 2, 1, 1, MSG_HTML_PARA_JOIN, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(1, {"aaaa" + std::string(1, PARA), "bbbb" + std::string(1, PARA), "cccc" + std::string(1, PARA)});
+        int header = Para(PFLAG_HEADER), other = Para(0, 7);
+        std::vector<int> paras;
+        for (int k : c.kinds) paras.push_back(k == 0 ? 0 : k == 3 ? other : header);
+        SetParas(paras);
+        for (int i = 0; i < int(c.kinds.size()); ++i)
+            if (c.kinds[i] == 2) LineAt(rec, i)->flags |= LFLAG_HEADER;
+        rec->htmlMode = c.html;
+        Block(SEL_CHAR_BLOCK, c.l1, c.c1, c.l2, c.c2);
+        ResetLastMessage();
+        EXPECT_EQ(CheckBlockDelete(rec, 1), c.refused);
+        EXPECT_EQ(gLastMessageId, c.refused ? c.message : 0);
+        EXPECT_EQ(rec->hilightEndLine, c.endLine);
+        EXPECT_EQ(rec->hilightEndCol, c.endCol);
+        CloseVyr(window, 1);
+        window = nullptr;
+    }
+}
+
+}  // namespace
