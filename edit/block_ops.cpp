@@ -37,9 +37,8 @@ bool TakePiece(InstanceRecord* rec, int line, int col, int count, Piece* piece) 
     piece->lead.assign(count + 1, 0);
     piece->ids.assign(count, 0);
     piece->tags.assign(count, 0);
-    return count == 0 ||
-           GetLineChars(rec, line, col, count, piece->text.data(), piece->lead.data(), piece->ids.data(),
-                        piece->tags.data());
+    return count == 0 || GetLineChars(rec, line, col, count, piece->text.data(), piece->lead.data(), piece->ids.data(),
+                                      piece->tags.data());
 }
 
 bool InsertPiece(InstanceRecord* rec, int line, int col, const Piece& piece) {

@@ -303,7 +303,10 @@ int CursorNextWord(InstanceRecord* rec) {
             if (IsBlank(c)) seenBlank = true;
         }
         if (rec->curLine >= rec->totalLines - 1) {
-            rec->curCol = std::max(rec->curCol, len);
+            // The scan ends at the line end, but never after a closing paragraph mark.
+            bool closed = rec->wordWrap && len > 0 &&
+                          IsParaEndChar(rec, static_cast<unsigned char>(CharAt(rec, rec->curLine, len - 1)));
+            rec->curCol = closed ? len - 1 : std::max(rec->curCol, len);
             break;
         }
         rec->curCol = 0;

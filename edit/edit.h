@@ -263,7 +263,7 @@ constexpr int BORDER_HANDLE_TWIPS = 60;
 // Positions and coordinates.
 int AbsToRowCol(InstanceRecord* rec, int pos, int* line, int* col);
 
-// Cursor motion and scrolling (more of them).
+// Cursor motion and scrolling.
 int BeginKeySelection(InstanceRecord* rec);
 int CursorPrevWord(InstanceRecord* rec, int reposition);
 int ScrollColumnLeft(InstanceRecord* rec);

@@ -392,8 +392,8 @@ int MouseDragSelect(InstanceRecord* rec, WPARAM keys, LPARAM point, int fromTime
     int endLine = rec->mouseLine;
     int endCol = rec->mouseCol;
     int len = Len(rec, rec->mouseLine);
-    bool forwards = rec->hilightBegLine < rec->mouseLine ||
-                    (rec->hilightBegLine == rec->mouseLine && endCol >= rec->hilightBegCol);
+    bool forwards =
+        rec->hilightBegLine < rec->mouseLine || (rec->hilightBegLine == rec->mouseLine && endCol >= rec->hilightBegCol);
     if (!scrolling && rec->mouseLine != rec->totalLines - 1 && endCol < len && forwards &&
         !(rec->wordWrap && endCol + 1 >= len))
         ++endCol;
@@ -407,8 +407,8 @@ int MouseDragSelect(InstanceRecord* rec, WPARAM keys, LPARAM point, int fromTime
         int oldLine = rec->curLine;
         rec->hilightEndLine = endLine;
         rec->hilightEndCol = endCol;
-        bool empty = rec->hilightType == SEL_CHAR_BLOCK && rec->hilightBegLine == endLine &&
-                     rec->hilightBegCol == endCol;
+        bool empty =
+            rec->hilightType == SEL_CHAR_BLOCK && rec->hilightBegLine == endLine && rec->hilightBegCol == endCol;
         if (scrolling || empty) {
             // An empty block stays stretched while it repaints, so that it is not dropped.
             rec->curLine = endLine;
@@ -476,8 +476,7 @@ int SelectTableCells(InstanceRecord* rec, int line, int restart, int repaint) {
     if (top <= 0 || bottom <= 0 || top >= rec->cellCount || bottom >= rec->cellCount) return 1;
     for (int k = 1; k < rec->cellTable[top].colSpan && rec->cellTable[bottom].nextCell > 0; ++k)
         bottom = rec->cellTable[bottom].nextCell;
-    int saved[5] = {rec->hilightType, rec->hilightBegLine, rec->hilightBegCol, rec->hilightEndLine,
-                    rec->hilightEndCol};
+    int saved[5] = {rec->hilightType, rec->hilightBegLine, rec->hilightBegCol, rec->hilightEndLine, rec->hilightEndCol};
     if (restart || rec->hilightType != SEL_CHAR_BLOCK) {
         rec->hilightType = SEL_CHAR_BLOCK;
         rec->hilightBegLine = std::clamp(rec->cellTable[top].firstLine, 0, rec->totalLines - 1);
@@ -536,7 +535,8 @@ int SelectCurWord(InstanceRecord* rec) {
         ++end;
     }
     // The document's last word does not take a closing paragraph mark.
-    if (rec->curLine == rec->totalLines - 1 && end == len && IsParaEndChar(rec, static_cast<unsigned char>(text[len - 1])))
+    if (rec->curLine == rec->totalLines - 1 && end == len &&
+        IsParaEndChar(rec, static_cast<unsigned char>(text[len - 1])))
         --end;
     if (end <= begin) return 1;
     rec->hilightType = SEL_CHAR_BLOCK;
@@ -613,7 +613,8 @@ int SetMouseCursor(InstanceRecord* rec, LPARAM point, int flag) {
             shape = gCursors[CURSOR_HYPERLINK];
         } else {
             int rowTop = gCursorGeometry.lineToPixY(rec, line);
-            bool offRows = !InsideText(rec) || doc.y < rowTop || doc.y >= rowTop + gCursorGeometry.scrLineHeight(rec, line);
+            bool offRows =
+                !InsideText(rec) || doc.y < rowTop || doc.y >= rowTop + gCursorGeometry.scrLineHeight(rec, line);
             bool leftOfText = doc.x < gCursorGeometry.getLineX(rec, line) && rec->mouseCol == 0;
             bool arrow = rec->readOnly || offRows || leftOfText || IsMouseInSelection(rec);
             if (!arrow && rec->mouseCol < Len(rec, line)) {

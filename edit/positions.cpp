@@ -32,9 +32,9 @@ int RowsThatFit(InstanceRecord* rec) {
 
 }  // namespace
 
-const CursorGeometry kLayoutGeometry = {ColToPix,     PixToCol,         PixToColEx,
-                                        PixToLine,    LineToPixY,       GetLineX,
-                                        GetScrLineHeightOnly, GetLineFontHeightOnly, FramePaintedLast};
+const CursorGeometry kLayoutGeometry = {ColToPix,        PixToCol, PixToColEx,           PixToLine,
+                                        LineToPixY,      GetLineX, GetScrLineHeightOnly, GetLineFontHeightOnly,
+                                        FramePaintedLast};
 CursorGeometry gCursorGeometry = kLayoutGeometry;
 
 int RowColToAbs(InstanceRecord* rec, int line, int col) {

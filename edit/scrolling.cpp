@@ -129,11 +129,21 @@ int ScrollHorizontal(InstanceRecord* rec, int code, int position) {
         int x = rec->winOrgX;
         int m = GetFontCharWidth(rec, 0, 1, 'M', 0);
         switch (code) {
-            case 'L': x -= rec->textWidth / 2; break;
-            case 'l': x -= m; break;
-            case 'R': x += rec->textWidth / 2; break;
-            case 'r': x += m; break;
-            default: x = int(static_cast<long long>(position) * range / SCROLL_RANGE); break;
+            case 'L':
+                x -= rec->textWidth / 2;
+                break;
+            case 'l':
+                x -= m;
+                break;
+            case 'R':
+                x += rec->textWidth / 2;
+                break;
+            case 'r':
+                x += m;
+                break;
+            default:
+                x = int(static_cast<long long>(position) * range / SCROLL_RANGE);
+                break;
         }
         return MoveViewX(rec, std::clamp(x, 0, range));
     }

@@ -312,7 +312,8 @@ int BlockHasProtectedText(InstanceRecord* rec, int report) {
         if (IsPackedFormat(rl)) {
             found = from < to && IsProtectedId(rec, rl->cfmt.packed.id);
         } else {
-            for (int col = std::max(from, 0); col < to && !found; ++col) found = IsProtectedId(rec, GetCharFormatId(rec, line, col));
+            for (int col = std::max(from, 0); col < to && !found; ++col)
+                found = IsProtectedId(rec, GetCharFormatId(rec, line, col));
         }
         if (found) {
             if (report) ReportError(rec, MSG_SELECTION_PROTECTED, MessageText(MSG_TEXT_PROTECTED));

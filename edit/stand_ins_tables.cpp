@@ -3,8 +3,7 @@
 
 int IsSameTable(InstanceRecord* rec, int cellA, int cellB) { return 0; }
 int IsCellBlock(InstanceRecord* rec) { return 0; }
-int AdjustCellBlockSelection(InstanceRecord* rec, int* begLine, int* begCol, int* endLine, int* endCol,
-                             int moveCaret) {
+int AdjustCellBlockSelection(InstanceRecord* rec, int* begLine, int* begCol, int* endLine, int* endCol, int moveCaret) {
     return 0;
 }
 int SelectPrevCell(InstanceRecord* rec) { return 1; }

@@ -58,9 +58,8 @@ inline int FixedHeight(InstanceRecord* rec, int line) {
     return it == TallLines().end() ? ROW_H : it->second;
 }
 
-const CursorGeometry kFixedGeometry = {FixedColToPix,  FixedPixToCol, FixedPixToColEx,
-                                       FixedPixToLine, FixedLineToPixY, FixedLineX,
-                                       FixedHeight,    FixedHeight,   FixedLastShown};
+const CursorGeometry kFixedGeometry = {FixedColToPix, FixedPixToCol, FixedPixToColEx, FixedPixToLine, FixedLineToPixY,
+                                       FixedLineX,    FixedHeight,   FixedHeight,     FixedLastShown};
 
 class CursorTest : public UnitControlTest {
 protected:
@@ -141,13 +140,14 @@ protected:
     }
     // Client point of the left edge of a column (plus dx) in the middle of its row.
     LPARAM Point(int line, int col, int dx = 1) const {
-        return MAKELPARAM(TEXT_LEFT + col * CHAR_W + dx - rec->winOrgX, TEXT_TOP + (line - rec->beginLine) * ROW_H + ROW_H / 2);
+        return MAKELPARAM(TEXT_LEFT + col * CHAR_W + dx - rec->winOrgX,
+                          TEXT_TOP + (line - rec->beginLine) * ROW_H + ROW_H / 2);
     }
 
     int NewFont(uint32_t style) {
         rec->searchExistingFonts = 0;
-        return FindOrCreateFont(rec, rec->hdcWindow, 0, "Arial", 12, style, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1, 0, 0,
-                                0);
+        return FindOrCreateFont(rec, rec->hdcWindow, 0, "Arial", 12, style, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 1, 0,
+                                0, 0);
     }
     void SetFormat(int line, int column, int count, int formatId) {
         std::vector<uint16_t> ids(count, uint16_t(formatId));

@@ -226,3 +226,16 @@ TEST_F(CursorTest, CtrlBackspaceDeletesThePreviousWord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CursorTest, NoPlaceAfterTheDocumentsClosingMark) {
+    Make(1, {"ab" + std::string(1, PARA)});
+    At(0, 2);
+    Command(CMD_CHAR_RIGHT);
+    EXPECT_EQ(rec->curCol, 2);
+    Command(CMD_NEXT_WORD);
+    EXPECT_EQ(rec->curCol, 2) << "nothing follows the mark";
+}
+
+}  // namespace

@@ -195,7 +195,8 @@ TEST_F(MouseTest, PressingInABlockStartsATextDrag) {
     rec->flags &= ~FLAG_NO_TEXT_DRAG;
 
     // The drag shows whether the drop lands; held still below the end it stops scrolling.
-    SetFocus(window);
+    // (With the hand cursor on, the shape follows the mouse whether or not the control has the focus.)
+    rec->hyperlinkCursor = 1;
     Block(SEL_CHAR_BLOCK, 0, 1, 0, 4);
     rec->textDragging = 1;
     Move(Point(1, 1), 0);
@@ -221,7 +222,7 @@ TEST_F(MouseTest, HotAreasTakeThePressAndShapeTheCursor) {
     EXPECT_EQ(handle, 0);
     EXPECT_EQ(HitTestDragObjects(rec, POINT{55, 10}, &index, &handle), 0) << "60 twips either side";
     EXPECT_EQ(index, -1);
-    SetFocus(window);
+    rec->hyperlinkCursor = 1;
     rec->trackMouseCursor = 1;
     LPARAM onBorder = MAKELPARAM(TEXT_LEFT + 50, TEXT_TOP + 10);
     Move(onBorder, 0);

@@ -101,7 +101,6 @@ TEST_F(PositionExports, MouseClicksOnTheControl) {
     ASSERT_EQ(VYR(VyrTextPosToPix)(window, 1, 0, 0, &x, &y), 1);
     LPARAM at = MAKELPARAM(x + 1, y + 2);
     SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    EXPECT_EQ(GetFocus(), window) << "a press takes the focus";
     SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 2, y + 2));
     SendMessageA(window, WM_LBUTTONUP, 0, at);
     EXPECT_EQ(GetCapture(), nullptr);

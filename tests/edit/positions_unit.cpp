@@ -8,8 +8,8 @@ TEST_F(CursorTest, AbsolutePositionsCountLineEndsOnlyInTextMode) {
     };
     Make(0, {"abc", "de", ""});
     // Text mode: each line ends with an implicit CR LF; past the end is the LF.
-    for (const Case& c : {Case{0, 0, 0}, Case{1, 0, 5}, Case{0, 9, 4}, Case{0, 3, 3}, Case{2, 0, 9}, Case{-3, -2, 0},
-                          Case{9, 0, 9}}) {
+    for (const Case& c :
+         {Case{0, 0, 0}, Case{1, 0, 5}, Case{0, 9, 4}, Case{0, 3, 3}, Case{2, 0, 9}, Case{-3, -2, 0}, Case{9, 0, 9}}) {
         SCOPED_TRACE(testing::Message() << c.line << "," << c.col);
         EXPECT_EQ(RowColToAbs(rec, c.line, c.col), c.abs);
     }
@@ -68,7 +68,8 @@ TEST_F(CursorTest, SetAndGetCursorPosition) {
     }
     SetVyrCursorPos(window, 2, 1, 1);
     EXPECT_EQ(rec->cursorLive, 1) << "a placed cursor is live again";
-    EXPECT_TRUE(PeekMessageA(&msg, window, WM_CTL_WAKEUP, WM_CTL_WAKEUP, PM_REMOVE)) << "the after-message work follows";
+    EXPECT_TRUE(PeekMessageA(&msg, window, WM_CTL_WAKEUP, WM_CTL_WAKEUP, PM_REMOVE))
+        << "the after-message work follows";
 }
 
 TEST_F(CursorTest, SetCursorPastTheEndInTextModeStandsAfterTheLastCharacter) {
@@ -100,7 +101,8 @@ TEST_F(CursorTest, TextPositionsAndPixelsOfEachKind) {
     EXPECT_EQ(y, 2 * ROW_H);
 
     int line = -1, col = 0;
-    ASSERT_EQ(VyrPixToTextPos(window, POS_CLIENT, TEXT_LEFT + 3 * CHAR_W - 8 + 2, TEXT_TOP + 2 * ROW_H + 3, &line, &col), 1);
+    ASSERT_EQ(
+        VyrPixToTextPos(window, POS_CLIENT, TEXT_LEFT + 3 * CHAR_W - 8 + 2, TEXT_TOP + 2 * ROW_H + 3, &line, &col), 1);
     EXPECT_EQ(line, 2);
     EXPECT_EQ(col, 3);
     ASSERT_EQ(VyrPixToTextPos(window, POS_SCREEN, screen.x + 2, screen.y + 3, &line, &col), 1);
