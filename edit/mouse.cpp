@@ -122,6 +122,29 @@ void PaintRowsBetween(InstanceRecord* rec, int from, int to) {
     rec->syncPagesEnabled = 1;
 }
 
+// Page mode: the select zone at the top of a first-row cell, and the page
+// the mouse is over among the two shown.
+void PageModeMouseZones(InstanceRecord* rec, int line, POINT doc, int pageSwitch) {
+    const LineRecord* rl = LineAt(rec, line);
+    int frame = GetLineFrame(rec, line);
+    if (InsideText(rec) && rl && rl->cell > 0 && rec->cellTable && rl->cell < rec->cellCount && frame >= 0 &&
+        rec->textFrameTable) {
+        const CellRecord& cell = rec->cellTable[rl->cell];
+        const TextFrame& box = rec->textFrameTable[frame];
+        int zone = MulDiv(60, rec->resY, 1440);
+        if (cell.firstLine == line && IsTableStartRow(rec, cell.row) && doc.x >= box.screenX &&
+            doc.x < box.screenX + box.screenWidth && doc.y >= box.screenY && doc.y < box.screenY + zone)
+            rec->paintState |= PSTATE_CELL_SELECT_ZONE;
+    }
+    if (!pageSwitch || !rec->pageTable || rec->firstShownPage < 0 || rec->firstShownPage >= rec->pageCount) return;
+    int first = rec->firstShownPage;
+    int height = rec->pageTable[first].screenHeight;
+    if (rec->curPage == first && doc.y > height && first + 1 < rec->pageCount)
+        rec->curPage = first + 1;
+    else if (rec->curPage == first + 1 && doc.y <= height)
+        rec->curPage = first;
+}
+
 }  // namespace
 
 int KillScrollTimer(InstanceRecord* rec) {
@@ -214,6 +237,7 @@ int MouseToTextPos(InstanceRecord* rec, LPARAM point, int pageSwitch) {
     x = std::max<int>(x, text.left);
     POINT doc = DocPoint(rec, x, y);
     int line = std::clamp(gCursorGeometry.pixToLine(rec, doc.x, doc.y), 0, rec->totalLines - 1);
+    if (rec->pageMode) PageModeMouseZones(rec, line, doc, pageSwitch);
     if (!rec->pageMode && line > gCursorGeometry.lastPaintedLine(rec)) rec->autoScrollDir = AUTOSCROLL_BOTTOM;
     int len = Len(rec, line);
     bool onScreen = line >= rec->beginLine && line < rec->beginLine + rec->winHeightRows;

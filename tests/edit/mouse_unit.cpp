@@ -319,3 +319,29 @@ TEST_F(MouseTest, ReleasingATextDragEndsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MouseTest, InPageModeTheMouseChoosesTheShownPage) {
+    Make(1, {"ab" + P, "cd" + P});
+    PageInfo pages[2] = {};
+    pages[0].screenHeight = pages[1].screenHeight = 40;
+    PageInfo* savedTable = rec->pageTable;
+    int savedCount = rec->pageCount;
+    rec->pageTable = pages;
+    rec->pageCount = 2;
+    rec->pageMode = 1;
+    rec->firstShownPage = 0;
+    rec->curPage = 0;
+    MouseToTextPos(rec, MAKELPARAM(TEXT_LEFT + 2, TEXT_TOP + 50), 0);
+    EXPECT_EQ(rec->curPage, 0) << "only where the caller lets the page change";
+    MouseToTextPos(rec, MAKELPARAM(TEXT_LEFT + 2, TEXT_TOP + 50), 1);
+    EXPECT_EQ(rec->curPage, 1) << "below the first shown page";
+    MouseToTextPos(rec, MAKELPARAM(TEXT_LEFT + 2, TEXT_TOP + 10), 1);
+    EXPECT_EQ(rec->curPage, 0) << "back within the first";
+    rec->pageMode = 0;
+    rec->pageTable = savedTable;
+    rec->pageCount = savedCount;
+}
+
+}  // namespace
