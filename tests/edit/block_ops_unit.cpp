@@ -94,6 +94,7 @@ TEST_F(CursorTest, CopyingCharacterBlocks) {
         {"moved forwards on its line", {"abc def"}, 0, 0, 0, 4, 0, 7, 1, {"defabc "}, 0, 3},
         {"moved back on its line", {"abc def"}, 0, 4, 0, 7, 0, 0, 1, {"defabc "}, 0, 0},
         {"moved over lines", {"ab", "cd", "ef"}, 0, 1, 1, 1, 2, 1, 1, {"ad", "eb", "cf"}, 1, 1},
+        {"moved back over lines", {"abcdef", "ghij"}, 0, 3, 1, 2, 0, 1, 1, {"adef", "ghbcij"}, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,6 +113,16 @@ TEST_F(CursorTest, CopyingCharacterBlocks) {
         CloseVyr(window, 1);
         window = nullptr;
     }
+}
+
+TEST_F(CursorTest, MovingParagraphText) {
+    Make(1, {"ab" + P, "cd" + P, "ef" + P});
+    Block(SEL_CHAR_BLOCK, 0, 1, 1, 1);
+    At(2, 1);
+    Command(CMD_MOVE_LINE_BLOCK);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"ad" + P, "eb" + P, "cf" + P}));
+    EXPECT_EQ(rec->curLine, 1);
+    EXPECT_EQ(rec->curCol, 1);
 }
 
 TEST_F(CursorTest, CopyingLineBlocks) {
