@@ -639,13 +639,20 @@ int SetMouseCursor(InstanceRecord* rec, LPARAM point, int flag) {
             int rowTop = gCursorGeometry.lineToPixY(rec, line);
             bool offRows =
                 !InsideText(rec) || doc.y < rowTop || doc.y >= rowTop + gCursorGeometry.scrLineHeight(rec, line);
-            bool leftOfText = doc.x < gCursorGeometry.getLineX(rec, line) && rec->mouseCol == 0;
-            bool arrow = rec->readOnly || offRows || leftOfText || IsMouseInSelection(rec);
+            // The indents are measured within the line's frame.
+            ParaFormat para = LineParaFormat(rec, line);
+            const LineRecord* rl = LineAt(rec, line);
+            int frame = GetLineFrame(rec, line);
+            int frameX = rec->pageMode && frame >= 0 && rec->textFrameTable ? rec->textFrameTable[frame].screenX : 0;
+            int firstX = para.leftIndentPx + (rl && (rl->flags & LFLAG_PARA_FIRST) ? para.firstIndentPx : 0);
+            bool leftOfIndent = doc.x - frameX < std::min(para.leftIndentPx, firstX);
+            bool rightOfIndent = doc.x - frameX > GetWrapWidth(rec, line, -1) - para.rightIndentPx;
+            bool arrow = rec->readOnly || offRows || leftOfIndent || IsMouseInSelection(rec);
             if (!arrow && rec->mouseCol < Len(rec, line)) {
                 const FontEntry* entry = FontAt(rec, GetCharFormatId(rec, line, rec->mouseCol));
                 arrow = entry && (entry->style & (CSTYLE_PROTECT | CSTYLE_PICTURE));
             }
-            if (!arrow && doc.x > GetWrapWidth(rec, line, -1)) arrow = true;
+            if (rightOfIndent) arrow = true;
             shape = arrow ? LoadCursorA(nullptr, IDC_ARROW) : LoadCursorA(nullptr, IDC_IBEAM);
         }
     } else {

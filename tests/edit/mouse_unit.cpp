@@ -234,6 +234,14 @@ TEST_F(MouseTest, HotAreasTakeThePressAndShapeTheCursor) {
     Up(onBorder);
     Move(MAKELPARAM(TEXT_LEFT + 2 * CHAR_W, TEXT_TOP + 2), 0);
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_IBEAM));
+
+    // Left of the paragraph's left indent the mouse shows the arrow.
+    LineAt(rec, 1)->para = FindOrAddParaId(rec, 0, 600, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, COLOR_NONE, 0);
+    ASSERT_GT(LineParaFormat(rec, 1).leftIndentPx, 2 * CHAR_W);
+    Move(MAKELPARAM(TEXT_LEFT + 2 * CHAR_W, TEXT_TOP + ROW_H + 2), 0);
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
+    Move(MAKELPARAM(TEXT_LEFT + 1, TEXT_TOP + 3 * ROW_H), 0);
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW)) << "below the text rows";
 }
 
 TEST_F(MouseTest, LineBlockCommand) {
