@@ -173,3 +173,8 @@ int ToggleRuler(InstanceRecord* rec);
 int ToggleParaMarker(InstanceRecord* rec);
 // Percent 25..200; -1 asks in "ZoomParam".
 extern "C" int WINAPI VyrSetZoom(HWND window, int percent);
+
+// Redraws the page, line and column numbers of the status ribbon.
+int UpdateStatusRibbon(InstanceRecord* rec);
+// A free, zeroed drag-object slot; -1 when none can be had.
+int AllocDragObject(InstanceRecord* rec);

@@ -46,6 +46,9 @@ struct MouseState {
     int autoScrollDir;
     int wrapBufSize;  // characters of the word-wrap buffers
     int wrapLineStep;
+    int autoScrollDist;  // pixels of the point outside the text area
+    int curDragHandle;
+    int mouseClickOnly;  // the button went down and the mouse has not really moved
 };
 
 struct MotionState {
@@ -64,6 +67,10 @@ struct Selection {
     int stretchHilight;
     int paintingHilight;
     int scrollTimerOn;  // the drag auto-scroll timer runs
+    int hilightCellMode;
+    int keepEndAtLineStart;
+    HGLOBAL textSelHandle;  // the text last handed to the host, and its length + 1
+    int textSelLength;
 };
 
 struct UndoRing {
@@ -274,20 +281,106 @@ int SplitLineText(InstanceRecord* rec, int line, int column, int indent);
 // 1 when no blank stands before the cursor on its line.
 int IsFirstWordOfLine(InstanceRecord* rec);
 
-// Calls into the positions, selection, buffer insertion, tags and links.
-// Line and column of an absolute position.
-int AbsToRowCol(InstanceRecord* rec, int pos, int* line, int* col);
-int BeginKeySelection(InstanceRecord* rec);
+// Calls into the tags and links.
 extern "C" int WINAPI VyrDeleteBlock(HWND window, int repaint);
-int DeleteCharBlock(InstanceRecord* rec, int setCursor, int repaint);
 int MoveTagToNextChar(InstanceRecord* rec, int line, int column);
 int IsSoleLinkChar(InstanceRecord* rec, int line, int column);
-int IsHypertextFont(InstanceRecord* rec, int formatId);
 int SkipHiddenForward(InstanceRecord* rec);
 extern "C" int WINAPI VyrDeleteHypertext(HWND window, int repaint);
+// The line geometry the cursor, selection and mouse routines read goes
+// through one table, so that tests can give every character and row a fixed
+// size.
+struct CursorGeometry {
+    int (*colToPix)(InstanceRecord* rec, int column, int line, int mode);
+    int (*pixToCol)(InstanceRecord* rec, int x, int line);
+    int (*pixToColEx)(InstanceRecord* rec, int x, int y, int line);
+    int (*pixToLine)(InstanceRecord* rec, int x, int y);
+    int (*lineToPixY)(InstanceRecord* rec, int line);
+    int (*getLineX)(InstanceRecord* rec, int line);
+    int (*scrLineHeight)(InstanceRecord* rec, int line);
+    int (*lineFontHeight)(InstanceRecord* rec, int line);
+    // The last line shown in the window (frame 0's last painted line).
+    int (*lastPaintedLine)(InstanceRecord* rec);
+};
+extern CursorGeometry gCursorGeometry;
+extern const CursorGeometry kLayoutGeometry;
 
 // Motion codes (`motionCode`).
 constexpr int MOTION_FORWARD = 1;
 constexpr int MOTION_BACK = 2;
 constexpr int MOTION_UP = 3;
 constexpr int MOTION_DOWN = 4;
+
+// Auto-scroll directions (`autoScrollDir`).
+constexpr int AUTOSCROLL_NONE = ' ';
+constexpr int AUTOSCROLL_LEFT = 'L';
+constexpr int AUTOSCROLL_RIGHT = 'R';
+constexpr int AUTOSCROLL_TOP = 'T';
+constexpr int AUTOSCROLL_BOTTOM = 'B';
+constexpr UINT DRAG_SCROLL_MS = 40;
+
+// Pixel kinds of the position exports.
+constexpr int POS_SCREEN = 0;
+constexpr int POS_CLIENT = 1;
+constexpr int POS_TEXT = 2;
+
+// Mouse cursors of gCursors, in resource order.
+enum MouseCursorSlot : int {
+    CURSOR_TABLE_BORDER = 0,
+    CURSOR_TABLE_SELECT = 1,
+    CURSOR_TAB = 2,
+    CURSOR_HYPERLINK = 3,
+    CURSOR_PLUS = 4,
+    CURSOR_DRAG_IN = 5,
+    CURSOR_DRAG_OUT = 6,
+};
+
+// Drag-object kinds hit-tested by the mouse.
+constexpr int DRAG_PICTURE_HANDLE = 1;
+constexpr int DRAG_FRAME_HANDLE = 2;
+constexpr int DRAG_FRAME_MOVE = 3;
+constexpr int DRAG_INDENT_FIRST = 5;
+constexpr int DRAG_INDENT_LAST = 7;
+constexpr int DRAG_TAB_MARKER = 8;
+constexpr int DRAG_CELL_BORDER = 9;
+constexpr int DRAG_ROW_EDGE = 10;
+constexpr int BORDER_HANDLE_TWIPS = 60;
+
+// Positions and coordinates.
+int AbsToRowCol(InstanceRecord* rec, int pos, int* line, int* col);
+
+// Cursor motion and scrolling.
+int BeginKeySelection(InstanceRecord* rec);
+int CursorPrevWord(InstanceRecord* rec, int reposition);
+int ScrollColumnLeft(InstanceRecord* rec);
+int ScrollColumnRight(InstanceRecord* rec);
+// Scrolls horizontally so that the cursor column is in view (every repaint).
+void ScrollCursorIntoView(InstanceRecord* rec);
+
+// Selection and blocks.
+int IsWholeDocBlock(InstanceRecord* rec);
+// 1 when the block may not be deleted; with report the refusal is reported.
+int CheckBlockDelete(InstanceRecord* rec, int report);
+int DeleteBlock(InstanceRecord* rec, int repaint);
+int DeleteLineBlock(InstanceRecord* rec, int repaint);
+int DeleteCharBlock(InstanceRecord* rec, int setCursor, int repaint);
+int CopyLineBlock(InstanceRecord* rec, int move);
+int CopyCharBlock(InstanceRecord* rec, int move);
+// Each output may be null.
+int GetBlockRange(InstanceRecord* rec, int* begLine, int* begCol, int* endLine, int* endCol);
+
+// Mouse.
+int MouseToTextPos(InstanceRecord* rec, LPARAM point, int pageSwitch);
+int MouseDragSelect(InstanceRecord* rec, WPARAM keys, LPARAM point, int fromTimer);
+// One step by autoScrollDir (repeated during a text drag); 0 inside the text area.
+int AutoScrollDrag(InstanceRecord* rec);
+int HitTestDragObjects(InstanceRecord* rec, POINT point, int* index, int* handle);
+int AddBorderDragObject(InstanceRecord* rec, int kind, int target, int x, int y0, int y1);
+int IsMouseInSelection(InstanceRecord* rec);
+int SelectTableCells(InstanceRecord* rec, int line, int restart, int repaint);
+int FixSelectionEnd(InstanceRecord* rec);
+
+// Hyperlinks: the host's reply to a click on link text (clickKind 0 single,
+// 1 double); 0 when there is no link at the cursor.
+int NotifyHypertext(InstanceRecord* rec, int clickKind);
+int IsHypertextFont(InstanceRecord* rec, int formatId);

@@ -477,6 +477,28 @@ int WINAPI VyrGetLineInfo(HWND window, int line, int* paraId, int* cellId, int* 
                           int* height, DWORD* lineFlags, DWORD* infoFlags);
 /* Undo: empties the undo ring. */
 int WINAPI VyrFlushUndo(HWND window);
+/* Positions: an absolute position counts the characters of the earlier lines
+   (plus 2 per line in text mode).  A negative column makes the line argument
+   an absolute position; -1 in an in/out column asks for one.  Pixel kinds:
+   0 screen, 1 client, 2 text area. */
+int WINAPI VyrRowColToAbs(HWND window, int line, int col);
+int WINAPI VyrAbsToRowCol(HWND window, int pos, int* line, int* col);
+int WINAPI SetVyrCursorPos(HWND window, int line, int col, int repaint);
+int WINAPI GetVyrCursorPos(HWND window, int* line, int* col);
+int WINAPI VyrTextPosToPix(HWND window, int kind, int line, int col, int* x, int* y);
+int WINAPI VyrPixToTextPos(HWND window, int kind, int x, int y, int* line, int* col);
+int WINAPI VyrPosLineAtTop(HWND window, int line, int atTop);
+
+/* Selection and blocks.  VyrGetTextSel returns a global handle the caller
+   frees; VyrGetWordCount flags: 1 selection only, 2 headers and footers,
+   4 hidden text (-1 for an empty block). */
+int WINAPI SelectVyrText(HWND window, int firstLine, int firstCol, int lastLine, int lastCol, int repaint);
+int WINAPI DeselectVyrText(HWND window, int repaint);
+int WINAPI VyrNormalizeBlock(HWND window);
+int WINAPI VyrDeleteBlock(HWND window, int repaint);
+HGLOBAL WINAPI VyrGetTextSel(HWND window, int* size);
+int WINAPI VyrGetWordCount(HWND window, int flags);
+int WINAPI VyrLineSelected(HWND window, int line);
 
 #ifdef __cplusplus
 }

@@ -14,7 +14,9 @@ int CopyFromClipboard(InstanceRecord* rec, UINT format) {
     return 1;
 }
 
+// Until blocks move through RTF a drop moves nothing; the drag itself ends.
 int DropDraggedBlock(InstanceRecord* rec) {
     NoteCall(__func__);
+    rec->textDragging = 0;
     return 1;
 }

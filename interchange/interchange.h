@@ -48,3 +48,7 @@ int DropDraggedBlock(InstanceRecord* rec);
 int OpenNewFile(InstanceRecord* rec, const char* fileName);
 int RunOpenFileDialog(InstanceRecord* rec);
 int RunSaveAsDialog(InstanceRecord* rec);
+
+// commandId 628 cuts, any other copies; without the clipboard the plain text
+// is only left in textSelHandle and textSelLength.
+int CopyToClipboard(InstanceRecord* rec, int commandId, int toClipboard);

@@ -309,3 +309,20 @@ int SetTextClipRegion(InstanceRecord* rec);
 int ResetClipRegion(InstanceRecord* rec);
 // The Delete key with a frame or drawing object selected.
 int DeleteCurFrame(InstanceRecord* rec);
+int SyncDisplayedPages(InstanceRecord* rec);
+int GetPageScreenWidth(InstanceRecord* rec);
+
+// Page-mode cursor motion and scrolling.
+int PageModeCursorUp(InstanceRecord* rec);
+int PageModeCursorDown(InstanceRecord* rec);
+int PageModeCursorLeft(InstanceRecord* rec);
+int PageModeCursorRight(InstanceRecord* rec, int startedBlock);
+int PageModePageUp(InstanceRecord* rec);
+int PageModePageDown(InstanceRecord* rec);
+int PageModeScrollLineUp(InstanceRecord* rec);
+int PageModeScrollLineDown(InstanceRecord* rec);
+int PageModeScrollColumnRight(InstanceRecord* rec);
+int PageModeScrollColumnLeft(InstanceRecord* rec);
+int PageModeScrollLeftStep(InstanceRecord* rec, int page);
+int PageModeScrollRightStep(InstanceRecord* rec, int page);
+int PageModeScrollHorizontal(InstanceRecord* rec, int position);

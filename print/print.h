@@ -82,3 +82,9 @@ int RunPageSetupDialog(InstanceRecord* rec);
 extern "C" int WINAPI VyrPrintOptions(HWND window);
 // Enters or leaves print preview.
 extern "C" int WINAPI VyrPrintPreviewMode(HWND window, int showBar);
+
+// Print preview scrolling: by a window (page 1) or a sixth of it.
+int PreviewScrollUp(InstanceRecord* rec, int page);
+int PreviewScrollDown(InstanceRecord* rec, int page);
+int PreviewScrollLeft(InstanceRecord* rec, int page);
+int PreviewScrollRight(InstanceRecord* rec, int page);

@@ -108,3 +108,17 @@ int ToggleTableGrid(InstanceRecord* rec);
 
 // Selects the cell after the cursor's cell; its result.
 int SelectNextCell(InstanceRecord* rec);
+// Whether two cells lie in one table (0 when either is 0).
+int IsSameTable(InstanceRecord* rec, int cellA, int cellB);
+// The selection is a block of whole cells of one table.
+int IsCellBlock(InstanceRecord* rec);
+// Widens a character block to whole cells; 1 when it changed.
+int AdjustCellBlockSelection(InstanceRecord* rec, int* begLine, int* begCol, int* endLine, int* endCol,
+                             int moveCaret);
+int SelectPrevCell(InstanceRecord* rec);
+int IsTableStartRow(InstanceRecord* rec, int row);
+int IsTableEndRow(InstanceRecord* rec, int row);
+// Column of a cell counted with the spans of the cells before it in its row.
+int GetCellColumn(InstanceRecord* rec, int cell);
+// The cell of a row that covers a column; 0 when none.
+int GetCellAtColumn(InstanceRecord* rec, int row, int column);

@@ -102,7 +102,8 @@ TEST_F(TextCaseUnit, RepaintsWhenAsked) {
 
 TEST_F(TextCaseUnit, RefusedCasesChangeNothing) {
     PutText(0, "abc def", 0);
-    SetFormat(0, 4, 1, fnoteRef);
+    // A footnote mark that runs to the document's end cannot be delimited.
+    SetFormat(0, 4, 3, fnoteRef);
     struct Case {
         const char* what;
         int type, begCol, endCol;
@@ -110,7 +111,7 @@ TEST_F(TextCaseUnit, RefusedCasesChangeNothing) {
     } cases[] = {
         {"no selection", SEL_NONE, 0, 3, SEL_NONE},
         {"empty block", SEL_CHAR_BLOCK, 2, 2, SEL_NONE},
-        {"block ending on a footnote mark", SEL_CHAR_BLOCK, 0, 5, SEL_CHAR_BLOCK},
+        {"block ending on an undelimited footnote mark", SEL_CHAR_BLOCK, 0, 5, SEL_CHAR_BLOCK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
