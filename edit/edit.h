@@ -303,6 +303,9 @@ struct CursorGeometry {
     int (*lastPaintedLine)(InstanceRecord* rec);
 };
 extern CursorGeometry gCursorGeometry;
+// Tests set this: every absolute position is then also counted from the top
+// and a difference from the cached count ends the process.
+extern bool gCheckPositionCache;
 extern const CursorGeometry kLayoutGeometry;
 
 // Motion codes (`motionCode`).

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "display/display.h"
 #include "edit/edit.h"
@@ -36,12 +38,35 @@ const CursorGeometry kLayoutGeometry = {ColToPix,        PixToCol, PixToColEx,  
                                         LineToPixY,      GetLineX, GetScrLineHeightOnly, GetLineFontHeightOnly,
                                         FramePaintedLast};
 CursorGeometry gCursorGeometry = kLayoutGeometry;
+bool gCheckPositionCache = false;
+
+// Start of `line` as an absolute position.  The walk starts at the cached
+// line when that lies at or before it, so typing on one line costs no walk
+// over the whole document.
+static int LineStartPos(InstanceRecord* rec, int line, int k) {
+    if (rec->absCacheEndWidth != k || rec->absCacheLine > line || rec->absCacheLine >= rec->totalLines) {
+        rec->absCacheLine = rec->absCachePos = 0;
+        rec->absCacheEndWidth = k;
+    }
+    int pos = rec->absCachePos;
+    for (int i = rec->absCacheLine; i < line; ++i) pos += LineLen(rec, i) + k;
+    rec->absCacheLine = line;
+    rec->absCachePos = pos;
+    if (gCheckPositionCache) {
+        int walked = 0;
+        for (int i = 0; i < line; ++i) walked += LineLen(rec, i) + k;
+        if (walked != pos) {
+            fprintf(stderr, "position cache: line %d at %d, walked %d\n", line, pos, walked);
+            abort();
+        }
+    }
+    return pos;
+}
 
 int RowColToAbs(InstanceRecord* rec, int line, int col) {
     int k = LineEndWidth(rec);
     line = std::clamp(line, 0, std::max(0, rec->totalLines - 1));
-    int pos = 0;
-    for (int i = 0; i < line; ++i) pos += LineLen(rec, i) + k;
+    int pos = LineStartPos(rec, line, k);
     int len = LineLen(rec, line);
     if (col > len && col > 0) col = len + k - 1;
     return pos + std::max(col, 0);
@@ -53,7 +78,12 @@ int AbsToRowCol(InstanceRecord* rec, int pos, int* line, int* col) {
     int k = LineEndWidth(rec);
     if (pos >= 0) {
         int last = std::max(0, rec->totalLines - 1);
-        for (int i = 0; i <= last; ++i) {
+        int first = 0;
+        if (rec->absCacheEndWidth == k && rec->absCacheLine <= last && pos >= rec->absCachePos) {
+            first = rec->absCacheLine;
+            pos -= rec->absCachePos;
+        }
+        for (int i = first; i <= last; ++i) {
             int span = LineLen(rec, i) + k;
             if (pos < span) {
                 outLine = i;

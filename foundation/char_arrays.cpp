@@ -108,6 +108,7 @@ int LineAlloc(InstanceRecord* rec, int line, int oldLen, int newLen) {
     LineRecord* rl = LineAt(rec, line);
     if (!rl || oldLen < 0 || newLen < 0) return 0;
     ++rec->modifyCount;
+    NoteLineChange(rec, line);
     if (oldLen == 0 && newLen == 0) {
         // A record that holds nothing: its pointers are not trusted, only cleared.
         rl->text = nullptr;

@@ -31,6 +31,7 @@ uint32_t HdrFtrKind(const InstanceRecord* rec, int32_t para) {
 }
 
 void LowerFirstDirtyLine(InstanceRecord* rec, int line) {
+    NoteLineChange(rec, line);
     rec->firstDirtyLine = std::min(rec->firstDirtyLine, std::max(line, 0));
 }
 
@@ -50,6 +51,7 @@ void ShiftSlots(InstanceRecord* rec, int from, int shift) {
 // a new line.  When a record cannot be had, the slots opened so far are closed
 // again and the table is as it was.
 int OpenSlots(InstanceRecord* rec, int first, int count) {
+    NoteLineChange(rec, first);
     if (rec->totalLines + count > rec->lineCapacity && !GrowLinePtrArray(rec, rec->totalLines + count)) return 0;
     ShiftSlots(rec, first, count);
     for (int i = 0; i < count; ++i) {
@@ -135,7 +137,12 @@ void FreeLinePtr(InstanceRecord* rec, int line) {
     }
 }
 
+void NoteLineChange(InstanceRecord* rec, int line) {
+    if (line < rec->absCacheLine) rec->absCacheLine = rec->absCachePos = 0;
+}
+
 int InitLine(InstanceRecord* rec, int line) {
+    NoteLineChange(rec, line);
     if (!AllocLinePtr(rec, line)) return 0;
     LineRecord* rl = rec->lineTable[line];
     memset(rl, 0, sizeof *rl);
@@ -156,6 +163,7 @@ int InitLine(InstanceRecord* rec, int line) {
 
 void FreeLine(InstanceRecord* rec, int line) {
     if (!SlotInTable(rec, line) || !rec->lineTable[line]) return;
+    NoteLineChange(rec, line);
     LineRecord* rl = rec->lineTable[line];
     // An empty line owns no text or arrays; whatever is there is freed all the same.
     sFree(rl->text);
@@ -190,6 +198,7 @@ int InsertDeleteLines(InstanceRecord* rec, int line, int count, int code) {
         return 1;
     }
     if (line < 0 || line >= rec->totalLines) return 0;
+    NoteLineChange(rec, line);
     count = std::min(count, rec->totalLines - line);
     for (int i = line; i < line + count; ++i) FreeLine(rec, i);
     ShiftSlots(rec, line + count, -count);

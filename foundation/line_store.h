@@ -141,6 +141,13 @@ struct LineStore {
     LineRecord** lineTable;  // lineCapacity + 1 entries; at and above totalLines null or stale
     LineRecord* freeLineRecords[LINE_POOL_SIZE];
     int32_t freeLineCount;
+    // Absolute position of the start of line absCacheLine (lines before it
+    // counted with absCacheEndWidth each), so that the position of the
+    // cursor line costs no walk from the top on every keystroke.  (0, 0) is
+    // always right; any change of a line before absCacheLine returns to it.
+    int32_t absCacheLine;
+    int32_t absCachePos;
+    int32_t absCacheEndWidth;
 };
 
 struct CursorPosition {
@@ -152,6 +159,11 @@ struct CursorPosition {
     int32_t partialScroll;
     int32_t partialScrollLine;
 };
+
+// Called by everything that changes the length of a line or the lines from
+// `line` on (insertion, deletion, the wrap): the position cache stays right
+// only while no line before its own changes.
+void NoteLineChange(InstanceRecord* rec, int line);
 
 // The line's record, or null for a slot outside the document or an empty one.
 LineRecord* LineAt(const InstanceRecord* rec, int line);

@@ -453,6 +453,7 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
         int n = seg.end - seg.start;
         bool recut = rl->len != n || memcmp(rl->text, rec->wrapBuf + seg.start, n) != 0;
         if (recut && rec->firstDirtyLine > rec->wrapOutLine) rec->firstDirtyLine = rec->wrapOutLine;
+        if (rl->len != n) NoteLineChange(rec, rec->wrapOutLine);
         if (pr.text) {
             sFree(rl->text);
             if (!IsPackedFormat(rl)) sFree(rl->cfmt.ids);

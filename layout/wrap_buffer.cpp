@@ -148,6 +148,7 @@ int StoreWrappedLine(InstanceRecord* rec, int start, int end, int lastChar) {
     }
     int n = end - start;
     if (rl->len != n) {
+        NoteLineChange(rec, line);
         if (n <= 0) {
             FreeLine(rec, line);
             InitLine(rec, line);

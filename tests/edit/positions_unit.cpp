@@ -140,3 +140,37 @@ TEST_F(CursorTest, LineAtTopOrInTheMiddle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cached start of a line must follow every change of an earlier line:
+// a stale count would put undo steps at the wrong characters.
+TEST_F(CursorTest, CachedLineStartsFollowChangesOfEarlierLines) {
+    struct Case {
+        const char* what;
+        void (*change)(InstanceRecord* rec);
+    };
+    const Case cases[] = {
+        {"characters inserted", [](InstanceRecord* r) { InsertDeleteChars(r, 1, 0, 2, INSDEL_BEFORE); }},
+        {"characters deleted", [](InstanceRecord* r) { InsertDeleteChars(r, 0, 0, 1, INSDEL_DELETE); }},
+        {"a line opened", [](InstanceRecord* r) { InsertDeleteLines(r, 0, 1, INSDEL_AFTER); }},
+        {"a line removed", [](InstanceRecord* r) { InsertDeleteLines(r, 1, 1, INSDEL_DELETE); }},
+        {"a line resized", [](InstanceRecord* r) { LineAlloc(r, 2, 3, 5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(0, {"abc", "de", "fgh", "ij", "kl"});
+        ASSERT_EQ(RowColToAbs(rec, 3, 1), 5 + 4 + 5 + 1);  // caches the start of line 3
+        c.change(rec);
+        int start = 0;
+        for (int i = 0; i < 3; ++i) start += LineAt(rec, i)->len + 2;
+        EXPECT_EQ(RowColToAbs(rec, 3, 1), start + 1);
+        int line = -1, col = -1;
+        AbsToRowCol(rec, start + 1, &line, &col);
+        EXPECT_EQ(line, 3);
+        EXPECT_EQ(col, 1);
+        CloseVyr(window, 1);
+    }
+}
+
+}  // namespace
