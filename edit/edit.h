@@ -193,3 +193,12 @@ int InsertImeChar(InstanceRecord* rec, WPARAM code);
 extern "C" int WINAPI VyrInsertFootnote(HWND window, LPCSTR marker, LPCSTR text, DWORD styleBits, int repaint);
 // A picture id below 0 asks for a file; 0 removes the background picture.
 extern "C" int WINAPI VyrSetBkPictId(HWND window, int pictId, int style, int repaint);
+
+// Line and column of an absolute position.
+int AbsToRowCol(InstanceRecord* rec, int pos, int* line, int* col);
+// Moves the cursor off positions it may not hold, in the direction of the last motion.
+void SkipHiddenPos(InstanceRecord* rec);
+// Scrolls horizontally so that the cursor column is in view.
+void ScrollCursorIntoView(InstanceRecord* rec);
+// While a selection is stretched: its end becomes the cursor.
+int FixSelectionEnd(InstanceRecord* rec);

@@ -451,6 +451,14 @@ int WINAPI VyrEditStyle(HWND window, int begin, LPCSTR name, int newStyle, int t
 int WINAPI VyrSelectCharStyle(HWND window, int index, int repaint);
 int WINAPI VyrSelectParaStyle(HWND window, int index, int repaint);
 
+/* Repaint and screen-to-twips conversion.  VyrRepaintArea takes the area in
+   the window DC's logical units (a null area repaints everything). */
+int WINAPI VyrRepaint(HWND window, int erase);
+int WINAPI VyrRepaintArea(HWND window, RECT* area);
+int WINAPI VyrQuickRepaint(HWND window);
+int WINAPI VyrScrToTwipsX(HWND window, int x, int* twips);
+int WINAPI VyrScrToTwipsY(HWND window, int y, int* twips);
+
 #ifdef __cplusplus
 }
 #endif

@@ -250,3 +250,19 @@ extern "C" int WINAPI VyrInsertDrawObject(HWND window, int kind, int x, int y, i
 extern "C" int WINAPI VyrSetFrameYBase(HWND window, int frameId, int base);
 extern "C" int WINAPI VyrSetObjectAttrib(HWND window, int frameId, int lineWidth, COLORREF lineColor,
                                          COLORREF fillColor, int ask, int repaint);
+
+// Text-frame flags (TextFrame::flags) that the painters read.
+constexpr uint32_t TFRAME_PAINTED = 0x4;
+constexpr uint32_t TFRAME_FIXED_SIZE = 0x8;
+constexpr uint32_t TFRAME_NO_FILL = 0x10;
+constexpr uint32_t TFRAME_BORDER_STRIPS = 0x1E0;  // left, right, top and page-gap strips of the border view
+constexpr uint32_t TFRAME_CELL_BK_COLOR = 0x400;
+constexpr uint32_t TFRAME_REPEAT_ROW = 0x4000;
+
+// Page index of a line; also stored in curPage.
+int GetLinePage(InstanceRecord* rec, int line);
+// Clips the window DC to the text area (or to hClipRgn); Reset removes the clip.
+int SetTextClipRegion(InstanceRecord* rec);
+int ResetClipRegion(InstanceRecord* rec);
+// Adds the line's border sides to paraBoxSides.
+int CollectLineParaFlags(InstanceRecord* rec, int line);

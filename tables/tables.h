@@ -105,3 +105,11 @@ extern "C" int WINAPI VyrRowHeight(HWND window, int range, int height);
 extern "C" int WINAPI VyrCellVertAlign(HWND window, int range, int align);
 extern "C" int WINAPI VyrSelectCol(HWND window, int repaint);
 int ToggleTableGrid(InstanceRecord* rec);
+
+// Whether two cells lie in one table (0 when either is 0).
+int IsSameTable(InstanceRecord* rec, int cellA, int cellB);
+// The selection is a block of whole cells of one table.
+int IsCellBlock(InstanceRecord* rec);
+// Widens a character block to whole cells; 1 when it changed.
+int AdjustCellBlockSelection(InstanceRecord* rec, int* begLine, int* begCol, int* endLine, int* endCol,
+                             int moveCaret);
