@@ -57,6 +57,13 @@ bool FontHas(InstanceRecord* rec, int id, uint32_t bits) {
     return f && (f->style & bits);
 }
 
+// Lines and rectangles drawn as objects hold no text to type into.
+bool OnDrawingObject(InstanceRecord* rec, int line) {
+    const LineRecord* rl = LineAt(rec, line);
+    if (!rl || rl->paraFrame <= 0 || !rec->paraFrameTable || rl->paraFrame >= rec->paraFrameCount) return false;
+    return (rec->paraFrameTable[rl->paraFrame].flags & (PFRAME_LINE | PFRAME_RECT)) != 0;
+}
+
 void DestroySystemCaret(InstanceRecord* rec) {
     if (!rec->caretDestroyed) DestroyCaret();
     rec->caretDestroyed = 1;
@@ -127,6 +134,7 @@ int ShowCaretIfVisible(InstanceRecord* rec, int line, int col) {
     }
     if (yes && !rec->caretOnProtected && FontHas(rec, GetEffectiveFormatId(rec), CSTYLE_PROTECT)) yes = false;
     if (yes && rec->editStyle >= 0) yes = false;
+    if (yes && OnDrawingObject(rec, line)) yes = false;
     if (yes && rec->hilightType != SEL_NONE &&
         (rec->hilightBegLine != rec->hilightEndLine || rec->hilightBegCol != rec->hilightEndCol))
         yes = false;

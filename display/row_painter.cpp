@@ -216,7 +216,7 @@ int PaintTextRows(InstanceRecord* rec, HDC dc, int firstRow, int lastRow) {
     const bool partial = rec->paintFlag == PAINT_ROW || rec->paintFlag == PAINT_PAGE_LINE;
 
     if (frame.screenWidth > 0 && frame.screenHeight > 0 && frame.noText) {
-        bool strip = (frame.flags & TFRAME_BORDER_STRIPS) && !(rec->bkPictId && (rec->flags2 & FLAG2_ROW_PAINT_OPTION));
+        bool strip = (frame.flags & (TFRAME_BORDER_LEFT | TFRAME_BORDER_RIGHT | TFRAME_BORDER_TOP | TFRAME_PAGE_GAP)) && !(rec->bkPictId && (rec->flags2 & FLAG2_ROW_PAINT_OPTION));
         COLORREF saved = rec->frameBkColor;
         if (strip) rec->frameBkColor = rec->frameShadeColor;
         ClearRect(rec, dc, left, top, right, bottom - top, 0);

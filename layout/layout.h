@@ -251,13 +251,28 @@ extern "C" int WINAPI VyrSetFrameYBase(HWND window, int frameId, int base);
 extern "C" int WINAPI VyrSetObjectAttrib(HWND window, int frameId, int lineWidth, COLORREF lineColor,
                                          COLORREF fillColor, int ask, int repaint);
 
-// Text-frame flags (TextFrame::flags) that the painters read.
+// Text-frame flags (`TextFrame::flags`).
+constexpr uint32_t TFRAME_PLAIN = 0x1;
+constexpr uint32_t TFRAME_PAGE_END = 0x2;
 constexpr uint32_t TFRAME_PAINTED = 0x4;
 constexpr uint32_t TFRAME_FIXED_SIZE = 0x8;
 constexpr uint32_t TFRAME_NO_FILL = 0x10;
-constexpr uint32_t TFRAME_BORDER_STRIPS = 0x1E0;  // left, right, top and page-gap strips of the border view
+constexpr uint32_t TFRAME_BORDER_LEFT = 0x20;
+constexpr uint32_t TFRAME_BORDER_RIGHT = 0x40;
+constexpr uint32_t TFRAME_BORDER_TOP = 0x80;
+constexpr uint32_t TFRAME_PAGE_GAP = 0x100;
+constexpr uint32_t TFRAME_LAST_COLUMN = 0x200;
 constexpr uint32_t TFRAME_CELL_BK_COLOR = 0x400;
+constexpr uint32_t TFRAME_PICTURE = 0x800;
+constexpr uint32_t TFRAME_HDRFTR = 0x1000;
+constexpr uint32_t TFRAME_FOOTNOTES = 0x2000;
 constexpr uint32_t TFRAME_REPEAT_ROW = 0x4000;
+
+// Paragraph-frame kinds (`ParaFrame::flags`) read by layout.
+constexpr uint32_t PFRAME_TEXT_BOX = 0x80;
+constexpr uint32_t PFRAME_LINE = 0x100;
+constexpr uint32_t PFRAME_RECT = 0x200;
+constexpr uint32_t PFRAME_DRAW_KIND_MASK = 0x380;
 
 // Page index of a line; also stored in curPage.
 int GetLinePage(InstanceRecord* rec, int line);

@@ -238,4 +238,36 @@ TEST_F(Paint, BufferThatCannotBeMadeIsDropped) {
     EXPECT_NE(VyrGetBufferDC(window), nullptr) << "a later layout makes it again";
 }
 
+// The n-th tab of a line shows the leader of the n-th stop of its tab set.
+TEST_F(Paint, TabLeaders) {
+    struct Case {
+        const char* name;
+        unsigned char leader;
+        bool drawn;
+    } cases[] = {{"none", TAB_LEADER_NONE, false},
+                 {"dots", TAB_LEADER_DOTS, true},
+                 {"hyphens", TAB_LEADER_HYPHENS, true},
+                 {"underline", TAB_LEADER_UNDERLINE, true}};
+    Make();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetParagraphs({"a\tb"});
+        TabSet set = {};
+        set.count = 1;
+        set.pos[0] = 2880;
+        set.type[0] = TAB_LEFT;
+        set.leader[0] = c.leader;
+        int tabId = FindOrAddTabId(rec, 0, &set);
+        ASSERT_GT(tabId, 0);
+        SetPara(0, [tabId](ParaFormat& p) { p.tabId = tabId; });
+        ASSERT_EQ(WordWrap(rec, 0, 1 << 29), 1);
+        Repaint();
+        Image image = Buffer();
+        int from = ColToPix(rec, 1, 0, 0) + 2, to = ColToPix(rec, 2, 0, 0) - 2;
+        ASSERT_GT(to - from, 100) << "the tab reaches the stop at 2 inches";
+        EXPECT_EQ(image.countNot(WHITE, from, RowTop(0), to, RowBottom(0)) > 0, c.drawn);
+        SaveOnFailure(std::string("tab-") + c.name, image);
+    }
+}
+
 }  // namespace
