@@ -270,4 +270,26 @@ TEST_F(Paint, TabLeaders) {
     }
 }
 
+// Hidden text takes no room: the text after it follows at once.
+TEST_F(Paint, HiddenTextTakesNoRoom) {
+    Make();
+    SetParagraphs({"abcd"});
+    Repaint();
+    int first, plain;
+    Buffer().extent(WHITE, RowTop(0), RowBottom(0), &first, &plain);
+    int hidden = FindOrCreateFont(rec, rec->hdcWindow, 0, rec->fontTable[0].typeFace, rec->fontTable[0].pointSize,
+                                  CSTYLE_HIDDEN, COLOR_AUTO_TEXT, COLOR_NONE, 0, 0, 0, 0, 0, 0, 0);
+    ASSERT_GT(hidden, 0);
+    SetLines({"abHIDDENcd|"});
+    ASSERT_EQ(UnpackLineFormatIds(rec, 0), 1);
+    for (int k = 2; k < 8; ++k) LineAt(rec, 0)->cfmt.ids[k] = uint16_t(hidden);
+    Repaint();
+    Image image = Buffer();
+    int last;
+    image.extent(WHITE, RowTop(0), RowBottom(0), &first, &last);
+    EXPECT_EQ(last, plain);
+    EXPECT_EQ(image.count(BLACK, plain + 1, RowTop(0), rec->textWidth, RowBottom(0)), 0) << "nothing left unfilled";
+    SaveOnFailure("hidden", image);
+}
+
 }  // namespace
