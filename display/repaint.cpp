@@ -29,11 +29,25 @@ void WrapRange(InstanceRecord* rec, int* first, int* count) {
     rec->curTextFrame = frame;
     if (frame < 0 || !rec->textFrameTable) return;
     const TextFrame& f = rec->textFrameTable[frame];
+    bool paged = rec->pageTable && rec->curPage >= 0 && rec->curPage < rec->pageCount;
+    int pageFirst = paged ? rec->pageTable[rec->curPage].firstLine : 0;
     int line = PixToLine(rec, f.screenX, rec->winOrgY);
-    if (rec->curLine < line) line = rec->curLine;
+    if (rec->curLine < line) line = std::min(pageFirst, rec->curLine);
     if ((f.flags & TFRAME_PAINTED) && f.firstPainted >= 0 && f.firstPainted < line) line = f.firstPainted;
+    // A wrap that starts in a header or footer block must not run into the body, nor the other way.
+    auto hdrFtrBits = [rec](int l) {
+        const LineRecord* rl = LineAt(rec, l);
+        const ParaFormat* pf = rl ? ParaFormatOf(rec, rl->para) : nullptr;
+        return pf ? pf->flags & PFLAG_HDRFTR_MASK : 0u;
+    };
+    if (hdrFtrBits(line) != hdrFtrBits(rec->curLine)) line = rec->curLine;
     *first = line;
     *count = rec->winHeightRows + 20;
+    if (rec->rewrapScope == REWRAP_PAGE && paged) {
+        int next = rec->curPage + 1 < rec->pageCount ? rec->pageTable[rec->curPage + 1].firstLine : rec->totalLines;
+        *first = pageFirst;
+        *count = std::max(next - pageFirst, 1);
+    }
 }
 
 void StretchSelection(InstanceRecord* rec, int* request) {
