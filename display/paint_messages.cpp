@@ -2,26 +2,22 @@
 #include "foundation/call_log.h"
 #include "foundation/instance.h"
 
-// Until the painter exists the window is only validated: an update region
-// left standing would bring WM_PAINT back for ever.
+// The update rectangle (in the own DC's logical units) becomes the clip of
+// one whole repaint.
 int HandlePaint(InstanceRecord* rec) {
-    NoteCall(__func__);
     PAINTSTRUCT ps;
     if (BeginPaint(rec->hWnd, &ps)) {
         rec->paintRect = ps.rcPaint;
+        rec->paintRectValid = 1;
         EndPaint(rec->hWnd, &ps);
     } else {
         ValidateRect(rec->hWnd, nullptr);
     }
-    return 1;
+    rec->rulerRedrawPending = 1;
+    return VyrRepaint(rec->hWnd, 0);
 }
 
 int DrawRuler(InstanceRecord* rec, int full) {
-    NoteCall(__func__);
-    return 1;
-}
-
-int VScrollThumbTrack(InstanceRecord* rec, WPARAM wParam, LPARAM lParam) {
     NoteCall(__func__);
     return 1;
 }
@@ -40,6 +36,13 @@ int FreeDragObjects(InstanceRecord* rec, int firstKind, int lastKind) {
     NoteCall(__func__);
     return 1;
 }
+
+int AddPictureDragObject(InstanceRecord* rec, int line, int col) { return 1; }
+
+int AddFrameDragObject(InstanceRecord* rec, int frame) { return 1; }
+
+// The ribbon's fields follow the cursor once the ribbon is drawn.
+int UpdateStatusRibbon(InstanceRecord* rec) { return 1; }
 
 // The handles are drawn in XOR: a second call erases them again.
 int TogglePictureHandles(InstanceRecord* rec) {
@@ -66,3 +69,7 @@ int AnimationTimerTick(InstanceRecord* rec, int timerId) {
     NoteCall(__func__);
     return 1;
 }
+
+int DrawStatusRibbon(InstanceRecord* rec) { return 1; }
+
+int DrawParaNumber(InstanceRecord* rec, HDC dc, int line, int paraId, int x, int y, int base) { return 1; }

@@ -3,8 +3,6 @@
 #include "display/display.h"
 #include "foundation/instance.h"
 
-int UpdateStatusRibbon(InstanceRecord* rec) { return 1; }
-
 int AllocDragObject(InstanceRecord* rec) {
     if (!rec->dragObjectTable) return -1;
     for (int i = 0; i < rec->maxDragObjects; ++i) {

@@ -18,14 +18,3 @@
 #include "format/tab_sets.h"
 #include "format/text_case.h"
 
-struct Colours {
-    COLORREF bkColor;
-    COLORREF pageBkColor;  // around the pages
-    COLORREF defTextColor;
-    COLORREF ribbonTextColor;
-    COLORREF ribbonBkColor;
-    COLORREF frameShadeColor;
-    COLORREF curTextColor;
-    COLORREF curBkColor;
-    int colorCapacity;
-};

@@ -125,7 +125,8 @@ MessageResult OnChar(MessageContext& m) {
     InstanceRecord* rec = m.rec;
     if (!m.editable) return ENDS_NORMALLY;
     UpdateCaretIfHidden(rec);
-    if (!rec->cursorLive && !rec->printPreview) RestoreCursorAfterCommand(rec, -1);
+    // A typed character goes where the cursor was before the view scrolled away.
+    if (!rec->cursorLive && !rec->printPreview) RestoreCursorAfterCommand(rec, 0);
     WPARAM code = m.wParam;
     switch (code) {
         case 8:

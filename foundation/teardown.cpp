@@ -109,10 +109,10 @@ void ReleaseInstance(InstanceRecord* rec, bool closeWindow) {
     if (rec->repagTimer && window) KillTimer(window, TIMER_REPAGINATE);
     rec->repagTimer = 0;
     KillScrollTimer(rec);
-    DeleteGdi(rec->hBkPictBitmap);
+    DeleteGdi(rec->hBkPictureCache);
     DeleteGdi(rec->hSnapshotBitmap);
     DeleteGdi(rec->hPalette);
-    rec->hBkPictBitmap = rec->hSnapshotBitmap = nullptr;
+    rec->hBkPictureCache = rec->hSnapshotBitmap = nullptr;
     rec->hPalette = nullptr;
     if (rec->hdcWindow) SelectObject(rec->hdcWindow, GetStockObject(BLACK_PEN));
     ReleasePrinterDC(rec);

@@ -499,6 +499,13 @@ int WINAPI VyrDeleteBlock(HWND window, int repaint);
 HGLOBAL WINAPI VyrGetTextSel(HWND window, int* size);
 int WINAPI VyrGetWordCount(HWND window, int flags);
 int WINAPI VyrLineSelected(HWND window, int line);
+/* Repaint and screen-to-twips conversion.  VyrRepaintArea takes the area in
+   the window DC's logical units (a null area repaints everything). */
+int WINAPI VyrRepaint(HWND window, int erase);
+int WINAPI VyrRepaintArea(HWND window, RECT* area);
+int WINAPI VyrQuickRepaint(HWND window);
+int WINAPI VyrScrToTwipsX(HWND window, int x, int* twips);
+int WINAPI VyrScrToTwipsY(HWND window, int y, int* twips);
 
 #ifdef __cplusplus
 }

@@ -217,6 +217,7 @@ TEST_F(CharFormat, NoSlotKeepsTheOldFormat) {
 
 TEST_F(CharStyleEdit, SettersWriteTheStyleInstead) {
     SetLines({"ab"});
+    rec->refreshEnabled = 0;  // the lines are not in the wrap's form: no repaint re-wraps them
     ASSERT_GE(VyrEditStyle(window, 1, "Red", 1, STYLE_CHAR, 0), 0);
     StyleEntry* style = StyleAt(rec, rec->editStyle);
     ClearRecordedUndoSteps();

@@ -235,6 +235,7 @@ TEST_F(HdrFtr, EditingOnGivesEverySectionItsBlocksAndOffTakesTheEmptyOnesAway) {
     Make(true, true);
     Lines body = {"a|", "#1", "b|", "#2", "c|"};
     SetDoc(body);
+    rec->refreshEnabled = 0;  // the lines are not in the wrap's form: no repaint re-wraps them
     FillUndoRing(rec);
     EXPECT_EQ(ToggleHdrFtrEdit(rec), 1);
     Lines on = Join({Block("[H"),
@@ -272,6 +273,7 @@ TEST_F(HdrFtr, EditingOnGivesEverySectionItsBlocksAndOffTakesTheEmptyOnesAway) {
 TEST_F(HdrFtr, EditingOffKeepsBlocksWithContent) {
     Make(true, true);
     SetDoc(Join({{"a|", "#1"}, Block("[H"), {"[F", "f:x", "[F", "[h", "h:|", "[h"}, Block("[H"), {"b|"}}));
+    rec->refreshEnabled = 0;  // the lines are not in the wrap's form: no repaint re-wraps them
     rec->hdrFtrBlocks = 1;
     EXPECT_EQ(ToggleHdrFtrEdit(rec), 1);
     EXPECT_EQ(Doc(), (Lines{"a|", "#1", "[F", "f:x", "[F", "[h", "h:|", "[h", "b|"}))
@@ -294,6 +296,7 @@ TEST_F(HdrFtr, ShowingNeedsPrintViewAndBringsPageMode) {
 
     Make(true);
     SetDoc({"a|", "#1", "b|"});
+    rec->refreshEnabled = 0;  // the lines are not in the wrap's form: no repaint re-wraps them
     FillUndoRing(rec);
     EXPECT_EQ(ToggleHdrFtrView(rec), 1);
     EXPECT_EQ(Doc(), (Join({Block("[H"), Block("[F"), {"a|", "#1", "b|"}}))) << "blocks for the section of line 0";
@@ -313,6 +316,7 @@ TEST_F(HdrFtr, ShowingNeedsPrintViewAndBringsPageMode) {
 TEST_F(HdrFtr, HidingEndsEditing) {
     Make(true, true);
     SetDoc({"a|", "#1", "b|"});
+    rec->refreshEnabled = 0;  // the lines are not in the wrap's form: no repaint re-wraps them
     ASSERT_EQ(ToggleHdrFtrEdit(rec), 1);
     EXPECT_EQ(ToggleHdrFtrView(rec), 1);
     EXPECT_EQ(rec->hdrFtrBlocks, 0);
@@ -332,6 +336,7 @@ TEST_F(HdrFtr, LeavingPageModeEndsEditingAndShowing) {
 TEST_F(HdrFtr, FirstPageBlocks) {
     Make(true, true);
     SetDoc({"a|", "#1", "b|"});
+    rec->refreshEnabled = 0;  // the lines are not in the wrap's form: no repaint re-wraps them
     rec->curLine = 2;
     FillUndoRing(rec);
     EXPECT_EQ(VyrCreateFirstHdrFtr(window_, 1), 1);

@@ -331,6 +331,7 @@ TEST_F(Sections, SetSectOrientInPrintViewRepaginates) {
 TEST_F(Sections, SetSectExInPrintViewAsksForTheRepagination) {
     Make(true);
     SetDoc({"a|", "b|", "c|", "#1", "d|", "e|"});
+    rec->refreshEnabled = 0;  // the lines are not in the wrap's form: no repaint re-wraps them
     RecalcSections(rec);
     rec->curLine = 5;
     rec->firstDirtyLine = 100;

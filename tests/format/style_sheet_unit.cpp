@@ -360,6 +360,7 @@ TEST_F(StyleApply, ACharacterStyleWithSpacingSpacesTheText) {
 
 TEST_F(StyleApply, EditingNormalResizesTextOfTheDefaultSize) {
     SetLines({"abc"});
+    rec->refreshEnabled = 0;  // the lines are not in the wrap's form: no repaint re-wraps them
     const int defaultSize = rec->defaultPointSize;
     int bigByHand = MakeFont([](FontEntry& f) { f.pointSize = 18; });
     int atDefault = MakeFont([](FontEntry& f) { f.style = CSTYLE_ITALIC; });

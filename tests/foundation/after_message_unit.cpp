@@ -196,6 +196,7 @@ TEST_F(AfterMessageUnit, RepeatedRoundsAreBounded) {
     rec->totalLines = 1;
 
     gAfterMessageServices = {Repaginate, StubbornRecalc};
+    rec->flags2 |= FLAG2_NO_BACKGROUND_REPAGINATE;  // the repaint's wrap must not take a round
     rec->firstDirtyLine = rec->totalLines;
     rec->repageModifyCount = rec->modifyCount;
     rec->sectionsChanged = 1;

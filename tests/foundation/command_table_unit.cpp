@@ -270,6 +270,7 @@ TEST_F(CommandTableUnit, ToggleAndSelectionCommandsOfTheRecord) {
     Command(CMD_INLINE_IME);
     EXPECT_EQ(rec->imeComposing, 0) << "a composition under way is cancelled first";
 
+    rec->refreshEnabled = 0;  // lines without paragraph marks: a repaint would re-wrap them into one
     ASSERT_TRUE(WriteLineText(rec, "first", 0, 0));
     ASSERT_TRUE(InsertDeleteLines(rec, 0, 1, INSDEL_AFTER));
     ASSERT_TRUE(WriteLineText(rec, "second line", 1, 0));

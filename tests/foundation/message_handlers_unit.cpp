@@ -125,6 +125,7 @@ TEST_F(MessageHandlersUnit, ScrollBarsMoveTheViewAndKeepTheCursor) {
         SCOPED_TRACE(c.routine);
         ClearCallLog();
         rec->pictureSelected = 1;
+        rec->cursorLive = 1;  // the previous scroll saved it
         SendMessageA(window, c.message, MAKEWPARAM(c.request, 500), 0);
         EXPECT_EQ(CallCount("SaveCursorPos"), 1);
         EXPECT_EQ(CallCount(c.routine), 1);
