@@ -3,6 +3,8 @@
 //   vyrpad --screenshot OUT.png [FILE] renders the window into a PNG and exits
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,27 @@ bool SaveScreenshot(HWND hWnd, const std::string& path) {
     return WritePng(path, width, height, rgb);
 }
 
+// Until the control reads files itself, a document it left empty is taken
+// as plain text: each line of the file a paragraph.
+void LoadPlainText(HWND control, const std::string& path) {
+    char first[300];
+    if (path.empty() || VyrGetLine(control, 1, nullptr, nullptr) >= 0 || VyrGetLine(control, 0, first, nullptr) > 1)
+        return;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;
+    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    text.reserve(raw.size() + raw.size() / 16);
+    for (char c : raw) {
+        if (c == '\r') continue;
+        if (c == '\n') text += "\r\n";
+        else if (c != '\0') text += c;
+    }
+    if (text.empty()) return;
+    InsertVyrText(control, text.c_str(), 0);
+    SetVyrCursorPos(control, 0, 0, 1);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
@@ -88,6 +111,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
                                  VYR_BORDER_MARGIN,
                              0, 0, client.right, client.bottom,
                              frame, reinterpret_cast<HMENU>(1), instance, nullptr);
+    LoadPlainText(gControl, file);
     ShowWindow(frame, screenshot.empty() ? show : SW_SHOWNORMAL);
     UpdateWindow(frame);
 
