@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/vyr.h"
-#include "tools/common/png_writer.h"
+#include "tools/common/window_capture.h"
 
 namespace {
 
@@ -28,37 +28,6 @@ LRESULT CALLBACK FrameProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     }
     return DefWindowProcA(hWnd, message, wParam, lParam);
-}
-
-bool SaveScreenshot(HWND hWnd, const std::string& path) {
-    RECT r;
-    GetWindowRect(hWnd, &r);
-    int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    std::vector<uint8_t> rgb(size_t(width) * height * 3);
-    auto src = static_cast<const uint8_t*>(bits);
-    for (size_t i = 0; i < size_t(width) * height; ++i) {
-        rgb[i * 3] = src[i * 4 + 2];
-        rgb[i * 3 + 1] = src[i * 4 + 1];
-        rgb[i * 3 + 2] = src[i * 4];
-    }
-    SelectObject(memory, old);
-    DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return WritePng(path, width, height, rgb);
 }
 
 // Until the control reads files itself, a document it left empty is taken
@@ -123,7 +92,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
             Sleep(20);
         }
-        bool ok = SaveScreenshot(frame, screenshot);
+        bool ok = SaveWindowPng(frame, screenshot);
         DestroyWindow(frame);
         return ok ? 0 : 1;
     }

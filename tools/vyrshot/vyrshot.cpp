@@ -21,7 +21,7 @@
 #include "foundation/instance.h"
 #include "foundation/module.h"
 #include "layout/layout.h"
-#include "tools/common/png_writer.h"
+#include "tools/common/window_capture.h"
 
 namespace {
 
@@ -32,37 +32,6 @@ void Pump(int ms) {
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
         Sleep(10);
     }
-}
-
-bool Save(HWND window, const std::string& path) {
-    RECT r;
-    GetWindowRect(window, &r);
-    int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    std::vector<uint8_t> rgb(size_t(width) * height * 3);
-    auto src = static_cast<const uint8_t*>(bits);
-    for (size_t i = 0; i < size_t(width) * height; ++i) {
-        rgb[i * 3] = src[i * 4 + 2];
-        rgb[i * 3 + 1] = src[i * 4 + 1];
-        rgb[i * 3 + 2] = src[i * 4];
-    }
-    SelectObject(memory, old);
-    DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return WritePng(path, width, height, rgb);
 }
 
 int Font(InstanceRecord* rec, int points, uint32_t style, COLORREF colour) {
@@ -159,7 +128,7 @@ int main(int argc, char** argv) {
     SetFocus(window);
     VyrRepaint(window, 1);
     Pump(800);
-    bool ok = Save(frame, argv[1]);
+    bool ok = SaveWindowPng(frame, argv[1]);
     VyrSetModify(window, 0);
     CloseVyr(window, 0);
     DestroyWindow(frame);
