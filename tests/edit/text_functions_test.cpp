@@ -9,6 +9,7 @@ namespace {
 
 // Bits as hosts see them in VyrGetLineInfo.
 constexpr DWORD LINE_PARA_END = 0x1;
+constexpr DWORD LINE_PARA_FIRST = 0x4;
 constexpr DWORD INFO_CELL_END = 0x10;
 constexpr DWORD INFO_ROW_END = 0x20;
 const std::string PARA(1, '\x15');
@@ -222,31 +223,39 @@ TEST_F(TextFunctions, InsertWithFormatAndParagraph) {
     ASSERT_GT(bold, 0);
     const int para = VYR(VyrCreateParaIdEx)(window, -1, 0, 720, 0, 0, 0, 0, 0, 0, 0x1, 0, 0, 0, 0, 0, 0xFFFFFF);
     ASSERT_GT(para, 0);
+    // The repaint's wrap closes the last paragraph with a mark in the format before it.
     ASSERT_EQ(VYR(VyrInsertText)(window, "ab", bold, para, 1), 1);
-    EXPECT_EQ(Ids(0), std::vector<int>({bold, bold}));
+    EXPECT_EQ(Text(0), "ab" + PARA);
+    EXPECT_EQ(Ids(0), std::vector<int>({bold, bold, bold}));
     EXPECT_EQ(Info(0).para, para);
     // An unknown format and paragraph leave the choice to the text around.
     ASSERT_EQ(VYR(VyrInsertText)(window, "c", 999, -1, 1), 1);
     ASSERT_EQ(VYR(VyrInsertText)(window, "d", -5, 999, 1), 1);
-    EXPECT_EQ(Text(0), "abcd");
-    EXPECT_EQ(Ids(0), std::vector<int>({bold, bold, bold, bold}));
+    EXPECT_EQ(Text(0), "abcd" + PARA);
+    EXPECT_EQ(Ids(0), std::vector<int>({bold, bold, bold, bold, bold}));
     EXPECT_EQ(Info(0).para, para);
     // The given format served for the call only.
     ASSERT_EQ(VYR(VyrSetLine)(window, 0, "", nullptr), 1);
     ASSERT_EQ(VYR(InsertVyrText)(window, "e", 1), 1);
-    EXPECT_EQ(Ids(0), std::vector<int>({0}));
+    EXPECT_EQ(Text(0), "e" + PARA);
+    EXPECT_EQ(Ids(0), std::vector<int>({0, 0}));
 }
 
 TEST_F(TextFunctions, AppendKeepsTheCursor) {
     Create();
-    ASSERT_EQ(VYR(VyrSetLine)(window, 0, "start", nullptr), 1);
+    ASSERT_EQ(VYR(VyrSetLine)(window, 0, ("start" + PARA).c_str(), nullptr), 1);
     ASSERT_EQ(VYR(VyrAppendText)(window, "one line\r\n", 0, 0, 0), 1);
-    EXPECT_EQ(Lines(), std::vector<std::string>({"start", "one line" + PARA}));
+    EXPECT_EQ(Lines(), std::vector<std::string>({"start" + PARA, "one line" + PARA}));
     EXPECT_EQ(Info(1).flags, LINE_PARA_END);
 
-    // Several lines go through the buffer insertion at the document's end.
-    ASSERT_EQ(VYR(VyrAppendText)(window, "a\r\nb\r\nc", 0, 0, 1), 1);
-    EXPECT_EQ(Lines(), std::vector<std::string>({"start", "one line" + PARA + "a" + PARA, "b" + PARA, "c"}));
+    // Several lines go through the buffer insertion at the document's end,
+    // after the last paragraph mark; without the repaint they stay as inserted.
+    ASSERT_EQ(VYR(VyrAppendText)(window, "a\r\nb\r\nc", 0, 0, 0), 1);
+    EXPECT_EQ(Lines(), std::vector<std::string>({"start" + PARA, "one line" + PARA + "a" + PARA, "b" + PARA, "c"}));
+    // An empty text appends nothing but still repaints; the repaint's wrap
+    // cuts the lines into their paragraphs and closes the last one.
+    ASSERT_EQ(VYR(VyrAppendText)(window, "", 0, 0, 1), 1);
+    EXPECT_EQ(Lines(), std::vector<std::string>({"start" + PARA, "one line" + PARA, "a" + PARA, "b" + PARA, "c" + PARA}));
     EXPECT_EQ(Cursor(), std::make_pair(0, 0));
 }
 
@@ -292,13 +301,14 @@ TEST_F(TextFunctions, AppendTableTextAsLines) {
 
 TEST_F(TextFunctions, InsertLineBeforeTheCursorLine) {
     Create();
-    ASSERT_EQ(VYR(VyrSetLine)(window, 0, "cursor", nullptr), 1);
+    ASSERT_EQ(VYR(VyrSetLine)(window, 0, ("cursor" + PARA).c_str(), nullptr), 1);
     const std::string cell(1, '\x13');
     EXPECT_EQ(VYR(VyrInsertLine)(window, ("in a cell" + cell).c_str(), 0, 0, 0, 0, 0), 1);
     EXPECT_EQ(VYR(VyrInsertLine)(window, "ends\r\n", 0, 0, -1, -1, 1), 1);
-    EXPECT_EQ(Lines(), std::vector<std::string>({"in a cell" + cell, "ends" + PARA, "cursor"}));
+    EXPECT_EQ(Lines(), std::vector<std::string>({"in a cell" + cell, "ends" + PARA, "cursor" + PARA}));
     EXPECT_EQ(Info(0).infoFlags, INFO_CELL_END);
-    EXPECT_EQ(Info(1).flags, LINE_PARA_END);
+    // A paragraph of one line, as the repaint's wrap marks it.
+    EXPECT_EQ(Info(1).flags, LINE_PARA_END | LINE_PARA_FIRST);
     EXPECT_EQ(Cursor(), std::make_pair(2, 0)) << "the cursor stays on its text, at column 0";
 
     EXPECT_EQ(VYR(VyrInsertLine)(window, std::string(300, 'x').c_str(), 0, 0, -1, -1, 0), 0);
@@ -371,10 +381,10 @@ TEST_F(TextFunctions, ReadOnlyControlTakesHostText) {
     p.readOnly = 1;
     window = VYR(CreateVyrWindow)(&p);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(VYR(VyrSetLine)(window, 0, "set", nullptr), 1);
+    EXPECT_EQ(VYR(VyrSetLine)(window, 0, ("set" + PARA).c_str(), nullptr), 1);
     EXPECT_EQ(VYR(InsertVyrText)(window, ">", 1), 1);
-    EXPECT_EQ(VYR(VyrInsertLine)(window, "line", 0, 0, -1, -1, 1), 1);
-    EXPECT_EQ(Lines(), std::vector<std::string>({"line", ">set"}));
+    EXPECT_EQ(VYR(VyrInsertLine)(window, "line\r\n", 0, 0, -1, -1, 1), 1);
+    EXPECT_EQ(Lines(), std::vector<std::string>({"line" + PARA, ">set" + PARA}));
 }
 
 }  // namespace

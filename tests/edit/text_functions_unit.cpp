@@ -83,11 +83,15 @@ TEST_F(TextFunctionsUnit, InsertionWithoutRepaintRewrapsTheTouchedLines) {
     EXPECT_EQ(requests[0].firstLine, 0);
     EXPECT_EQ(requests[0].lineCount, 2) << "from the first line to the cursor line";
 
+    // With the repaint the insertion wraps nothing itself: every wrap is one
+    // of a repaint pass's own.
     ClearWordWrapRequests();
     rec->winHeightRows = 0;
+    const int passes = rec->paintPassCount;
     ASSERT_EQ(InsertVyrText(window, "d", 1), 1);
     WordWrapRequests(&count);
-    EXPECT_EQ(count, 0) << "the repaint does the wrap";
+    EXPECT_GT(rec->paintPassCount, passes) << "the window was repainted";
+    EXPECT_EQ(count, rec->paintPassCount - passes) << "the repaint does the wrap";
     ASSERT_GT(rec->fontTable[0].height, 0);
     EXPECT_EQ(rec->winHeightRows, rec->textHeight / rec->fontTable[0].height);
 }
