@@ -2,8 +2,9 @@
 
 // A visible control whose geometry is fixed: every character is CHAR_W
 // pixels wide, every row ROW_H pixels high, the text starts at x 0 of the
-// text area, and the rows shown are beginLine .. beginLine + winHeightRows - 1.
-// Lines are put into the line store directly; PARA marks a paragraph end.
+// text area, and the rows shown are those that fit the text area whole, from
+// beginLine on.  Lines are put into the line store directly; PARA marks a
+// paragraph end (word wrap joins lines without one into one paragraph).
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,9 @@ inline std::map<int, int>& TallLines() {
     return lines;
 }
 
+// As the painter counts: a row cut by the bottom of the text area is not painted.
 inline int FixedLastShown(InstanceRecord* rec) {
-    return std::min(rec->beginLine + rec->winHeightRows - 1, rec->totalLines - 1);
+    return std::min(rec->beginLine + std::max(1, rec->textHeight / ROW_H) - 1, rec->totalLines - 1);
 }
 inline int FixedColToPix(InstanceRecord* rec, int col, int line, int mode) {
     return col * CHAR_W + (mode == 1 ? CHAR_W / 2 : 0);
@@ -90,6 +92,8 @@ protected:
         rec->textMetrics.tmHeight = ROW_H;
         rec->textMetrics.tmExternalLeading = 0;
         rec->fontTable[0].height = ROW_H;
+        // The repaint paints into frame 0, which the window layout sized to the text area.
+        rec->textFrameTable[0].screenHeight = rec->textFrameTable[0].height = rec->textHeight;
         SetLines(lines);
     }
 
@@ -105,6 +109,12 @@ protected:
         }
         rec->curLine = rec->curCol = rec->curRow = rec->beginLine = 0;
         rec->hilightType = SEL_NONE;
+    }
+
+    // Lines that each end a paragraph.
+    static std::vector<std::string> Paragraphs(std::vector<std::string> lines) {
+        for (auto& line : lines) line += PARA;
+        return lines;
     }
 
     std::string Text(int line) const {

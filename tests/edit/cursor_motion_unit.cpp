@@ -111,13 +111,16 @@ TEST_F(CursorTest, PageKeysAndScrollBarPages) {
     SendMessageA(window, WM_VSCROLL, SB_PAGEDOWN, 0);
     EXPECT_EQ(rec->beginLine, 11) << "the scroll bar makes the last line the first shown";
     EXPECT_EQ(rec->curRow, 0);
+    // Page up steps by the rows of the window, which the painter counts with
+    // the row cut by the bottom of the text area.
+    ASSERT_EQ(rec->winHeightRows, ROWS + 1);
     rec->cursorLive = 1;
     At(11, 1);
     rec->beginLine = 10;
     rec->curRow = 1;
     Command(CMD_PAGE_UP);
-    EXPECT_EQ(rec->beginLine, 5);
-    EXPECT_EQ(rec->curLine, 6);
+    EXPECT_EQ(rec->beginLine, 4);
+    EXPECT_EQ(rec->curLine, 5);
     Command(CMD_PAGE_UP);
     EXPECT_EQ(rec->beginLine, 0);
     EXPECT_EQ(rec->curLine, 1) << "the cursor keeps its row";
@@ -127,7 +130,7 @@ TEST_F(CursorTest, PageKeysAndScrollBarPages) {
 }
 
 TEST_F(CursorTest, LineDownScrollsAtTheLastShownRow) {
-    Make(1, {"a", "b", "c", "d", "e", "f", "g"});
+    Make(1, Paragraphs({"a", "b", "c", "d", "e", "f", "g"}));
     At(4, 0);
     Command(CMD_LINE_DOWN);
     EXPECT_EQ(rec->curLine, 5);
@@ -139,7 +142,7 @@ TEST_F(CursorTest, LineDownScrollsAtTheLastShownRow) {
 }
 
 TEST_F(CursorTest, TallLinesScrollInSixthsOfTheTextArea) {
-    Make(1, {"a", "b", "c", "d", "e", "f", "g"});
+    Make(1, Paragraphs({"a", "b", "c", "d", "e", "f", "g"}));
     TallLines()[0] = 200;
     int step = rec->textHeight / 6;
     int steps = 0;
@@ -201,10 +204,13 @@ TEST_F(CursorTest, CursorIntoViewInHalfWindowSteps) {
 }
 
 TEST_F(CursorTest, PosCurLineClampsAndCentres) {
-    Make(1, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
+    Make(1, Paragraphs({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}));
+    // The painter counts the row cut by the bottom of the text area: 6 rows, centred 3 down.
+    PaintWindow(rec);
+    ASSERT_EQ(rec->winHeightRows, ROWS + 1);
     struct Case {
         int line, cur, begin;
-    } cases[] = {{0, 0, 0}, {-5, 0, 0}, {99, 9, 7}, {9, 8, 6}};
+    } cases[] = {{0, 0, 0}, {-5, 0, 0}, {99, 9, 6}, {9, 8, 5}, {5, 4, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         rec->beginLine = 0;

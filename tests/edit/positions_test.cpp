@@ -1,5 +1,5 @@
 // Positions, the cursor, the selection and the mouse through the DLL.  A new
-// control's document is one empty line.
+// control's document is one empty paragraph: its closing mark only.
 
 #include "tests/foundation/control_fixture.h"
 
@@ -65,14 +65,15 @@ TEST_F(PositionExports, AnEmptyDocument) {
     EXPECT_EQ(VYR(GetVyrCursorPos)(window, nullptr, nullptr), 1);
     EXPECT_EQ(VYR(VyrPosLineAtTop)(window, 50, 0), 1) << "a line past the end is the last line";
 
-    EXPECT_EQ(VYR(VyrGetWordCount)(window, 0), 1) << "no counted character counts 1";
+    // The word wrap closes the document with a paragraph mark: a separator, no word.
+    EXPECT_EQ(VYR(VyrGetWordCount)(window, 0), 0) << "only the closing mark";
     EXPECT_EQ(VYR(VyrDeleteBlock)(window, 1), 0) << "nothing selected";
     int size = -1;
     EXPECT_EQ(VYR(VyrGetTextSel)(window, &size), nullptr);
     EXPECT_EQ(size, -1);
     EXPECT_EQ(VYR(SelectVyrText)(window, 0, 0, 0, 0, 0), 1);
     EXPECT_EQ(VYR(VyrNormalizeBlock)(window), 0) << "an empty block is dropped";
-    EXPECT_EQ(VYR(VyrGetWordCount)(window, 1), 1) << "no selection: the whole document";
+    EXPECT_EQ(VYR(VyrGetWordCount)(window, 1), 0) << "no selection: the whole document";
     EXPECT_EQ(VYR(VyrLineSelected)(window, 0), 1);
 }
 

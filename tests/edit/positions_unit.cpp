@@ -123,7 +123,7 @@ TEST_F(CursorTest, TextPositionsAndPixelsOfEachKind) {
 }
 
 TEST_F(CursorTest, LineAtTopOrInTheMiddle) {
-    Make(1, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
+    Make(1, Paragraphs({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}));
     struct Case {
         int line, atTop, begin, row;
     } cases[] = {{7, 1, 7, 0}, {7, 0, 5, 2}, {1, 0, 0, 1}, {99, 1, 9, 0}, {-4, 1, 0, 0}};

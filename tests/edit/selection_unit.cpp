@@ -85,6 +85,7 @@ TEST_F(CursorTest, WordCounts) {
         {"two words", 0, {"ab cd"}, 0, 2},
         {"a trailing space", 0, {"ab cd "}, 0, 2},
         {"an empty text-mode line", 0, {""}, 0, 1},
+        {"a word-wrap document of its closing mark only", 1, {P}, 0, 0},
         {"a text-mode line end parts two words", 0, {"ab", "cd"}, 0, 2},
         {"paragraphs", 1, {"ab cd" + P, "ef" + P}, 0, 3},
         {"tabs", 0, {"a\tb\t\tc"}, 0, 3},
