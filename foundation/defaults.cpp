@@ -2,6 +2,7 @@
 
 #include "display/display.h"
 #include "format/format.h"
+#include "format/hdrftr.h"
 #include "foundation/control.h"
 #include "foundation/globals.h"
 #include "foundation/instance.h"
@@ -37,6 +38,8 @@ int InitDefaults(InstanceRecord* rec) {
     rec->printerDcOwned = 1;
     rec->paletteResetPending = 1;
     rec->rulerFontCacheIndex = -1;
+    // No header or footer block on the current page until frames are made.
+    for (int& line : rec->curPageHdrFtrLines) line = -1;
     rec->ribbonFontCacheIndex = -1;
 
     rec->flags = gDefaultFlags;

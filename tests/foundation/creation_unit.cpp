@@ -3,6 +3,8 @@
 #include <string>
 
 #include "tests/foundation/control_unit.h"
+#include "layout/layout.h"
+#include "foundation/vyr.h"
 
 namespace {
 
@@ -544,3 +546,20 @@ TEST_F(CreationUnitTest, NoOleFlagStartsNothing) {
 }
 
 }  // namespace
+
+// A new control's page has no header or footer block: with headers shown in
+// page mode, body lines count from 1 at the page start.
+TEST_F(CreationUnitTest, NewPageHasNoHeaderOrFooterBlock) {
+    HWND window = CreateChild();
+    ASSERT_TRUE(window);
+    InstanceRecord& r = *Record(window);
+    for (int line : r.curPageHdrFtrLines) EXPECT_EQ(line, -1);
+    ASSERT_EQ(InsertVyrText(window, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7", 0), 1);
+    ASSERT_GE(r.totalLines, 7);
+    r.pageMode = 1;
+    r.showHdrFtr = 1;
+    r.curLine = 6;
+    EXPECT_EQ(GetPageLineNumber(&r), 7);
+    r.pageMode = 0;
+    CloseVyr(window, 1);
+}
