@@ -267,9 +267,9 @@ MessageResult OnMouseMove(MessageContext& m) {
         if (!rec->textDragging) return Returns(0);
         SetCapture(m.window);
         if (!AutoScrollDrag(rec, m.lParam)) return Returns(0);
-    } else if (m.wParam & MK_LBUTTON) {
+    } else if (m.wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) {
         if (rec->curDragObject < 0)
-            MouseDragSelect(rec, m.lParam);
+            MouseDragSelect(rec, m.wParam, m.lParam, 0);
         else
             TrackDragObject(rec, POINT{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)});
     }

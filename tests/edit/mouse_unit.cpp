@@ -116,7 +116,8 @@ TEST_F(MouseTest, DraggingSelects) {
     EXPECT_EQ(rec->hilightEndCol, 1);
     rec->hilightType = SEL_NONE;
     MouseToTextPos(rec, Point(0, 0), 1);
-    MouseDragSelect(rec, MK_RBUTTON, Point(2, 0), 0);
+    rec->trackMouseCursor = 0;  // as after a press in the text
+    Move(Point(2, 0), MK_RBUTTON);
     EXPECT_EQ(rec->hilightType, SEL_LINE_BLOCK);
     EXPECT_EQ(rec->hilightEndLine, 2);
     ReleaseCapture();
