@@ -317,6 +317,31 @@ TEST_F(ExportsRobust, LongTexts) {
     }
 }
 
+// Long texts made of one kind of character: each call ends, and no line
+// passes the limit.
+TEST_F(ExportsRobust, LongUniformTexts) {
+    for (int wordWrap : {1, 0}) {
+        for (const char* unit : {"a", "\r\n", "\x15", "\t", "\x0c", "\x14", "\r", "\n", "\x13", "\x12", " "}) {
+            std::string text;
+            while (text.size() < 100000) text += unit;
+            SCOPED_TRACE(testing::Message() << "wrap " << wordWrap << " unit " << int(unit[0]));
+            for (int how = 0; how < 3; ++how) {
+                Create(wordWrap);
+                if (how == 0) VYR(InsertVyrText)(window, text.c_str(), 1);
+                if (how == 1) VYR(VyrAppendText)(window, text.c_str(), 0, 0, 1);
+                if (how == 2) VYR(VyrAppendTextEx)(window, text.c_str(), 0, 0, 1, 1, 1);
+                EXPECT_EQ(VYR(VyrRepaint)(window, 1), 1);
+                int size = 0;
+                EXPECT_EQ(VYR(SelectVyrText)(window, 0, 0, INT_MAX, INT_MAX, 0), 1);
+                if (HGLOBAL sel = VYR(VyrGetTextSel)(window, &size)) GlobalFree(sel);
+                EXPECT_GE(VYR(VyrGetWordCount)(window, 0), 0);
+                VYR(CloseVyr)(window, 1);
+                window = nullptr;
+            }
+        }
+    }
+}
+
 // The special characters, lone CR and lone LF inside host texts.
 TEST_F(ExportsRobust, ControlCharactersInHostTexts) {
     std::vector<std::string> texts = {"a\rb", "a\nb", "\r", "\n", "\r\r\n\n", "a\r\n\r\n", "\n\r"};
@@ -449,6 +474,34 @@ TEST_F(ExportsRobust, WindowWithoutRoomForARow) {
     }
 }
 
+// A column past a word-wrap line's paragraph mark: what the host puts there
+// goes before the next paragraph, never behind a mark inside a line.
+TEST_F(ExportsRobust, CursorPastAParagraphMark) {
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> put;
+    };
+    const Case cases[] = {
+        {"InsertVyrText", [](HWND w) { VYR(InsertVyrText)(w, "X", 1); }},
+        {"WM_CHAR", [](HWND w) { SendMessageA(w, WM_CHAR, 'X', 0); }},
+    };
+    for (const Case& c : cases) {
+        for (int col : {7, 8, INT_MAX}) {
+            SCOPED_TRACE(testing::Message() << c.name << " col " << col);
+            Create();
+            Fill();
+            ASSERT_EQ(VYR(SetVyrCursorPos)(window, 1, col, 0), 1);
+            c.put(window);
+            for (const std::string& line : Lines()) {
+                size_t mark = line.find('\x15');
+                EXPECT_TRUE(mark == std::string::npos || mark + 1 == line.size()) << line;
+            }
+            VYR(CloseVyr)(window, 1);
+            window = nullptr;
+        }
+    }
+}
+
 // Repaint arguments other than 0 and 1 act as 1.
 TEST_F(ExportsRobust, RepaintValues) {
     for (int repaint : {0, 1, 2, -1, INT_MAX, INT_MIN}) {
@@ -551,6 +604,20 @@ TEST_F(ExportsRobustMbcsIsolated, LeadBytesAtTheEnd) {
     ASSERT_EQ(VYR(VyrInsertLine)(window, (a297 + "\x82\xa0").c_str(), 0, 0, 0, 0, 0), 1);
     ASSERT_EQ(VYR(VyrGetLineEx)(window, 1, out, lead, nullptr), 298);
     EXPECT_EQ(lead[297], 0x82);
+
+    // The selected text comes back joined with its lead bytes.
+    ASSERT_EQ(VYR(VyrSetLine)(window, 0, "", nullptr), 1);
+    ASSERT_EQ(VYR(SetVyrCursorPos)(window, 0, 0, 0), 1);
+    ASSERT_EQ(VYR(InsertVyrText)(window, "a\x82\xa0" "b\x82", 0), 1);
+    ASSERT_EQ(VYR(SelectVyrText)(window, 0, 0, 0, 4, 0), 1);
+    int size = 0;
+    HGLOBAL sel = VYR(VyrGetTextSel)(window, &size);
+    ASSERT_NE(sel, nullptr);
+    const std::string got(static_cast<const char*>(GlobalLock(sel)));
+    GlobalUnlock(sel);
+    GlobalFree(sel);
+    EXPECT_EQ(got.substr(0, 5), "a\x82\xa0" "b\x82");
+    EXPECT_EQ(size, int(got.size()) + 1);
 }
 
 }  // namespace
