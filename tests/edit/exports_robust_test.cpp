@@ -243,9 +243,6 @@ TEST_F(ExportsRobust, PositionsAtTheExtremesStayInTheDocument) {
                 c = -1;
                 EXPECT_EQ(VYR(VyrPixToTextPos)(window, 0, line, col, &l, &c), 1);
                 EXPECT_TRUE(l >= 0 && l <= docEnd && c == -1) << l << "," << c;
-                int twips = 0;
-                EXPECT_EQ(VYR(VyrScrToTwipsX)(window, line, &twips), 1);
-                EXPECT_EQ(VYR(VyrScrToTwipsY)(window, col, &twips), 1);
                 RECT area = {line, col, col, line};
                 EXPECT_EQ(VYR(VyrRepaintArea)(window, &area), 1);
             }
@@ -260,6 +257,28 @@ TEST_F(ExportsRobust, PositionsAtTheExtremesStayInTheDocument) {
         EXPECT_EQ(Lines(), lines) << "nothing above changes the text";
         VYR(CloseVyr)(window, 1);
         window = nullptr;
+    }
+}
+
+// Pixels whose twips do not fit a result are refused, not answered with -1.
+TEST_F(ExportsRobust, TwipsOfPixelsOutOfRange) {
+    Create();
+    int zeroX = 0, zeroY = 0;
+    ASSERT_EQ(VYR(VyrScrToTwipsX)(window, 0, &zeroX), 1);
+    ASSERT_EQ(VYR(VyrScrToTwipsY)(window, 0, &zeroY), 1);
+    for (int pixel : {INT_MIN, INT_MIN + 1, -200000000, 200000000, INT_MAX - 1, INT_MAX}) {
+        int x = 7, y = 7;
+        EXPECT_EQ(VYR(VyrScrToTwipsX)(window, pixel, &x), 0) << pixel;
+        EXPECT_EQ(VYR(VyrScrToTwipsY)(window, pixel, &y), 0) << pixel;
+        EXPECT_EQ(x, 7) << pixel;
+        EXPECT_EQ(y, 7) << pixel;
+    }
+    for (int pixel : {-1000, 1000, 100000}) {
+        int x = 0, y = 0;
+        ASSERT_EQ(VYR(VyrScrToTwipsX)(window, pixel, &x), 1) << pixel;
+        ASSERT_EQ(VYR(VyrScrToTwipsY)(window, pixel, &y), 1) << pixel;
+        EXPECT_GT(pixel > 0 ? x - zeroX : zeroX - x, 0) << pixel;
+        EXPECT_GT(pixel > 0 ? y - zeroY : zeroY - y, 0) << pixel;
     }
 }
 
