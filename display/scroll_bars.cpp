@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "display/display.h"
@@ -134,11 +135,23 @@ int AdjustTwipsYForPage(InstanceRecord* rec, int twips) {
     return twips;
 }
 
+// A host's pixel as MulDiv rounds it; false for a pixel or a result outside
+// the range (MulDiv would answer -1 like a value), which keeps room for the
+// page adjustment.
+static bool PixelsToTwips(long long pixels, int resolution, int* twips) {
+    if (pixels < INT_MIN || pixels > INT_MAX) return false;
+    const long long exact = pixels * 1440 / resolution;
+    if (exact < INT_MIN / 2 || exact > INT_MAX / 2) return false;
+    *twips = MulDiv(int(pixels), 1440, resolution);
+    return true;
+}
+
 // Nothing is written for a window that is no control or a missing result.
 extern "C" int WINAPI VyrScrToTwipsX(HWND window, int x, int* twips) {
     InstanceRecord* rec = GetInstanceRecord(window);
     if (!rec || !twips || rec->resX <= 0) return 0;
-    int value = MulDiv(x + rec->winOrgX - rec->textRect.left, 1440, rec->resX);
+    int value = 0;
+    if (!PixelsToTwips(static_cast<long long>(x) + rec->winOrgX - rec->textRect.left, rec->resX, &value)) return 0;
     if (rec->pageMode) value = AdjustTwipsXForPage(rec, value);
     *twips = value;
     return 1;
@@ -147,7 +160,8 @@ extern "C" int WINAPI VyrScrToTwipsX(HWND window, int x, int* twips) {
 extern "C" int WINAPI VyrScrToTwipsY(HWND window, int y, int* twips) {
     InstanceRecord* rec = GetInstanceRecord(window);
     if (!rec || !twips || rec->resY <= 0) return 0;
-    int value = MulDiv(y + rec->winOrgY - rec->textRect.top, 1440, rec->resY);
+    int value = 0;
+    if (!PixelsToTwips(static_cast<long long>(y) + rec->winOrgY - rec->textRect.top, rec->resY, &value)) return 0;
     if (rec->pageMode) value = AdjustTwipsYForPage(rec, value);
     *twips = value;
     return 1;

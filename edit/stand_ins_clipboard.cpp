@@ -3,6 +3,7 @@
 #include "edit/edit.h"
 #include "foundation/char_arrays.h"
 #include "foundation/instance.h"
+#include "foundation/mbcs.h"
 #include "interchange/interchange.h"
 
 // The plain text of the selection: visible characters; in word-wrap mode a
@@ -20,8 +21,12 @@ int CopyToClipboard(InstanceRecord* rec, int commandId, int toClipboard) {
         int from = line == bl ? bc : 0;
         int to = line == el ? ec : len;
         std::string part;
-        for (int col = from; col < to && col < len; ++col)
-            if (!IsHiddenFont(rec, GetCharFormatId(rec, line, col))) part += rl->text[col];
+        for (int col = from; col < to && col < len; ++col) {
+            if (IsHiddenFont(rec, GetCharFormatId(rec, line, col))) continue;
+            // A double-byte character goes out joined: its lead byte first.
+            if (const int lead = gMbcsMode ? GetLeadByteAt(rec, line, col) : 0) part += static_cast<char>(lead);
+            part += rl->text[col];
+        }
         bool lineEnd = to >= len;
         if (rec->wordWrap) {
             bool dropped = false;

@@ -200,6 +200,32 @@ TEST_F(AllocArrayMemTest, TablesAndTheirDefaultEntries) {
     CloseVyr(window, 0);
 }
 
+// Global memory comes back with whatever it held before: the drag-object
+// slots past the count are unwritten, and a new control still takes slot 0.
+TEST_F(AllocArrayMemTest, FirstDragObjectInReusedMemory) {
+    const SIZE_T bytes = sizeof(struct DragObject) * (MAX_DRAG_OBJECTS + 1) + 1;
+    for (int round = 0; round < 4; ++round) {
+        HGLOBAL used[16];
+        for (HGLOBAL& h : used) {
+            h = GlobalAlloc(GMEM_MOVEABLE, bytes);
+            ASSERT_NE(h, nullptr);
+            memset(GlobalLock(h), 0xFF, bytes);
+            GlobalUnlock(h);
+        }
+        for (HGLOBAL h : used) GlobalFree(h);
+        HWND window = CreateChild();
+        ASSERT_NE(window, nullptr);
+        InstanceRecord* rec = Record(window);
+        EXPECT_EQ(rec->dragObjectCount, 0);
+        for (int expected = 0; expected < rec->maxDragObjects; ++expected) {
+            ASSERT_EQ(AllocDragObject(rec), expected) << round;
+            rec->dragObjectTable[expected].inUse = 1;
+        }
+        EXPECT_EQ(rec->dragObjectTable[rec->maxDragObjects - 1].kind, 0) << "a slot is zeroed when taken";
+        CloseVyr(window, 0);
+    }
+}
+
 TEST_F(AllocArrayMemTest, PagedViewsGetTheLargeFrameTable) {
     CreateParams p = ChildParams();
     p.pageMode = 1;
