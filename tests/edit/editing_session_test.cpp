@@ -318,6 +318,13 @@ TEST_F(EditingSession, MouseThenTyping) {
              s.Press(VK_DELETE);
          },
          "aef|", {0, 1}, 1, {0, 4}},
+        {"drag on a line above others ends where the pointer is", 0, [](S& s) { Lines(s, {"abcdef", "x"}); },
+         [](S& s) {
+             s.Drag(0, 1, 0, 4);
+             EXPECT_EQ(s.Selected(), "bcd");
+             s.Press(VK_DELETE);
+         },
+         "aef/x", {0, 1}, 1, {0, 4}},
         {"drag backwards then type", 0, [](S& s) { s.Type("abcdef"); },
          [](S& s) {
              s.Drag(0, 5, 0, 2);
@@ -415,6 +422,12 @@ TEST_F(EditingSession, EditsThatRewrap) {
              s.Press(VK_DELETE);
          },
          [](std::string& t, int row1) { return t.erase(row1, 6), row1; }, 1},
+        {"drag over the row break and delete",
+         [](EditingSession& s) {
+             s.Drag(0, 40, 1, 5);
+             s.Press(VK_DELETE);
+         },
+         [](std::string& t, int row1) { return t.erase(40, row1 - 40 + 5), 40; }, 1},
         {"backspace twice at a row start: two steps",
          [&](EditingSession& s) {
              secondRow(s);
@@ -635,6 +648,53 @@ TEST_F(EditingSession, TypedTextIsPainted) {
         VYR(CloseVyr)(window, 1);
         window = nullptr;
     }
+}
+
+// Keys as the system queues them: a key that is a command also brings its
+// character, which must not be typed as well.
+TEST_F(EditingSession, QueuedKeysAndTheirCharacters) {
+    for (int wordWrap : {1, 0}) {
+        SCOPED_TRACE(wordWrap);
+        Create(wordWrap);
+        Type("ab");
+        PostMessageA(window, WM_KEYDOWN, VK_TAB, 1);
+        PostMessageA(window, WM_CHAR, 9, 1);
+        Pump();
+        Type("c");
+        EXPECT_EQ(Text(), wordWrap ? "ab\tc|" : "ab\tc");
+        VYR(CloseVyr)(window, 1);
+        window = nullptr;
+    }
+}
+
+// A selection over the rows of one wrapped paragraph is one run of text.
+TEST_F(EditingSession, SelectionAcrossWrappedRows) {
+    Create(1);
+    const std::string words = "The quick brown fox jumps over the lazy dog and runs far away. ";
+    ASSERT_EQ(VYR(InsertVyrText)(window, (words + words).c_str(), 1), 1);
+    ASSERT_GE(Rows(), 2);
+    const std::string row0 = Line(0);
+    ASSERT_EQ(VYR(SelectVyrText)(window, 0, 4, 1, 5, 1), 1);
+    EXPECT_EQ(Selected(), row0.substr(4) + Line(1).substr(0, 5));
+    Press(VK_HOME, false, true);
+    Press(VK_END, true, false);
+    Press(VK_RIGHT, true, false);
+    Press(VK_RIGHT, true, false);
+    EXPECT_EQ(Selected(), row0 + Line(1).substr(0, 1)) << "from the row's closing blank on to the next row";
+}
+
+// A run typed over a soft row break is one step, undone and redone whole.
+TEST_F(EditingSession, ATypedRunOverRows) {
+    Create(1);
+    const std::string words = "The quick brown fox jumps over the lazy dog and runs far away. ";
+    Type(words + words);
+    ASSERT_GE(Rows(), 2);
+    EXPECT_EQ(AbsCursor(), int(2 * words.size()));
+    EXPECT_EQ(Command(CMD_UNDO_ID), 0);
+    EXPECT_EQ(Flat(), "|");
+    EXPECT_EQ(Command(CMD_UNDO_ID), UNDO_EMPTY);
+    EXPECT_EQ(Command(CMD_REDO_ID), 0);
+    EXPECT_EQ(Flat(), words + words + "|");
 }
 
 }  // namespace
