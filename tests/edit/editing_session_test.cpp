@@ -164,16 +164,17 @@ void RunScenario(EditingSession& s, const Scenario& c) {
     ASSERT_EQ(VYR(VyrFlushUndo)(s.window), 1);
     const Doc before = s.Text();
     c.edit(s);
-    EXPECT_EQ(s.Text(), c.after);
-    EXPECT_EQ(s.Cursor(), c.cursor);
+    const Doc after = c.after.empty() ? s.Text() : c.after;  // "": the edit checked itself
+    EXPECT_EQ(s.Text(), after);
+    if (c.cursor.first >= 0) EXPECT_EQ(s.Cursor(), c.cursor);
     for (int i = 0; i < c.undoSteps; ++i) EXPECT_EQ(s.Command(CMD_UNDO_ID), 0) << "undo " << i;
     EXPECT_EQ(s.Command(CMD_UNDO_ID), UNDO_EMPTY) << "every step was undone";
     EXPECT_EQ(s.Text(), *c.undone ? c.undone : before) << "undo restores the text before";
-    EXPECT_EQ(s.Cursor(), c.undoneCursor) << "where undo leaves the cursor";
+    if (c.undoneCursor.first >= 0) EXPECT_EQ(s.Cursor(), c.undoneCursor) << "where undo leaves the cursor";
     if (c.ring == Ring::FULL) {
         for (int i = 0; i < c.undoSteps; ++i) EXPECT_EQ(s.Command(CMD_REDO_ID), 0) << "redo " << i;
         EXPECT_EQ(s.Command(CMD_REDO_ID), REDO_EMPTY);
-        EXPECT_EQ(s.Text(), c.after) << "redo restores the text after";
+        EXPECT_EQ(s.Text(), after) << "redo restores the text after";
     }
     VYR(CloseVyr)(s.window, 1);
     s.window = nullptr;
@@ -186,6 +187,12 @@ void Lines(EditingSession& s, std::initializer_list<const char*> lines) {
         s.Type(line);
         first = false;
     }
+}
+
+std::string Times(const std::string& text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
 }
 
 std::string Repeat(const std::string& line, int n) {
@@ -606,8 +613,110 @@ TEST_F(EditingSession, MoreMotions) {
              s.Type("<");
          },
          "<" + Repeat("p|", 40) + "/|", {0, 1}, 1, {0, 0}},
+        {"shift left selects backwards, backspace deletes it", 1, [](S& s) { s.Type("abcdef"); },
+         [](S& s) {
+             s.Press(VK_LEFT);
+             s.Press(VK_LEFT, true);
+             s.Press(VK_LEFT, true);
+             s.Type("\b");
+         },
+         "abcf|", {0, 3}, 1, {0, 5}},
+        {"double click a word on a wrapped row", 1,
+         [](S& s) { EXPECT_EQ(VYR(InsertVyrText)(s.window, Times("lorem ipsum dolor ", 6).c_str(), 1), 1); },
+         [](S& s) {
+             const std::string row1 = s.Line(1);
+             const size_t word = row1.find(' ') + 1;
+             s.DoubleClick(1, int(word) + 1);
+             s.Type("X");
+             EXPECT_EQ(s.Line(1).substr(0, word + 1), row1.substr(0, word) + "X");
+         },
+         "", {-1, -1}, 1, {-1, -1}},
+        {"type on a line the host set", 1, [](S& s) { EXPECT_EQ(VYR(VyrSetLine)(s.window, 0, "abc", nullptr), 1); },
+         [](S& s) {
+             EXPECT_EQ(VYR(SetVyrCursorPos)(s.window, 0, 3, 1), 1);
+             s.Type("d");
+         },
+         "abcd|", {0, 4}, 1, {0, 3}, "abc|"},
     };
     for (const auto& c : cases) RunScenario(*this, c);
+}
+
+// The line and word keys of the accelerator table.
+TEST_F(EditingSession, LineAndWordKeys) {
+    using S = EditingSession;
+    const Scenario cases[] = {
+        {"ctrl backspace deletes the word before", 1, [](S& s) { s.Type("one two three"); },
+         [](S& s) {
+             s.Press(VK_LEFT, false, true);
+             s.Press(VK_BACK, false, true);
+         },
+         "one three|", {0, 4}, 1, {-1, -1}},
+        {"F9 opens a line after and the cursor stays", 0, [](S& s) { Lines(s, {"ab", "cd"}); },
+         [](S& s) {
+             s.Press(VK_HOME, false, true);
+             s.Press(VK_F9);
+             s.Type("new");
+         },
+         "newab//cd", {0, 3}, 2, {-1, -1}},
+        {"ctrl F5 opens a line before, the cursor stays with its text", 0, [](S& s) { Lines(s, {"ab", "cd"}); },
+         [](S& s) {
+             s.Press(VK_F5, false, true);
+             s.Type("z");
+         },
+         "ab//cdz", {2, 3}, 2, {-1, -1}},
+        {"alt J joins the next line without its opening blanks", 0, [](S& s) { Lines(s, {"ab", "  cd"}); },
+         [](S& s) {
+             s.Press(VK_HOME, false, true);
+             HeldKeys alt(false, false, true);
+             SendMessageA(s.window, WM_SYSKEYDOWN, 'J', LPARAM(1) << 29);
+         },
+         "abcd", {0, 0}, 1, {-1, -1}},
+        {"shift F9 deletes the line", 0, [](S& s) { Lines(s, {"ab", "cd", "ef"}); },
+         [](S& s) {
+             s.Press(VK_UP);
+             s.Press(VK_HOME);
+             s.Press(VK_F9, true);
+         },
+         "ab/ef", {1, 0}, 1, {-1, -1}, "", Ring::FULL},
+        {"alt backspace undoes", 1, [](S& s) { s.Type("keep"); },
+         [](S& s) {
+             s.Type("!");
+             {
+                 HeldKeys alt(false, false, true);
+                 SendMessageA(s.window, WM_SYSKEYDOWN, VK_BACK, LPARAM(1) << 29);
+             }
+             s.Type("?");
+         },
+         "keep?|", {0, 5}, 1, {0, 4}},
+    };
+    for (const auto& c : cases) RunScenario(*this, c);
+}
+
+// Undo brings the cursor back into view where the undone edit was.
+TEST_F(EditingSession, UndoScrollsBackToTheEdit) {
+    for (int wordWrap : {1, 0}) {
+        SCOPED_TRACE(wordWrap);
+        Create(wordWrap);
+        for (int i = 0; i < 60; ++i) Type("line\n");
+        Press(VK_HOME, false, true);
+        Type("first");
+        Press(VK_END, false, true);
+        // The line shown at a client point.
+        auto lineAt = [&](int x, int y) {
+            int line = -1, col = 0;
+            VYR(VyrPixToTextPos)(window, 1, x, y, &line, &col);
+            return line;
+        };
+        ASSERT_GT(lineAt(1, 4), 0) << "the first line scrolled out of view";
+        EXPECT_EQ(Command(CMD_UNDO_ID), 0);
+        EXPECT_EQ(Line(0), wordWrap ? "line\x15" : "line");
+        EXPECT_EQ(Cursor(), std::make_pair(0, 0));
+        int x = 0, y = 0;
+        VYR(VyrTextPosToPix)(window, 1, -1, 0, &x, &y);
+        EXPECT_EQ(lineAt(x + 1, y + ROW_PIXELS / 2), 0) << "the cursor line is shown again";
+        VYR(CloseVyr)(window, 1);
+        window = nullptr;
+    }
 }
 
 // The typed text reaches the screen buffer, and its undo clears it again.
