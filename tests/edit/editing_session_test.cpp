@@ -325,6 +325,26 @@ TEST_F(EditingSession, MouseThenTyping) {
              s.Press(VK_DELETE);
          },
          "aef|", {0, 1}, 1, {0, 4}},
+        {"click right of a paragraph's end types before its mark", 1, [](S& s) { Lines(s, {"abc", "de"}); },
+         [](S& s) {
+             LPARAM at = s.At(0, 0);
+             SendMessageA(s.window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(350, HIWORD(at)));
+             SendMessageA(s.window, WM_LBUTTONUP, 0, MAKELPARAM(350, HIWORD(at)));
+             s.Type("X");
+         },
+         "abcX|/de|", {0, 4}, 1, {0, 3}},
+        {"click right of a line's end in text mode, and below the last line", 0,
+         [](S& s) { Lines(s, {"abc", "de"}); },
+         [](S& s) {
+             LPARAM at = s.At(0, 0);
+             SendMessageA(s.window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(350, HIWORD(at)));
+             SendMessageA(s.window, WM_LBUTTONUP, 0, MAKELPARAM(350, HIWORD(at)));
+             s.Type("X");
+             SendMessageA(s.window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 250));
+             SendMessageA(s.window, WM_LBUTTONUP, 0, MAKELPARAM(1, 250));
+             s.Type("Y");
+         },
+         "abcX/Yde", {1, 1}, 2, {0, 3}},
         {"drag on a line above others ends where the pointer is", 0, [](S& s) { Lines(s, {"abcdef", "x"}); },
          [](S& s) {
              s.Drag(0, 1, 0, 4);
@@ -804,6 +824,35 @@ TEST_F(EditingSession, ATypedRunOverRows) {
     EXPECT_EQ(Command(CMD_UNDO_ID), UNDO_EMPTY);
     EXPECT_EQ(Command(CMD_REDO_ID), 0);
     EXPECT_EQ(Flat(), words + words + "|");
+}
+
+// Undo gives back the formats of text deleted over a soft row break too.
+TEST_F(EditingSession, FormatsComeBackOverRows) {
+    Create(1);
+    const int bold = VYR(VyrCreateFont)(window, -1, 0, "Arial", 12, 0x1, 0x010101, 0xFFFFFF, 0, 0);
+    ASSERT_GT(bold, 0);
+    const std::string words = "The quick brown fox jumps over the lazy dog and runs far away. ";
+    ASSERT_EQ(VYR(InsertVyrText)(window, words.c_str(), 0), 1);
+    ASSERT_EQ(VYR(VyrInsertText)(window, words.c_str(), bold, -1, 1), 1);
+    ASSERT_GE(Rows(), 2);
+    ASSERT_EQ(VYR(VyrFlushUndo)(window), 1);
+    auto ids = [&] {
+        std::vector<WORD> all;
+        WORD line[400];
+        for (int i = 0; i < Rows(); ++i) {
+            int len = VYR(VyrGetLine)(window, i, nullptr, line);
+            all.insert(all.end(), line, line + std::max(len, 0));
+        }
+        return all;
+    };
+    const std::vector<WORD> before = ids();
+    ASSERT_EQ(before[words.size()], WORD(bold));
+    Drag(0, 30, 1, 10);
+    Press(VK_DELETE);
+    ASSERT_LT(ids().size(), before.size());
+    EXPECT_EQ(Command(CMD_UNDO_ID), 0);
+    EXPECT_EQ(Flat(), words + words + "|");
+    EXPECT_EQ(ids(), before);
 }
 
 }  // namespace
