@@ -244,7 +244,8 @@ int SaveUndoFont(InstanceRecord* rec, int slot, int line1, int col1, int line2, 
 int SaveUndoPara(InstanceRecord* rec, int slot, int line1, int line2);
 int SaveUndoReplace(InstanceRecord* rec, int slot, int line, int col);
 // 1 when deleting the inclusive range keeps it as RTF in the ring (it spans
-// lines, ends a paragraph or holds a break character).
+// lines other than the rows of one wrapped paragraph, ends a paragraph or
+// holds a break character).
 int UndoNeedsRtf(InstanceRecord* rec, int line1, int col1, int line2, int col2);
 
 // Steps that keep deleted text as RTF go through this seam: write gives a

@@ -413,14 +413,12 @@ int MouseDragSelect(InstanceRecord* rec, WPARAM keys, LPARAM point, int fromTime
         if (rec->hWnd) SetCapture(rec->hWnd);
         rec->mouseClickOnly = realMove ? 0 : 1;
     }
+    // The mouse column already lies between the characters nearest the
+    // pointer (a press in a character's right half is after it): the block
+    // ends there, on every line alike, and takes no character the pointer
+    // has not reached.
     int endLine = rec->mouseLine;
     int endCol = rec->mouseCol;
-    int len = Len(rec, rec->mouseLine);
-    bool forwards =
-        rec->hilightBegLine < rec->mouseLine || (rec->hilightBegLine == rec->mouseLine && endCol >= rec->hilightBegCol);
-    if (!scrolling && rec->mouseLine != rec->totalLines - 1 && endCol < len && forwards &&
-        !(rec->wordWrap && endCol + 1 >= len))
-        ++endCol;
     // Until the mouse really moves the press is a click: the block stays empty.
     if (rec->mouseClickOnly && !scrolling) {
         endLine = rec->hilightBegLine;

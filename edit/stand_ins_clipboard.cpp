@@ -7,7 +7,7 @@
 #include "interchange/interchange.h"
 
 // The plain text of the selection: visible characters; in word-wrap mode a
-// line's closing marks become CR LF, in text mode every line gets CR LF.
+// line's closing marks become CR LF, in text mode each line end the block takes is a CR LF.
 int CopyToClipboard(InstanceRecord* rec, int commandId, int toClipboard) {
     if (toClipboard) return CopyToClipboard(rec, commandId == 628 ? 1 : 0);
     if (rec->hilightType == SEL_NONE || !NormalizeBlock(rec)) return 0;
@@ -42,8 +42,8 @@ int CopyToClipboard(InstanceRecord* rec, int commandId, int toClipboard) {
                 }
             }
             if (dropped) part += "\r\n";
-        } else {
-            part += "\r\n";
+        } else if (line < el || rec->hilightType == SEL_LINE_BLOCK) {
+            part += "\r\n";  // the line ends inside the block: a line block takes its last one too
         }
         out += part;
     }

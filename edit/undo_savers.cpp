@@ -128,8 +128,32 @@ int AppendCrLf(InstanceRecord* rec, int pos, char* text, uint16_t* formatIds, ui
     return pos + 2;
 }
 
+namespace {
+
+// Rows of one wrapped paragraph hold a run of plain characters whose row
+// breaks the wrap makes again: the text form gives them back.  Only a range
+// that crosses no paragraph end and holds no control character but the tab.
+bool WithinOneParagraph(InstanceRecord* rec, int line1, int col1, int line2, int col2) {
+    if (!rec->wordWrap || line1 > line2) return false;
+    for (int line = line1; line <= line2; ++line) {
+        const LineRecord* rl = LineAt(rec, line);
+        if (!rl) return false;
+        const bool last = line == line2;
+        if ((rl->flags & LFLAG_PARA_END) && (!last || col2 + 1 >= rl->len)) return false;
+        const int from = line == line1 ? std::max(col1, 0) : 0;
+        const int to = last ? std::min(col2, rl->len - 1) : rl->len - 1;
+        for (int col = from; col <= to; ++col) {
+            const unsigned char c = static_cast<unsigned char>(rl->text[col]);
+            if (c < 32 && c != CHAR_TAB) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 int UndoNeedsRtf(InstanceRecord* rec, int line1, int col1, int line2, int col2) {
-    if (line1 != line2) return 1;
+    if (line1 != line2) return WithinOneParagraph(rec, line1, col1, line2, col2) ? 0 : 1;
     const LineRecord* rl = LineAt(rec, line1);
     if (!rl) return 0;
     if ((rl->flags & LFLAG_PARA_END) && col2 + 1 >= rl->len) return 1;
@@ -148,14 +172,19 @@ int SaveUndoDelete(InstanceRecord* rec, int slot, int line1, int col1, int line2
         FreeUndoSlot(rec, slot);
         return 0;
     }
-    const int len = LineLength(rec, line1);
-    const int count = std::clamp(std::min(col2 - col1 + 1, len - col1), 0, std::max(len - col1, 0));
+    // One line, or the rows of one wrapped paragraph, which have no line end.
     int pos = 0;
-    if (count > 0) {
-        GetLineChars(rec, line1, col1, count, d.text, d.lead, d.ids, nullptr);
-        pos = count;
+    for (int line = line1; line <= line2; ++line) {
+        const int len = LineLength(rec, line);
+        const int from = line == line1 ? col1 : 0;
+        const int to = line == line2 ? col2 : len - 1;
+        const int count = std::clamp(std::min(to - from + 1, len - from), 0, std::max(len - from, 0));
+        if (count > 0) {
+            GetLineChars(rec, line, from, count, d.text + pos, d.lead ? d.lead + pos : nullptr, d.ids + pos, nullptr);
+            pos += count;
+        }
     }
-    if (col2 >= len) pos = AppendCrLf(rec, pos, d.text, d.ids, d.lead);
+    if (line1 == line2 && col2 >= LineLength(rec, line2)) pos = AppendCrLf(rec, pos, d.text, d.ids, d.lead);
     d.text[pos] = 0;
     d.ids[pos] = 0;
     if (d.lead) d.lead[pos] = 0;

@@ -93,7 +93,7 @@ TEST_F(MouseTest, DraggingSelects) {
     EXPECT_EQ(rec->hilightBegLine, 0);
     EXPECT_EQ(rec->hilightBegCol, 1);
     EXPECT_EQ(rec->hilightEndLine, 1);
-    EXPECT_EQ(rec->hilightEndCol, 4) << "the character under the mouse is taken";
+    EXPECT_EQ(rec->hilightEndCol, 3) << "up to the pointer, in the left half of the character: it stays out";
     EXPECT_EQ(rec->curLine, 1);
     EXPECT_EQ(GetCapture(), nullptr);
 
@@ -324,7 +324,7 @@ TEST_F(MouseTest, ReleasingATextDragEndsIt) {
     Up(Point(1, 3));
     EXPECT_EQ(rec->hilightType, SEL_CHAR_BLOCK);
     EXPECT_EQ(rec->hilightBegCol, 0);
-    EXPECT_EQ(rec->hilightEndCol, 4);
+    EXPECT_EQ(rec->hilightEndCol, 3);
 }
 
 }  // namespace
