@@ -281,8 +281,11 @@ TEST_F(MouseTest, AClickOnAPictureSelectsIt) {
     rec->fontTable[picture].style |= CSTYLE_PICTURE;
     SetFormat(0, 2, 1, picture);
     Down(Point(0, 2));
+    EXPECT_EQ(rec->pictureSelected, 1) << "the press selects the picture";
     Up(Point(0, 2));
-    EXPECT_EQ(rec->pictureSelected, 1);
+    // Tests of other processes share the desktop and may take the focus,
+    // and a focus loss rightly ends a picture selection.
+    if (GetFocus() == window) EXPECT_EQ(rec->pictureSelected, 1);
     EXPECT_EQ(rec->hilightType, SEL_CHAR_BLOCK);
     EXPECT_EQ(rec->hilightBegCol, 2);
     EXPECT_EQ(rec->hilightEndCol, 3);
