@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_common.h"
 #include "display/display.h"
 #include "foundation/foundation.h"
 #include "foundation/instance.h"
@@ -18,27 +19,11 @@
 
 namespace {
 
+std::string Paragraph(int p) { return GeneratedParagraph(p, 120); }
+
 constexpr int PARAGRAPHS = 10000;
 constexpr int FULL_REPAINTS = 200;
 constexpr int TYPED = 2000;
-
-double Now() {
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return double(count.QuadPart) / double(frequency.QuadPart);
-}
-
-std::string ParagraphText(int p) {
-    static const char* words[] = {"paint", "row", "paragraph", "of", "the", "document", "text", "a", "segment"};
-    int count = 5 + (p * 37) % 120;
-    std::string s;
-    for (int w = 0; w < count; ++w) {
-        s += words[(p + w) % 9];
-        s += ' ';
-    }
-    return s;
-}
 
 void Pump() {
     MSG msg;
@@ -78,7 +63,7 @@ int main() {
 
     int line = 0;
     for (int n = 0; n < PARAGRAPHS; ++n) {
-        std::string text = ParagraphText(n) + char(CHAR_PARA);
+        std::string text = Paragraph(n) + char(CHAR_PARA);
         for (size_t at = 0; at < text.size(); at += 250) {
             std::string piece = text.substr(at, 250);
             if (line > 0) InsertDeleteLines(rec, line - 1, 1, INSDEL_AFTER);

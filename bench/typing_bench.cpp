@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_common.h"
 #include "edit/edit.h"
 #include "foundation/control.h"
 #include "foundation/foundation.h"
@@ -20,33 +21,17 @@
 
 namespace {
 
+std::string Paragraph(int p) { return GeneratedParagraph(p, 40) + char(CHAR_PARA); }
+
 constexpr int PARAGRAPHS = 10000;
 constexpr int RUNS = 40;
 constexpr int RUN_LENGTH = 50;
-
-double Now() {
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return double(count.QuadPart) / double(frequency.QuadPart);
-}
-
-std::string ParagraphText(int p) {
-    static const char* words[] = {"type", "line", "paragraph", "of", "the", "document", "text", "a", "measure"};
-    int count = 5 + (p * 37) % 40;
-    std::string s;
-    for (int w = 0; w < count; ++w) {
-        s += words[(p + w) % 9];
-        s += ' ';
-    }
-    return s + char(CHAR_PARA);
-}
 
 void Fill(InstanceRecord* rec) {
     InsertDeleteLines(rec, 0, rec->totalLines, INSDEL_DELETE);
     InsertDeleteLines(rec, 0, PARAGRAPHS - 1, INSDEL_AFTER);
     for (int p = 0; p < PARAGRAPHS; ++p) {
-        std::string text = ParagraphText(p);
+        std::string text = Paragraph(p);
         LineAlloc(rec, p, 0, int(text.size()));
         memcpy(LineAt(rec, p)->text, text.data(), text.size());
         LineAt(rec, p)->flags = LFLAG_PARA_END | LFLAG_PARA_FIRST;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_common.h"
 #include "foundation/foundation.h"
 #include "foundation/instance.h"
 #include "foundation/module.h"
@@ -16,15 +17,10 @@
 
 namespace {
 
+std::string Paragraph(int p) { return GeneratedParagraph(p, 120); }
+
 constexpr int PARAGRAPHS = 10000;
 constexpr int TYPED = 2000;
-
-double Now() {
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return double(count.QuadPart) / double(frequency.QuadPart);
-}
 
 struct Doc {
     InstanceRecord* rec = new InstanceRecord{};
@@ -78,18 +74,6 @@ struct Doc {
     }
 };
 
-// Paragraph p: a few words to a few hundred, as unwrapped lines of at most 250.
-std::string ParagraphText(int p) {
-    static const char* words[] = {"wrap", "line", "paragraph", "of", "the", "document", "text", "a", "measure"};
-    int count = 5 + (p * 37) % 120;
-    std::string s;
-    for (int w = 0; w < count; ++w) {
-        s += words[(p + w) % 9];
-        s += ' ';
-    }
-    return s;
-}
-
 }  // namespace
 
 int main() {
@@ -100,7 +84,7 @@ int main() {
     int chars = 0;
     int line = 0;
     for (int p = 0; p < PARAGRAPHS; ++p) {
-        std::string text = ParagraphText(p) + char(CHAR_PARA);
+        std::string text = Paragraph(p) + char(CHAR_PARA);
         for (size_t at = 0; at < text.size(); at += 250) {
             std::string piece = text.substr(at, 250);
             if (line > 0) InsertDeleteLines(rec, line - 1, 1, INSDEL_AFTER);
