@@ -21,7 +21,6 @@
 
 namespace {
 
-int Len(const InstanceRecord* rec, int line) { return MotionLineLen(rec, line); }
 
 struct Piece {
     std::vector<char> text;
@@ -92,7 +91,7 @@ int DeleteLineBlock(InstanceRecord* rec, int repaint) {
     }
     NormalizeBlock(rec);
     int first = rec->hilightBegLine, last = rec->hilightEndLine;
-    SaveUndo(rec, first, 0, last, Len(rec, last) - 1, UNDO_DELETE);
+    SaveUndo(rec, first, 0, last, LineLength(rec, last) - 1, UNDO_DELETE);
     InsertDeleteLines(rec, first, last - first + 1, INSDEL_DELETE);
     if (rec->totalLines == 1) {
         rec->showHdrFtr = 0;
@@ -100,7 +99,7 @@ int DeleteLineBlock(InstanceRecord* rec, int repaint) {
     }
     if (repaint) {
         rec->curLine = std::min(first, rec->totalLines - 1);
-        rec->curCol = std::clamp(rec->curCol, 0, Len(rec, rec->curLine));
+        rec->curCol = std::clamp(rec->curCol, 0, LineLength(rec, rec->curLine));
         return EndBlockOperation(rec);
     }
     return 1;
@@ -117,22 +116,22 @@ int DeleteCharBlock(InstanceRecord* rec, int setCursor, int repaint) {
     } else {
         SaveUndo(rec, bl, bc, el, ec - 1, UNDO_DELETE);
         if (bl == el) {
-            int len = Len(rec, bl);
+            int len = LineLength(rec, bl);
             if (len > 0 && bc < len) {
                 ec = std::min(ec, len);
                 if (ec > bc) InsertDeleteChars(rec, bl, bc, ec - bc, INSDEL_DELETE);
-                if (Len(rec, bl) == 0 && rec->totalLines > 1) {
+                if (LineLength(rec, bl) == 0 && rec->totalLines > 1) {
                     InsertDeleteLines(rec, bl, 1, INSDEL_DELETE);
                     if (rec->curLine > bl) --rec->curLine;
                 }
                 if (rec->totalLines == 1) PackEmptyLine(rec, 0);
             }
         } else {
-            int rest = std::max(0, Len(rec, el) - ec);
-            if (bc < Len(rec, bl)) InsertDeleteChars(rec, bl, bc, Len(rec, bl) - bc, INSDEL_DELETE);
+            int rest = std::max(0, LineLength(rec, el) - ec);
+            if (bc < LineLength(rec, bl)) InsertDeleteChars(rec, bl, bc, LineLength(rec, bl) - bc, INSDEL_DELETE);
             Piece tail;
             TakePiece(rec, el, ec, rest, &tail);
-            InsertPiece(rec, bl, Len(rec, bl), tail);
+            InsertPiece(rec, bl, LineLength(rec, bl), tail);
             LineRecord* joined = LineAt(rec, bl);
             LineRecord* end = LineAt(rec, el);
             if (joined && end && joined->len > 0 && rest > 0) {
@@ -171,7 +170,7 @@ int DeleteBlock(InstanceRecord* rec, int repaint) {
     if (rec->hilightType == SEL_NONE) return 0;
     if (CheckBlockDelete(rec, 1)) return 0;
     if (rec->hilightType == SEL_CHAR_BLOCK && rec->hilightBegLine != rec->hilightEndLine &&
-        TooLong(rec, rec->hilightBegCol + Len(rec, rec->hilightEndLine) - rec->hilightEndCol, "VyrDeleteBlock"))
+        TooLong(rec, rec->hilightBegCol + LineLength(rec, rec->hilightEndLine) - rec->hilightEndCol, "VyrDeleteBlock"))
         return 0;
     ++rec->modifyCount;
     if (rec->hilightType == SEL_LINE_BLOCK) return DeleteLineBlock(rec, repaint);
@@ -199,7 +198,7 @@ int CopyLineBlock(InstanceRecord* rec, int move) {
     std::vector<Piece> pieces(n);
     std::vector<int> paras(n);
     for (int i = 0; i < n; ++i) {
-        TakePiece(rec, bl + i, 0, Len(rec, bl + i), &pieces[i]);
+        TakePiece(rec, bl + i, 0, LineLength(rec, bl + i), &pieces[i]);
         const LineRecord* rl = LineAt(rec, bl + i);
         paras[i] = rl ? rl->para : 0;
     }
@@ -212,7 +211,7 @@ int CopyLineBlock(InstanceRecord* rec, int move) {
         InsertPiece(rec, at + i, 0, pieces[i]);
         if (LineRecord* rl = LineAt(rec, at + i)) rl->para = paras[i];
     }
-    SaveUndo(rec, at, 0, at + n - 1, Len(rec, at + n - 1) - 1, UNDO_INSERT);
+    SaveUndo(rec, at, 0, at + n - 1, LineLength(rec, at + n - 1) - 1, UNDO_INSERT);
     rec->curLine = at;
     if (move) {
         rec->hilightType = SEL_LINE_BLOCK;
@@ -236,11 +235,11 @@ int CopyCharBlock(InstanceRecord* rec, int move) {
         return 1;
     }
     if (move && CheckBlockDelete(rec, 1)) return 1;
-    int curLen = Len(rec, cl);
+    int curLen = LineLength(rec, cl);
     if (bl == el) {
-        ec = std::min(ec, Len(rec, bl));
+        ec = std::min(ec, LineLength(rec, bl));
         if (TooLong(rec, std::max(cc, curLen) + ec - bc, "CopyCharBlock")) return 1;
-    } else if (TooLong(rec, cc + Len(rec, bl) - bc, "CopyCharBlock") ||
+    } else if (TooLong(rec, cc + LineLength(rec, bl) - bc, "CopyCharBlock") ||
                TooLong(rec, ec + std::max(0, curLen - cc), "CopyCharBlock")) {
         return 1;
     }
@@ -253,7 +252,7 @@ int CopyCharBlock(InstanceRecord* rec, int move) {
     for (int i = 0; i < n; ++i) {
         int line = bl + i;
         int from = i == 0 ? bc : 0;
-        int to = i == n - 1 ? ec : Len(rec, line);
+        int to = i == n - 1 ? ec : LineLength(rec, line);
         TakePiece(rec, line, from, to - from, &pieces[i]);
         const LineRecord* rl = LineAt(rec, line);
         paras[i] = rl ? rl->para : 0;
@@ -288,7 +287,7 @@ int CopyCharBlock(InstanceRecord* rec, int move) {
             split->paraFrame = from->paraFrame;
         }
         Piece rest;
-        TakePiece(rec, cl, cc, std::max(0, Len(rec, cl) - cc), &rest);
+        TakePiece(rec, cl, cc, std::max(0, LineLength(rec, cl) - cc), &rest);
         if (rest.count() > 0) InsertDeleteChars(rec, cl, cc, rest.count(), INSDEL_DELETE);
         InsertPiece(rec, cl + 1, 0, rest);
         InsertPiece(rec, cl, cc, pieces[0]);

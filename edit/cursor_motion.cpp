@@ -14,14 +14,9 @@
 // own.  Each motion moves the cursor fields, says what the repaint has to do
 // and repaints; the repaint completes it (row range, hidden text, caret).
 
-int MotionLineLen(const InstanceRecord* rec, int line) {
-    const LineRecord* rl = LineAt(rec, line);
-    return rl ? rl->len : 0;
-}
-
 void ClampCursorColumn(InstanceRecord* rec) {
     if (!rec->wordWrap) return;
-    rec->curCol = std::max(0, std::min(rec->curCol, MotionLineLen(rec, rec->curLine) - 1));
+    rec->curCol = std::max(0, std::min(rec->curCol, LineLength(rec, rec->curLine) - 1));
 }
 
 int CaretOnlyRepaint(InstanceRecord* rec) {
@@ -62,7 +57,7 @@ bool IsHdrFtrParaLine(const InstanceRecord* rec, int line) {
 // Where the previous-word scan starts on a line whose end the cursor stands
 // at: before the paragraph mark when there is one, else on the last character.
 int ScanStartAtLineEnd(const InstanceRecord* rec, int line) {
-    int len = MotionLineLen(rec, line);
+    int len = LineLength(rec, line);
     if (len > 0 && IsParaEndChar(rec, static_cast<unsigned char>(CharAt(rec, line, len - 1)))) return len - 2;
     return len - 1;
 }
@@ -94,7 +89,7 @@ int CursorUp(InstanceRecord* rec) {
     NoteCall(__func__);
     BeginKeySelection(rec);
     if (rec->pageMode) return PageModeCursorUp(rec);
-    int len = MotionLineLen(rec, rec->curLine);
+    int len = LineLength(rec, rec->curLine);
     if (rec->curLine == rec->totalLines - 1 && rec->hilightType == SEL_CHAR_BLOCK && rec->stretchHilight &&
         len == rec->curCol + 1) {
         rec->curCol = 0;
@@ -125,7 +120,7 @@ int CursorDown(InstanceRecord* rec) {
     if (rec->pageMode) return PageModeCursorDown(rec);
     int last = rec->totalLines - 1;
     if (rec->curLine >= last) {
-        int len = MotionLineLen(rec, rec->curLine);
+        int len = LineLength(rec, rec->curLine);
         // Stretching a block down from the last line takes the rest of the document.
         if (rec->hilightType == SEL_CHAR_BLOCK && rec->stretchHilight && rec->curCol + 1 < len) {
             rec->curCol = len - 1;
@@ -170,7 +165,7 @@ int CursorLeft(InstanceRecord* rec) {
     }
     if (rec->curLine <= 0) return 1;
     --rec->curLine;
-    rec->curCol = std::max(0, MotionLineLen(rec, rec->curLine) - 1);
+    rec->curCol = std::max(0, LineLength(rec, rec->curLine) - 1);
     if (rec->curRow <= 0) {
         rec->curRow = 0;
         rec->beginLine = rec->curLine;
@@ -189,7 +184,7 @@ int CursorRight(InstanceRecord* rec) {
     if (had != SEL_NONE && rec->hilightType == SEL_NONE) return 1;
     if (rec->pageMode) return PageModeCursorRight(rec, had == SEL_NONE && rec->hilightType == SEL_CHAR_BLOCK);
     if (rec->curCol + 1 >= rec->maxLineLen) return 1;
-    int len = MotionLineLen(rec, rec->curLine);
+    int len = LineLength(rec, rec->curLine);
     if (rec->wordWrap && rec->curCol + 1 >= len) {
         if (rec->curLine < rec->totalLines - 1) {
             ++rec->curLine;
@@ -231,7 +226,7 @@ int CursorLineHome(InstanceRecord* rec) {
 int CursorLineEnd(InstanceRecord* rec) {
     NoteCall(__func__);
     BeginKeySelection(rec);
-    int len = MotionLineLen(rec, rec->curLine);
+    int len = LineLength(rec, rec->curLine);
     if (len == 0) return 1;
     rec->curCol = std::min(len, rec->maxLineLen - 1);
     // In word-wrap mode the cursor rests on the mark or the last character, never after it.
@@ -265,7 +260,7 @@ int CursorDocHome(InstanceRecord* rec) {
 int CursorDocEnd(InstanceRecord* rec) {
     NoteCall(__func__);
     BeginKeySelection(rec);
-    int len = MotionLineLen(rec, rec->totalLines - 1);
+    int len = LineLength(rec, rec->totalLines - 1);
     rec->curCol = std::max(0, rec->wordWrap ? len - 1 : len);
     if (rec->pageMode && rec->showHdrFtr) {
         rec->curPage = std::max(0, rec->pageCount - 1);
@@ -292,7 +287,7 @@ int CursorNextWord(InstanceRecord* rec) {
     rec->motionCode = MOTION_FORWARD;
     bool seenBlank = false;
     for (;;) {
-        int len = MotionLineLen(rec, rec->curLine);
+        int len = LineLength(rec, rec->curLine);
         int start = rec->curCol;
         for (int i = start; i < len; ++i) {
             char c = CharAt(rec, rec->curLine, i);
@@ -323,7 +318,7 @@ int CursorPrevWord(InstanceRecord* rec, int reposition) {
     NoteCall("CursorPrevWord");
     BeginKeySelection(rec);
     rec->motionCode = MOTION_BACK;
-    int len = MotionLineLen(rec, rec->curLine);
+    int len = LineLength(rec, rec->curLine);
     int i = rec->curCol >= len ? ScanStartAtLineEnd(rec, rec->curLine) : rec->curCol - 1;
     bool seenWord = false;
     for (;;) {
@@ -442,7 +437,7 @@ int PosCurLine(InstanceRecord* rec, int line) {
             rec->curPage = page;
             SyncDisplayedPages(rec);
         }
-        rec->curCol = std::clamp(rec->curCol, 0, MotionLineLen(rec, rec->curLine));
+        rec->curCol = std::clamp(rec->curCol, 0, LineLength(rec, rec->curLine));
         int top = gCursorGeometry.lineToPixY(rec, rec->curLine);
         if (top < rec->winOrgY || top > rec->winOrgY + rec->textHeight) {
             int y = std::max(0, std::min(top, rec->framesHeight - rec->textHeight));

@@ -5,7 +5,6 @@
 
 struct InstanceRecord;
 
-int MotionLineLen(const InstanceRecord* rec, int line);
 // Word-wrap mode: the cursor column is kept on the line's characters.
 void ClampCursorColumn(InstanceRecord* rec);
 int CaretOnlyRepaint(InstanceRecord* rec);

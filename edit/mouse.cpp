@@ -26,7 +26,6 @@ namespace {
 
 constexpr WPARAM MOUSE_BUTTONS = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON;
 
-int Len(const InstanceRecord* rec, int line) { return MotionLineLen(rec, line); }
 
 bool IsBlank(char c) { return c == ' ' || c == CHAR_TAB; }
 
@@ -40,7 +39,7 @@ int DefaultLineHeight(InstanceRecord* rec) {
 }
 
 bool IsPictureAt(InstanceRecord* rec, int line, int col) {
-    if (col < 0 || col >= Len(rec, line)) return false;
+    if (col < 0 || col >= LineLength(rec, line)) return false;
     const FontEntry* entry = FontAt(rec, GetCharFormatId(rec, line, col));
     return entry && (entry->style & CSTYLE_PICTURE);
 }
@@ -112,7 +111,7 @@ void PaintRowsBetween(InstanceRecord* rec, int from, int to) {
              ++line) {
             rec->curLine = line;
             rec->curRow = line - rec->beginLine;
-            rec->curCol = std::min(savedCol, Len(rec, line));
+            rec->curCol = std::min(savedCol, LineLength(rec, line));
             rec->paintFlag = PAINT_ROW;
             rec->rewrapScope = REWRAP_NONE;
             PaintWindow(rec);
@@ -239,7 +238,7 @@ int MouseToTextPos(InstanceRecord* rec, LPARAM point, int pageSwitch) {
     int line = std::clamp(gCursorGeometry.pixToLine(rec, doc.x, doc.y), 0, rec->totalLines - 1);
     if (rec->pageMode) PageModeMouseZones(rec, line, doc, pageSwitch);
     if (!rec->pageMode && line > gCursorGeometry.lastPaintedLine(rec)) rec->autoScrollDir = AUTOSCROLL_BOTTOM;
-    int len = Len(rec, line);
+    int len = LineLength(rec, line);
     bool onScreen = line >= rec->beginLine && line < rec->beginLine + rec->winHeightRows;
     int col;
     if (onScreen && doc.x < gCursorGeometry.getLineX(rec, line)) {
@@ -297,7 +296,7 @@ int HandleButtonDown(InstanceRecord* rec, int editable, LPARAM point) {
         }
         if (!hot) {
             rec->curCol = rec->mouseCol;
-            bool hidden = rec->mouseCol < Len(rec, rec->mouseLine) &&
+            bool hidden = rec->mouseCol < LineLength(rec, rec->mouseLine) &&
                           IsHiddenFont(rec, GetCharFormatId(rec, rec->mouseLine, rec->mouseCol));
             if (hidden) rec->motionCode = MOTION_FORWARD;
             if (rec->mouseLine == rec->curLine) {
@@ -508,7 +507,7 @@ int SelectTableCells(InstanceRecord* rec, int line, int restart, int repaint) {
     const LineRecord* last = LineAt(rec, endLine);
     if (last && last->len == 1 && static_cast<unsigned char>(last->text[0]) == CHAR_ROW_END && endLine > 0) --endLine;
     rec->hilightEndLine = endLine;
-    rec->hilightEndCol = std::max(0, Len(rec, endLine) - 1);
+    rec->hilightEndCol = std::max(0, LineLength(rec, endLine) - 1);
     rec->stretchHilight = 1;
     rec->hilightCellMode = rec->cellSelectMode;
     int now[5] = {rec->hilightType, rec->hilightBegLine, rec->hilightBegCol, rec->hilightEndLine, rec->hilightEndCol};
@@ -579,7 +578,7 @@ int FixSelectionEnd(InstanceRecord* rec) {
     if (rec->wordWrap && forwards && !rec->keepEndAtLineStart && rec->curCol == 0 && rec->curLine > 0 &&
         LineEndsParagraph(rec, rec->curLine - 1)) {
         rec->hilightEndLine = rec->curLine - 1;
-        rec->hilightEndCol = Len(rec, rec->curLine - 1);
+        rec->hilightEndCol = LineLength(rec, rec->curLine - 1);
     }
     return 1;
 }
@@ -630,7 +629,7 @@ int SetMouseCursor(InstanceRecord* rec, LPARAM point, int flag) {
             shape = gCursors[close ? CURSOR_DRAG_IN : CURSOR_DRAG_OUT];
         } else if ((rec->paintState & PSTATE_CELL_SELECT_ZONE) && !afterRelease) {
             shape = gCursors[CURSOR_TABLE_SELECT];
-        } else if (rec->hyperlinkCursor && !afterRelease && !rec->mouseInRuler && rec->mouseCol < Len(rec, line) &&
+        } else if (rec->hyperlinkCursor && !afterRelease && !rec->mouseInRuler && rec->mouseCol < LineLength(rec, line) &&
                    IsHypertextFont(rec, GetCharFormatId(rec, line, rec->mouseCol))) {
             shape = gCursors[CURSOR_HYPERLINK];
         } else {
@@ -646,7 +645,7 @@ int SetMouseCursor(InstanceRecord* rec, LPARAM point, int flag) {
             bool leftOfIndent = doc.x - frameX < std::min(para.leftIndentPx, firstX);
             bool rightOfIndent = doc.x - frameX > GetWrapWidth(rec, line, -1) - para.rightIndentPx;
             bool arrow = rec->readOnly || offRows || leftOfIndent || IsMouseInSelection(rec);
-            if (!arrow && rec->mouseCol < Len(rec, line)) {
+            if (!arrow && rec->mouseCol < LineLength(rec, line)) {
                 const FontEntry* entry = FontAt(rec, GetCharFormatId(rec, line, rec->mouseCol));
                 arrow = entry && (entry->style & (CSTYLE_PROTECT | CSTYLE_PICTURE));
             }

@@ -14,11 +14,6 @@
 
 namespace {
 
-int LineLen(const InstanceRecord* rec, int line) {
-    const LineRecord* rl = LineAt(rec, line);
-    return rl ? rl->len : 0;
-}
-
 int LineEndWidth(const InstanceRecord* rec) { return rec->wordWrap ? 0 : 2; }
 
 int GetScrLineHeightOnly(InstanceRecord* rec, int line) { return GetScrLineHeight(rec, line, 0); }
@@ -49,12 +44,12 @@ static int LineStartPos(InstanceRecord* rec, int line, int k) {
         rec->absCacheEndWidth = k;
     }
     int pos = rec->absCachePos;
-    for (int i = rec->absCacheLine; i < line; ++i) pos += LineLen(rec, i) + k;
+    for (int i = rec->absCacheLine; i < line; ++i) pos += LineLength(rec, i) + k;
     rec->absCacheLine = line;
     rec->absCachePos = pos;
     if (gCheckPositionCache) {
         int walked = 0;
-        for (int i = 0; i < line; ++i) walked += LineLen(rec, i) + k;
+        for (int i = 0; i < line; ++i) walked += LineLength(rec, i) + k;
         if (walked != pos) {
             fprintf(stderr, "position cache: line %d at %d, walked %d\n", line, pos, walked);
             abort();
@@ -67,7 +62,7 @@ int RowColToAbs(InstanceRecord* rec, int line, int col) {
     int k = LineEndWidth(rec);
     line = std::clamp(line, 0, std::max(0, rec->totalLines - 1));
     int pos = LineStartPos(rec, line, k);
-    int len = LineLen(rec, line);
+    int len = LineLength(rec, line);
     if (col > len && col > 0) col = len + k - 1;
     return pos + std::max(col, 0);
 }
@@ -84,7 +79,7 @@ int AbsToRowCol(InstanceRecord* rec, int pos, int* line, int* col) {
             pos -= rec->absCachePos;
         }
         for (int i = first; i <= last; ++i) {
-            int span = LineLen(rec, i) + k;
+            int span = LineLength(rec, i) + k;
             if (pos < span) {
                 outLine = i;
                 outCol = pos;
@@ -121,12 +116,12 @@ extern "C" int WINAPI SetVyrCursorPos(HWND window, int line, int col, int repain
     if (col < 0) AbsToRowCol(rec, line, &line, &col);
     if (line >= rec->totalLines) {
         line = rec->totalLines - 1;
-        int len = LineLen(rec, line);
+        int len = LineLength(rec, line);
         col = rec->wordWrap ? std::max(0, len - 1) : len;
     } else if (line < 0) {
         line = col = 0;
     }
-    col = std::clamp(col, 0, LineLen(rec, line));
+    col = std::clamp(col, 0, LineLength(rec, line));
     // The view may have been scrolled away: the new position makes the cursor live.
     rec->cursorLive = 1;
     rec->curLine = line;

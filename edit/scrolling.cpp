@@ -157,7 +157,7 @@ int ScrollColumnRight(InstanceRecord* rec) {
     if (rec->pageMode) return PageModeScrollColumnRight(rec);
     if (rec->curCol + 1 >= rec->maxLineLen) return 1;
     int old = rec->curCol;
-    int len = MotionLineLen(rec, rec->curLine);
+    int len = LineLength(rec, rec->curLine);
     ++rec->curCol;
     if (old < len) return MoveViewX(rec, rec->winOrgX + CharWidthAt(rec, rec->curLine, old));
     if (rec->wordWrap) {

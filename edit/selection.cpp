@@ -19,7 +19,6 @@
 
 namespace {
 
-int LineLength(const InstanceRecord* rec, int line) { return MotionLineLen(rec, line); }
 
 bool IsProtectedId(InstanceRecord* rec, int id) {
     const FontEntry* entry = FontAt(rec, id);

@@ -79,11 +79,6 @@ void FreeUndoSlot(InstanceRecord* rec, int slot) {
 
 bool IsRtfSlot(const InstanceRecord* rec, int slot) { return rec->undoText[slot] && !rec->undoFormatIds[slot]; }
 
-int LineLength(const InstanceRecord* rec, int line) {
-    const LineRecord* rl = LineAt(rec, line);
-    return rl ? rl->len : 0;
-}
-
 int LineEndLength(const InstanceRecord* rec) { return rec->wordWrap ? 0 : 2; }
 
 // Empties the ring: every saved block is freed, nothing is left to undo or redo.

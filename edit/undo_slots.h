@@ -16,7 +16,6 @@ void FreeUndoBlock(HGLOBAL block);
 void FreeUndoSlot(InstanceRecord* rec, int slot);
 // Text without format ids: the RTF form of a deletion.
 bool IsRtfSlot(const InstanceRecord* rec, int slot);
-int LineLength(const InstanceRecord* rec, int line);
 // 2 in text mode (the implicit CR LF of every line), 0 with word wrap.
 int LineEndLength(const InstanceRecord* rec);
 // Writes CR LF at pos of a saved run; returns pos + 2.

@@ -91,11 +91,6 @@ void MapLineIds(InstanceRecord* rec, int line, int from, int to, FontCallback ca
     UnlockLineFormatIds(rec, line);
 }
 
-int LineLength(const InstanceRecord* rec, int line) {
-    const LineRecord* rl = LineAt(rec, line);
-    return rl ? rl->len : 0;
-}
-
 }  // namespace
 
 const FontEntry* TextFontAt(const InstanceRecord* rec, int fontId) {

@@ -29,11 +29,6 @@ void ConvertRun(char* text, int count, int upper) {
         PlatformLowerCase(text, count);
 }
 
-int LineLength(const InstanceRecord* rec, int line) {
-    const LineRecord* rl = LineAt(rec, line);
-    return rl ? rl->len : 0;
-}
-
 }  // namespace
 
 int SetLineTextCase(InstanceRecord* rec, int line, int first, int last, int upper) {

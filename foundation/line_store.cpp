@@ -31,7 +31,6 @@ uint32_t HdrFtrKind(const InstanceRecord* rec, int32_t para) {
 }
 
 void LowerFirstDirtyLine(InstanceRecord* rec, int line) {
-    NoteLineChange(rec, line);
     rec->firstDirtyLine = std::min(rec->firstDirtyLine, std::max(line, 0));
 }
 
@@ -51,7 +50,6 @@ void ShiftSlots(InstanceRecord* rec, int from, int shift) {
 // a new line.  When a record cannot be had, the slots opened so far are closed
 // again and the table is as it was.
 int OpenSlots(InstanceRecord* rec, int first, int count) {
-    NoteLineChange(rec, first);
     if (rec->totalLines + count > rec->lineCapacity && !GrowLinePtrArray(rec, rec->totalLines + count)) return 0;
     ShiftSlots(rec, first, count);
     for (int i = 0; i < count; ++i) {

@@ -167,6 +167,11 @@ void NoteLineChange(InstanceRecord* rec, int line);
 
 // The line's record, or null for a slot outside the document or an empty one.
 LineRecord* LineAt(const InstanceRecord* rec, int line);
+// Characters of the line; 0 for a line outside the document.
+inline int LineLength(const InstanceRecord* rec, int line) {
+    const LineRecord* rl = LineAt(rec, line);
+    return rl ? rl->len : 0;
+}
 
 int GrowLinePtrArray(InstanceRecord* rec, int need);
 int AllocLinePtr(InstanceRecord* rec, int line);

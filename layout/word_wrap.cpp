@@ -92,11 +92,6 @@ void RowColOf(const InstanceRecord* rec, int pos, int* line, int* col) {
     *col = pos;
 }
 
-int LineLen(const InstanceRecord* rec, int line) {
-    const LineRecord* rl = LineAt(rec, line);
-    return rl ? rl->len : 0;
-}
-
 }  // namespace
 
 const WrapRequest* WordWrapRequests(int* count) {
@@ -145,7 +140,7 @@ int WordWrap(InstanceRecord* rec, int firstLine, int lineCount) {
     if (rec->hilightType == SEL_CHAR_BLOCK) {
         blockBeg = AbsOf(rec, rec->hilightBegLine, rec->hilightBegCol);
         blockEnd = AbsOf(rec, rec->hilightEndLine, rec->hilightEndCol);
-        endAtParaEnd = rec->hilightEndCol == LineLen(rec, rec->hilightEndLine) &&
+        endAtParaEnd = rec->hilightEndCol == LineLength(rec, rec->hilightEndLine) &&
                        LineEndsParagraph(rec, rec->hilightEndLine);
     }
 
@@ -160,7 +155,7 @@ int WordWrap(InstanceRecord* rec, int firstLine, int lineCount) {
 
     // The cursor as an offset from the start line.
     int offset = 0;
-    for (int i = start; i < rec->curLine && i < rec->totalLines; ++i) offset += LineLen(rec, i);
+    for (int i = start; i < rec->curLine && i < rec->totalLines; ++i) offset += LineLength(rec, i);
     const LineRecord* cursorLine = LineAt(rec, rec->curLine);
     if (cursorLine && cursorLine->len > 0 && LastChar(cursorLine) == char(rec->paraChar) && rec->curCol >= cursorLine->len)
         offset += cursorLine->len;
@@ -214,14 +209,14 @@ int WordWrap(InstanceRecord* rec, int firstLine, int lineCount) {
         // Emptied surplus lines left at the end of the last pass.
         bool allEmpty = true;
         for (int i = rec->wrapOutLine + 1; i <= rec->wrapInLine; ++i)
-            if (LineLen(rec, i) > 0) allEmpty = false;
+            if (LineLength(rec, i) > 0) allEmpty = false;
         if (allEmpty) ShiftWrapLines(rec, rec->wrapInLine + 1, rec->wrapOutLine - rec->wrapInLine);
     }
 
     // The cursor back on the same character.
     int line = start;
-    while (line < rec->totalLines && LineLen(rec, line) <= offset && line + 1 < rec->totalLines) {
-        offset -= LineLen(rec, line);
+    while (line < rec->totalLines && LineLength(rec, line) <= offset && line + 1 < rec->totalLines) {
+        offset -= LineLength(rec, line);
         ++line;
     }
     rec->curLine = line;
@@ -259,7 +254,7 @@ int WordWrap(InstanceRecord* rec, int firstLine, int lineCount) {
     }
 placed:
     if (rec->curCol < 0) rec->curCol = 0;
-    if (rec->curCol > LineLen(rec, rec->curLine)) rec->curCol = LineLen(rec, rec->curLine);
+    if (rec->curCol > LineLength(rec, rec->curLine)) rec->curCol = LineLength(rec, rec->curLine);
     rec->curRow = rec->curLine - rec->beginLine;
     if (!rec->pageMode && rec->winHeightRows > 0 && rec->curRow >= rec->winHeightRows) {
         rec->curRow = rec->winHeightRows - 1;
@@ -272,7 +267,7 @@ placed:
         RowColOf(rec, blockEnd, &rec->hilightEndLine, &rec->hilightEndCol);
         if (endAtParaEnd && rec->hilightEndCol == 0 && rec->hilightEndLine > rec->hilightBegLine) {
             --rec->hilightEndLine;
-            rec->hilightEndCol = LineLen(rec, rec->hilightEndLine);
+            rec->hilightEndCol = LineLength(rec, rec->hilightEndLine);
         }
     }
 
