@@ -9,6 +9,163 @@
 #ifndef VYR_H
 #define VYR_H
 
+/* Command identifiers 600-799: the WM_COMMAND identifiers of the control's
+   menu and accelerators, the argument of VyrCommand, VyrMenuEnable,
+   VyrMenuSelect and VyrEnableSpeedKey, and the value of a NOTIFY_BEFORE_EVENT
+   of kind VYR_EVENT_COMMAND.  Plain numbers first, so that resource scripts
+   can include this header; everything after them is hidden from the
+   resource compiler. */
+#define CMD_PAGE_UP                600
+#define CMD_PAGE_DOWN              601
+#define CMD_LINE_UP                602
+#define CMD_LINE_DOWN              603
+#define CMD_CHAR_LEFT              604
+#define CMD_CHAR_RIGHT             605
+#define CMD_DELETE_CHAR            606
+#define CMD_TAB                    608
+#define CMD_BACK_TAB               609
+#define CMD_LINE_HOME              610
+#define CMD_LINE_END               611
+#define CMD_DOC_HOME               612
+#define CMD_DOC_END                613
+#define CMD_INSERT_TAB             614
+#define CMD_INSERT_LINE_AFTER      615
+#define CMD_INSERT_LINE_BEFORE     616
+#define CMD_DELETE_LINE            617
+#define CMD_SPLIT_LINE             618
+#define CMD_JOIN_LINE              619
+#define CMD_NEXT_WORD              620
+#define CMD_PREV_WORD              621
+#define CMD_LINE_BLOCK             622
+#define CMD_COPY_LINE_BLOCK        623
+#define CMD_MOVE_LINE_BLOCK        624
+#define CMD_SELECT_ALL             625
+#define CMD_NEW                    626
+#define CMD_OPEN                   627
+#define CMD_CUT                    628
+#define CMD_COPY                   629
+#define CMD_PASTE                  630
+#define CMD_PASTE_SPECIAL          631
+#define CMD_EMBED_PICTURE          632
+#define CMD_SEARCH                 633
+#define CMD_SEARCH_FORWARD         634
+#define CMD_SEARCH_BACKWARD        635
+#define CMD_REPLACE                636
+#define CMD_HELP                   637
+#define CMD_UNDO                   638
+#define CMD_TOGGLE_INSERT          639
+#define CMD_SAVE                   640
+#define CMD_SAVE_AS                641
+#define CMD_EXIT                   642
+#define CMD_PRINT                  643
+#define CMD_PAGE_LAYOUT            644
+#define CMD_PRINTER_SETUP          645
+#define CMD_JUMP                   646
+#define CMD_CHAR_NORMAL            647
+#define CMD_BOLD                   648
+#define CMD_UNDERLINE              649
+#define CMD_ITALIC                 650
+#define CMD_STRIKE                 651
+#define CMD_SUPERSCRIPT            652
+#define CMD_SUBSCRIPT              653
+#define CMD_TEXT_COLOR             654
+#define CMD_FONTS                  655
+#define CMD_PARA_NORMAL            656
+#define CMD_CENTER                 657
+#define CMD_RIGHT_JUSTIFY          658
+#define CMD_INDENT_LEFT            659
+#define CMD_INDENT_RIGHT           660
+#define CMD_DOUBLE_SPACE           661
+#define CMD_HANGING_INDENT         662
+#define CMD_JUSTIFY                663
+#define CMD_CLEAR_TAB              666
+#define CMD_CLEAR_ALL_TABS         667
+#define CMD_PAGE_BREAK             670
+#define CMD_REPAGINATE             671
+#define CMD_SECTION_BREAK          672
+#define CMD_EDIT_SECTION           673
+#define CMD_PAGE_MODE              674
+#define CMD_COLUMN_BREAK           675
+#define CMD_SHOW_HDRFTR            676
+#define CMD_EDIT_HDRFTR            677
+#define CMD_RULER                  680
+#define CMD_TOOLBAR                681
+#define CMD_STATUS_RIBBON          682
+#define CMD_EDIT_PICTURE           685
+#define CMD_SHOW_HIDDEN            686
+#define CMD_HIDDEN                 687
+#define CMD_DOUBLE_UNDERLINE       688
+#define CMD_PROTECT                689
+#define CMD_PROTECTION_LOCK        690
+#define CMD_PARA_BORDER            691
+#define CMD_PARA_MARKER            692
+#define CMD_INSERT_OLE_OBJECT      693
+#define CMD_INSERT_TABLE           694
+#define CMD_INSERT_ROW             695
+#define CMD_SPLIT_CELL             696
+#define CMD_MERGE_CELLS            697
+#define CMD_DELETE_CELLS           698
+#define CMD_TABLE_GRID             699
+#define CMD_ROW_POSITION           700
+#define CMD_CELL_BORDER            701
+#define CMD_CELL_SHADING           702
+#define CMD_ROW_HEIGHT             703
+#define CMD_INSERT_COLUMN          704
+#define CMD_HYPERLINK_CURSOR       710
+#define CMD_BK_COLOR               711
+#define CMD_LINE_START_OR_UP       715
+#define CMD_NEXT_LINE_START        716
+#define CMD_PRINT_PREVIEW          717
+#define CMD_INSERT_FRAME           718
+#define CMD_PAGE_NUMBER            719
+#define CMD_PARA_SPACING           720
+#define CMD_INSERT_FOOTNOTE        721
+#define CMD_EDIT_FOOTNOTE          722
+#define CMD_KEEP_TOGETHER          723
+#define CMD_KEEP_WITH_NEXT         724
+#define CMD_BOXED                  725
+#define CMD_INSERT_DRAWING_OBJECT  726
+#define CMD_EDIT_OLE_OBJECT        727
+#define CMD_SNAP_TO_GRID           728
+#define CMD_BULLET                 729
+#define CMD_EDIT_STYLE             730
+#define CMD_CHAR_STYLE             731
+#define CMD_PARA_STYLE             732
+#define CMD_ZOOM                   733
+#define CMD_SET_TAB                734
+#define CMD_FRAME_BASE             735
+#define CMD_DRAWING_OBJECT_ATTRIB  736
+#define CMD_BACKGROUND_PICTURE     737
+#define CMD_LINK_PICTURE           738
+#define CMD_FITTED_VIEW            739
+#define CMD_NB_SPACE               740
+#define CMD_SPELL_CHECK            741
+#define CMD_HYPERLINK              742
+#define CMD_WIDOW_ORPHAN           743
+#define CMD_PAGE_BORDER            744
+#define CMD_DELETE_PREV_WORD       745
+#define CMD_NB_DASH                746
+#define CMD_REDO                   747
+#define CMD_NUMBERING              748
+#define CMD_PARA_BK_COLOR          749
+#define CMD_CELL_VERT_ALIGN        750
+#define CMD_SELECT_COLUMN          751
+#define CMD_PAGE_COUNT             752
+#define CMD_BOOKMARK               753
+#define CMD_CREATE_FIRST_HEADER    754
+#define CMD_CREATE_FIRST_FOOTER    755
+#define CMD_DELETE_FIRST_HEADER    756
+#define CMD_DELETE_FIRST_FOOTER    757
+#define CMD_FIELD_NAMES            758
+#define CMD_OPTIONAL_HYPHEN        759
+#define CMD_CHAR_SPACING           760
+#define CMD_INLINE_IME             761
+#define CMD_FIRST                  600
+#define CMD_LAST                   761
+
+
+#ifndef RC_INVOKED
+
 #include <windows.h>
 #include <custcntl.h>
 
@@ -193,6 +350,64 @@ DWORD WINAPI VyrSetFlags(HWND window, int set, DWORD bits);
 DWORD WINAPI VyrSetFlags2(HWND window, int set, DWORD bits);
 DWORD WINAPI VyrOverrideStyles(DWORD styleBits); /* returns the previous override */
 
+/* Bits of the first flag word (VyrSetFlags).  A fresh process starts with
+   FLAG_OFFSCREEN_PAINT | FLAG_CELL_BLOCK_WITH_MARK.  Bits marked internal are
+   set and cleared by the control itself.  VyrOverrideStyles takes the
+   VYR_ window style bits above. */
+#define FLAG_FIT_PICTURE_TO_FRAME      0x00000001u
+#define FLAG_METRIC_UNITS              0x00000002u
+#define FLAG_STORE_MESSAGES            0x00000004u /* record reports, show no box */
+#define FLAG_APPLY_PRINTER_SETUP       0x00000008u
+#define FLAG_EMBED_LINKED_PICTURES     0x00000010u
+#define FLAG_NO_ACCELERATORS           0x00000020u
+#define FLAG_APPEND_CELL_SLOT          0x00000040u /* internal, one-shot */
+#define FLAG_READONLY_CARET            0x00000080u
+#define FLAG_SKIP_DELETE_CHECKS        0x00000100u /* internal while a field is deleted */
+#define FLAG_NO_WAIT_CURSOR            0x00000200u
+#define FLAG_NO_BRING_TO_TOP           0x00000400u
+#define FLAG_HSCROLL_LONGEST_LINE      0x00000800u
+#define FLAG_MDI_ACTIVATE              0x00001000u
+#define FLAG_KEEP_DRAWING_SIZES        0x00002000u
+#define FLAG_NORMALIZE_OVER_HIDDEN     0x00004000u
+#define FLAG_VSCROLL_WHEN_NEEDED       0x00008000u
+#define FLAG_NO_PALETTE                0x00010000u
+#define FLAG_KEEP_PICT_ASPECT          0x00020000u
+#define FLAG_KEEP_FRAME_ASPECT         0x00040000u
+#define FLAG_DROP_AT_POINT             0x00080000u
+#define FLAG_NO_PRINTER_LOOKUP         0x00100000u
+#define FLAG_NO_TEXT_DRAG              0x00200000u
+#define FLAG_NO_OBJECT_ACTIVATION      0x00400000u
+#define FLAG_FINE_COLOR_QUANTIZE       0x00800000u
+#define FLAG_NO_DRAW_OBJECTS           0x01000000u
+#define FLAG_READONLY_BREAK_LABELS     0x02000000u
+#define FLAG_SELECT_WHOLE_LINKS        0x04000000u
+#define FLAG_OFFSCREEN_PAINT           0x08000000u /* on by default, cleared at close */
+#define FLAG_NO_OLE                    0x10000000u
+#define FLAG_NEW_TABLE_AT_ROW_START    0x20000000u
+#define FLAG_CELL_BLOCK_WITH_MARK      0x40000000u /* on by default */
+#define FLAG_DECIMAL_COMMA             0x80000000u
+
+/* Bits of the second flag word (VyrSetFlags2); 0 in a fresh process. */
+#define FLAG2_NO_STYLE_IN_CELLS        0x00000001u
+#define FLAG2_SNAPSHOT_BACKGROUND      0x00000002u
+#define FLAG2_EDIT_BETWEEN_PROTECTED   0x00000008u
+#define FLAG2_ROW_PAINT_OPTION         0x00000010u
+#define FLAG2_SEGMENT_PAINT_OPTION     0x00000020u
+#define FLAG2_NO_CARET                 0x00000040u
+#define FLAG2_PAGE_NUMBERS_FROM_TABLE  0x00000080u
+#define FLAG2_NO_MOUSE_CURSOR          0x00000100u
+#define FLAG2_LIVE_THUMB_SCROLL        0x00000200u
+#define FLAG2_NO_BACKGROUND_REPAGINATE 0x00000400u
+#define FLAG2_NO_BACKUP                0x00000800u
+#define FLAG2_SELECT_FRAME_PICTURE     0x00001000u
+#define FLAG2_NO_SOFT_BREAK_LABEL      0x00002000u
+#define FLAG2_PROTECTION_ON            0x00004000u
+#define FLAG2_HIDDEN_IN_WRITER_STATE   0x00008000u
+#define FLAG2_PLAIN_FIELD_RESULTS      0x00010000u
+#define FLAG2_STOP_TIMERS              0x00020000u
+#define FLAG2_NO_AUTO_HDRFTR_VIEW      0x00040000u
+#define FLAG2_FULL_COLOR_ENTRY0        0x00080000u
+
 /* View and editing state */
 HDC WINAPI VyrGetBufferDC(HWND window);
 int WINAPI VyrGetCaretPos(HWND window); /* -1 when the window is no control */
@@ -284,6 +499,172 @@ int WINAPI VyrSetTextCase(HWND window, int upper, int repaint);
    terminator each; either may be NULL. */
 int WINAPI VyrGetLastMessage(LPSTR textOut, LPSTR extraOut);
 int WINAPI VyrResetLastMessage(void);
+
+/* Message numbers: the result of VyrGetLastMessage and the number of every
+   report the control makes (shown in a box, or stored with
+   FLAG_STORE_MESSAGES). */
+enum VyrMessageNumber {
+    MSG_NONE = 0,
+    MSG_INVALID_BITMAP_FILE = 1,
+    MSG_BAD_FOOTNOTE_MARKER = 2,
+    MSG_OBJECT_SIZE_ERROR = 3,
+    MSG_INVALID_PRINTER_DRIVER = 4,
+    MSG_CELL_DATA_MISSING = 5,
+    MSG_CELL_WITHOUT_ROW = 6,
+    MSG_NAME_USED_BY_CHAR_STYLE = 7,
+    MSG_CHAR_FORMAT_DATA_MISSING = 8,
+    MSG_CLIPBOARD_IN_USE = 9,
+    MSG_CLIPBOARD_READ_ERROR = 10,
+    MSG_CLIPBOARD_NO_FORMAT = 11,
+    MSG_MERGE_COUNT_MISMATCH = 12,
+    MSG_FILE_NOT_FOUND_CREATE = 13,
+    MSG_END_OF_BACKWARD_SEARCH = 14,
+    MSG_END_OF_FORWARD_SEARCH = 15,
+    MSG_LISTBOX_STRING_ERROR = 16,
+    MSG_LISTBOX_VALUE_ERROR = 17,
+    MSG_DATA_ADVISE_ERROR = 18,
+    MSG_ADVISE_SINK_ERROR = 19,
+    MSG_BLOCK_SIZE_ERROR = 20,
+    MSG_BITMAP_CREATE_ERROR = 21,
+    MSG_CONTROL_WINDOW_ERROR = 22,
+    MSG_DATA_OBJECT_ERROR = 23,
+    MSG_DIB_CREATE_ERROR = 24,
+    MSG_END_PAGE_ERROR = 25,
+    MSG_END_DOC_ERROR = 26,
+    MSG_FILE_LENGTH_ERROR = 27,
+    MSG_FILE_OPEN_ERROR = 28,
+    MSG_FILE_READ_ERROR = 29,
+    MSG_FILE_SEEK_ERROR = 30,
+    MSG_FILE_WRITE_ERROR = 31,
+    MSG_SELECTION_PROTECTED = 32,
+    MSG_SPELL_SESSION_OVER = 33,
+    MSG_STYLE_DATA_MISSING = 34,
+    MSG_TAB_DATA_MISSING = 35,
+    MSG_TABLE_DATA_MISSING = 36,
+    MSG_STYLE_NAME_REQUIRED = 37,
+    MSG_UNDO_EMPTY = 38,
+    MSG_UNEXPECTED_EOF = 39,
+    MSG_SELECTION_CROSSES_HDRFTR = 40,
+    MSG_SECTION_DATA_MISSING = 41,
+    MSG_FONT_CREATE_ERROR = 42,
+    MSG_FONT_SELECT_ERROR = 43,
+    MSG_BITMAP_INIT_ERROR = 44,
+    MSG_OLE_INIT_ERROR = 45,
+    MSG_PRINTER_INIT_ERROR = 46,
+    MSG_PROC_INSTANCE_ERROR = 47,
+    MSG_ACCEL_LOAD_ERROR = 48,
+    MSG_MERGE_ERROR = 49,
+    MSG_BUFFER_LOCK_ERROR = 50,
+    MSG_METAFILE_ACCESS_ERROR = 51,
+    MSG_INVALID_METAFILE_FILE = 52,
+    MSG_METAFILE_COPY_ERROR = 53,
+    MSG_METAFILE_DC_ERROR = 54,
+    MSG_METAFILE_READ_ERROR = 55,
+    MSG_METAFILE_RECREATE_ERROR = 56,
+    MSG_OLE_STORAGE_DATA_ERROR = 57,
+    MSG_OLE_SIZE_SAVE_INCOMPLETE = 58,
+    MSG_OLE_SIZE_ERROR = 59,
+    MSG_OLE_CLASS_ID_ERROR = 60,
+    MSG_OLE_CONVERSION_ERROR = 61,
+    MSG_OLE_LOAD_ERROR = 62,
+    MSG_OLE_SAVE_ERROR = 63,
+    MSG_OLE_USER_TYPE_ERROR = 64,
+    MSG_OLE_VERSION_INVALID = 65,
+    MSG_PEN_CREATE_ERROR = 66,
+    MSG_INVALID_PICTURE_FORMAT = 67,
+    MSG_PICTURE_OPEN_ERROR = 68,
+    MSG_PICTURE_READ_ERROR = 69,
+    MSG_PRESENTATION_DATA_ERROR = 70,
+    MSG_CLIENT_SITE_ERROR = 71,
+    MSG_PRINT_START_ERROR = 72,
+    MSG_OLE_STORAGE_CREATE_ERROR = 73,
+    MSG_OLE_STORAGE_GET_ERROR = 74,
+    MSG_TEXT_METRIC_ERROR = 75,
+    MSG_VIEW_OBJECT_ERROR = 76,
+    MSG_FILE_INFO_MISSING = 77,
+    MSG_FILE_INFO_SIGNATURE_MISSING = 78,
+    MSG_FONT_TABLE_INCOMPLETE = 79,
+    MSG_NUMBER_REQUIRED = 80,
+    MSG_PRINT_RECT_NULL = 81,
+    MSG_INVALID_SECTION_DATA = 82,
+    MSG_INVALID_SELECTION = 83,
+    MSG_KEEP_ONE_HDRFTR_LINE = 84,
+    MSG_LINE_TOO_LONG = 85,
+    MSG_LINES_TRUNCATED = 86,
+    MSG_MARGINS_TOO_LARGE = 87,
+    MSG_MAX_LINES_EXCEEDED = 88,
+    MSG_MERGE_DATA_TOO_LONG = 89,
+    MSG_ROW_MARKER_NOT_FOUND = 90,
+    MSG_HDR_DELETE_WITH_BODY = 91,
+    MSG_NOT_NATIVE_DOCUMENT = 92,
+    MSG_NO_BLOCK = 93,
+    MSG_OLE_CLASS_NOT_FOUND = 94,
+    MSG_RANGE_PRINT_IN_HDRFTR = 95,
+    MSG_SERVER_NOT_FOUND = 96,
+    MSG_STRING_NOT_FOUND = 97,
+    MSG_MERGE_EMPTY_NAME = 98,
+    MSG_SHARE_REQUIRED = 99,
+    MSG_CLASS_NOT_REGISTERED = 100,
+    MSG_CELL_TABLE_FULL = 101,
+    MSG_CHAR_STACK_FULL = 102,
+    MSG_COMPATIBLE_DC_ERROR = 103,
+    MSG_DISPLAY_CONTEXT_ERROR = 104,
+    MSG_DRAG_OBJECT_TABLE_FULL = 105,
+    MSG_FONT_TABLE_FULL = 106,
+    MSG_RTF_GROUP_TABLE_FULL = 107,
+    MSG_OUT_OF_MEMORY = 108,
+    MSG_PARA_TABLE_FULL = 109,
+    MSG_PARA_FRAME_TABLE_FULL = 110,
+    MSG_VALUE_OUT_OF_RANGE = 111,
+    MSG_ROW_TABLE_FULL = 112,
+    MSG_STYLE_TABLE_NO_MEMORY = 113,
+    MSG_TAB_STOPS_FULL = 114,
+    MSG_TAB_TABLE_FULL = 115,
+    MSG_TASK_TABLE_FULL = 116,
+    MSG_WINDOW_SLOTS_FULL = 117,
+    MSG_NAME_USED_BY_PARA_STYLE = 118,
+    MSG_PARA_FORMAT_DATA_MISSING = 119,
+    MSG_PARA_DATA_MISSING = 120,
+    MSG_PARA_FRAME_DATA_MISSING = 121,
+    MSG_PRINT_AREA_TOO_SMALL = 122,
+    MSG_TEXT_PROTECTED = 123,
+    MSG_READ_ABORTED = 124,
+    MSG_REPLACE_PROMPT = 125,
+    MSG_SAVE_INCOMPLETE = 126,
+    MSG_SAVE_CHANGES_PROMPT = 127,
+    MSG_SECTION_TABLE_FULL = 128,
+    MSG_INVALID_WINDOW = 129,
+    MSG_INVALID_DLL_VERSION = 130,
+    MSG_HTML_PARA_JOIN = 131,
+    MSG_NO_FILE_HANDLES = 132,
+    MSG_FILE_ACCESS_ERROR = 133,
+    MSG_REDO_EMPTY = 134,
+    MSG_BULLET_TABLE_FULL = 135,
+    MSG_BULLET_DATA_MISSING = 136,
+    MSG_INVALID_JPEG = 137,
+    MSG_JPEG_TOO_MANY_HUFFMAN = 138,
+    MSG_JPEG_MISPLACED_RESTART = 139,
+    MSG_JPEG_HUFFMAN_SYMBOL = 140,
+    MSG_TAG_DATA_MISSING = 141,
+    MSG_EMF_HEADER_ERROR = 142,
+    MSG_EMF_DATA_ERROR = 143,
+    MSG_WINDOW_LINES_EXCEEDED = 144,
+    MSG_LABEL_SOFT_PAGE_BREAK = 145,
+    MSG_LABEL_SECTION_BREAK = 146,
+    MSG_LABEL_PAGE_BREAK = 147,
+    MSG_LABEL_COLUMN_BREAK = 148,
+    MSG_LABEL_PAGE_HEADER = 149,
+    MSG_LABEL_PAGE_FOOTER = 150,
+    MSG_LABEL_ROW_BREAK = 151,
+    MSG_DELETE_DRAWING_OBJECT_PROMPT = 152,
+    MSG_DELETE_FRAME_PROMPT = 153,
+    MSG_IRREVERSIBLE_DELETE = 154,
+    MSG_PRINTER_ERROR = 155,
+    MSG_LABEL_FIRST_PAGE_HEADER = 156,
+    MSG_LABEL_FIRST_PAGE_FOOTER = 157,
+    MSG_DELETE_FIRST_HEADER_PROMPT = 158,
+    MSG_DELETE_FIRST_FOOTER_PROMPT = 159,
+};
 
 /* Global-memory handles.  A handle handed out holds exactly the bytes asked
    for and belongs to the host; the handle given to HandleToStr, and to the
@@ -510,5 +891,7 @@ int WINAPI VyrScrToTwipsY(HWND window, int y, int* twips);
 #ifdef __cplusplus
 }
 #endif
+
+#endif /* RC_INVOKED */
 
 #endif /* VYR_H */

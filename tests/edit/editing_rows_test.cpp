@@ -90,13 +90,13 @@ TEST_F(EditingSession, EditsThatRewrap) {
         EXPECT_EQ(Flat(), after);
         EXPECT_EQ(AbsCursor(), cursor);
         for (int i = 0; i < Rows(); ++i) EXPECT_LE(Line(i).size(), 80u) << "row " << i << " is wrapped";
-        for (int i = 0; i < c.undoSteps; ++i) EXPECT_EQ(Command(CMD_UNDO_ID), 0);
+        for (int i = 0; i < c.undoSteps; ++i) EXPECT_EQ(Command(CMD_UNDO), 0);
         EXPECT_EQ(Flat(), before) << "undo";
         EXPECT_EQ(Rows(), rows) << "the rows wrap as before";
         EXPECT_EQ(Line(0).size(), size_t(row1));
-        for (int i = 0; i < c.undoSteps; ++i) EXPECT_EQ(Command(CMD_REDO_ID), 0);
+        for (int i = 0; i < c.undoSteps; ++i) EXPECT_EQ(Command(CMD_REDO), 0);
         EXPECT_EQ(Flat(), after) << "redo";
-        for (int i = 0; i < c.undoSteps; ++i) EXPECT_EQ(Command(CMD_UNDO_ID), 0);
+        for (int i = 0; i < c.undoSteps; ++i) EXPECT_EQ(Command(CMD_UNDO), 0);
         EXPECT_EQ(Flat(), before) << "undo again";
         VYR(CloseVyr)(window, 1);
         window = nullptr;
@@ -132,10 +132,10 @@ TEST_F(EditingSession, TypedTextIsPainted) {
         Pump();
         const int typed = inkAt(0, 4);
         EXPECT_GT(typed, 20) << "the letters are drawn";
-        EXPECT_EQ(Command(CMD_UNDO_ID), 0);
+        EXPECT_EQ(Command(CMD_UNDO), 0);
         Pump();
         EXPECT_EQ(inkAt(0, 4), 0) << "undo wipes them";  // the row is empty again
-        EXPECT_EQ(Command(CMD_REDO_ID), 0);
+        EXPECT_EQ(Command(CMD_REDO), 0);
         Pump();
         EXPECT_EQ(inkAt(0, 4), typed) << "redo draws them again";
         VYR(CloseVyr)(window, 1);
@@ -166,10 +166,10 @@ TEST_F(EditingSession, ATypedRunOverRows) {
     Type(words + words);
     ASSERT_GE(Rows(), 2);
     EXPECT_EQ(AbsCursor(), int(2 * words.size()));
-    EXPECT_EQ(Command(CMD_UNDO_ID), 0);
+    EXPECT_EQ(Command(CMD_UNDO), 0);
     EXPECT_EQ(Flat(), "|");
-    EXPECT_EQ(Command(CMD_UNDO_ID), UNDO_EMPTY);
-    EXPECT_EQ(Command(CMD_REDO_ID), 0);
+    EXPECT_EQ(Command(CMD_UNDO), UNDO_EMPTY);
+    EXPECT_EQ(Command(CMD_REDO), 0);
     EXPECT_EQ(Flat(), words + words + "|");
 }
 
@@ -197,7 +197,7 @@ TEST_F(EditingSession, FormatsComeBackOverRows) {
     Drag(0, 30, 1, 10);
     Press(VK_DELETE);
     ASSERT_LT(ids().size(), before.size());
-    EXPECT_EQ(Command(CMD_UNDO_ID), 0);
+    EXPECT_EQ(Command(CMD_UNDO), 0);
     EXPECT_EQ(Flat(), words + words + "|");
     EXPECT_EQ(ids(), before);
 }

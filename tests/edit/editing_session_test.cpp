@@ -274,7 +274,7 @@ TEST_F(EditingSession, MoreSessions) {
         {"undo then type drops the redo", 1, [](S& s) { s.Type("base"); },
          [](S& s) {
              s.Type("12");
-             EXPECT_EQ(s.Command(CMD_UNDO_ID), 0);
+             EXPECT_EQ(s.Command(CMD_UNDO), 0);
              s.Type("3");
          },
          "base3|", {0, 5}, 1, {0, 4}},
@@ -434,7 +434,7 @@ TEST_F(EditingSession, UndoScrollsBackToTheEdit) {
             return line;
         };
         ASSERT_GT(lineAt(1, 4), 0) << "the first line scrolled out of view";
-        EXPECT_EQ(Command(CMD_UNDO_ID), 0);
+        EXPECT_EQ(Command(CMD_UNDO), 0);
         EXPECT_EQ(Line(0), wordWrap ? "line\x15" : "line");
         EXPECT_EQ(Cursor(), std::make_pair(0, 0));
         int x = 0, y = 0;

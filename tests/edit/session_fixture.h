@@ -12,10 +12,11 @@
 #include "tests/foundation/callback_recorder.h"
 #include "tests/foundation/control_fixture.h"
 
-constexpr int CMD_UNDO_ID = 638;
-constexpr int CMD_REDO_ID = 747;
-constexpr int UNDO_EMPTY = 38;
-constexpr int REDO_EMPTY = 134;
+// The names of the public header; the _ID forms stay for cases written with them.
+constexpr int CMD_UNDO_ID = CMD_UNDO;
+constexpr int CMD_REDO_ID = CMD_REDO;
+constexpr int UNDO_EMPTY = MSG_UNDO_EMPTY;
+constexpr int REDO_EMPTY = MSG_REDO_EMPTY;
 constexpr char MARK = '\x15';
 
 // The document as lines joined by '/', each paragraph mark shown as '|'.
@@ -166,13 +167,13 @@ inline void RunScenario(EditingSession& s, const Scenario& c) {
     const Doc after = c.after.empty() ? s.Text() : c.after;  // "": the edit checked itself
     EXPECT_EQ(s.Text(), after);
     if (c.cursor.first >= 0) EXPECT_EQ(s.Cursor(), c.cursor);
-    for (int i = 0; i < c.undoSteps; ++i) EXPECT_EQ(s.Command(CMD_UNDO_ID), 0) << "undo " << i;
-    EXPECT_EQ(s.Command(CMD_UNDO_ID), UNDO_EMPTY) << "every step was undone";
+    for (int i = 0; i < c.undoSteps; ++i) EXPECT_EQ(s.Command(CMD_UNDO), 0) << "undo " << i;
+    EXPECT_EQ(s.Command(CMD_UNDO), UNDO_EMPTY) << "every step was undone";
     EXPECT_EQ(s.Text(), *c.undone ? c.undone : before) << "undo restores the text before";
     if (c.undoneCursor.first >= 0) EXPECT_EQ(s.Cursor(), c.undoneCursor) << "where undo leaves the cursor";
     if (c.ring == Ring::FULL) {
-        for (int i = 0; i < c.undoSteps; ++i) EXPECT_EQ(s.Command(CMD_REDO_ID), 0) << "redo " << i;
-        EXPECT_EQ(s.Command(CMD_REDO_ID), REDO_EMPTY);
+        for (int i = 0; i < c.undoSteps; ++i) EXPECT_EQ(s.Command(CMD_REDO), 0) << "redo " << i;
+        EXPECT_EQ(s.Command(CMD_REDO), REDO_EMPTY);
         EXPECT_EQ(s.Text(), after) << "redo restores the text after";
     }
     VYR(CloseVyr)(s.window, 1);

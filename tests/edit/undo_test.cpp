@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr int CMD_UNDO_ID = 638;
-constexpr int CMD_REDO_ID = 747;
-
 class UndoExports : public ControlTest {
 protected:
     void SetUp() override {
@@ -26,22 +23,22 @@ protected:
 };
 
 TEST_F(UndoExports, EmptyRingsAnswerWithTheirMessages) {
-    EXPECT_EQ(Command(CMD_UNDO_ID), 38);
+    EXPECT_EQ(Command(CMD_UNDO), MSG_UNDO_EMPTY);
     EXPECT_EQ(ReadLastMessage().routine, "");
     EXPECT_EQ(ReadLastMessage().text, "UNDO Buffer Empty. UNDO Not Available");
-    EXPECT_EQ(Command(CMD_REDO_ID), 134);
+    EXPECT_EQ(Command(CMD_REDO), MSG_REDO_EMPTY);
     EXPECT_EQ(ReadLastMessage().text, "REDO Buffer Empty. REDO Not Available");
 }
 
 TEST_F(UndoExports, TypingIsUndoneRedoneAndFlushed) {
     SendMessageA(window, WM_CHAR, 'a', 1);
     SendMessageA(window, WM_CHAR, 'b', 1);
-    EXPECT_EQ(Command(CMD_UNDO_ID), 0) << "one step to undo";
-    EXPECT_EQ(Command(CMD_UNDO_ID), 38) << "the two characters were one step";
-    EXPECT_EQ(Command(CMD_REDO_ID), 0);
+    EXPECT_EQ(Command(CMD_UNDO), 0) << "one step to undo";
+    EXPECT_EQ(Command(CMD_UNDO), 38) << "the two characters were one step";
+    EXPECT_EQ(Command(CMD_REDO), 0);
     EXPECT_EQ(VYR(VyrFlushUndo)(window), 1);
-    EXPECT_EQ(Command(CMD_UNDO_ID), 38);
-    EXPECT_EQ(Command(CMD_REDO_ID), 134);
+    EXPECT_EQ(Command(CMD_UNDO), MSG_UNDO_EMPTY);
+    EXPECT_EQ(Command(CMD_REDO), MSG_REDO_EMPTY);
 }
 
 TEST_F(UndoExports, FlushNeedsAControl) {

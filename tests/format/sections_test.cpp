@@ -254,11 +254,11 @@ protected:
         GetProfileStringA("windows", "device", "", line, sizeof line);
         saved_ = line;
         ASSERT_TRUE(WriteProfileStringA("windows", "device", "VyrPostScript,wineps.drv,CUPS:VyrPostScript"));
-        VYR(VyrSetFlags)(nullptr, 0, 0x100000);  // look the printer up
+        VYR(VyrSetFlags)(nullptr, 0, FLAG_NO_PRINTER_LOOKUP);  // look the printer up
     }
     void TearDown() override {
         SectionExports::TearDown();
-        VYR(VyrSetFlags)(nullptr, 1, 0x100000);
+        VYR(VyrSetFlags)(nullptr, 1, FLAG_NO_PRINTER_LOOKUP);
         WriteProfileStringA("windows", "device", saved_.empty() ? nullptr : saved_.c_str());
     }
     // Margins far too large, fitted: left + right and top + bottom of what the page leaves.

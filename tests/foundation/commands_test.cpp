@@ -1,5 +1,3 @@
-#include "foundation/commands.h"
-
 #include <algorithm>
 #include <set>
 #include <tuple>
@@ -127,7 +125,7 @@ TEST_F(CommandsTest, HostAcceleratorTableReplacesTheBuiltInOne) {
     EXPECT_EQ(recorder.commandsAnnounced(), std::vector<int>{CMD_DELETE_CHAR}) << "the built-in table again";
     DestroyAcceleratorTable(table);
 
-    VYR(VyrSetFlags)(window, 1, 0x20);  // FLAG_NO_ACCELERATORS
+    VYR(VyrSetFlags)(window, 1, FLAG_NO_ACCELERATORS);
     recorder.calls.clear();
     Press(window, Key{VK_DELETE, false, false, false, 0});
     EXPECT_TRUE(recorder.commandsAnnounced().empty()) << "no keys at all";

@@ -11,7 +11,7 @@
 
 // Every test process records messages instead of showing them, looks up no
 // printer and starts no OLE.
-constexpr DWORD TEST_DEFAULT_FLAGS = 0x10100004;
+constexpr DWORD TEST_DEFAULT_FLAGS = FLAG_STORE_MESSAGES | FLAG_NO_PRINTER_LOOKUP | FLAG_NO_OLE;
 
 struct LastMessage {
     int id;

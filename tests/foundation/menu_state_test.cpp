@@ -2,7 +2,6 @@
 #include <functional>
 #include <string>
 
-#include "foundation/commands.h"
 #include "tests/foundation/control_fixture.h"
 
 namespace {
@@ -159,11 +158,11 @@ TEST_F(MenuStateTest, PasteNeedsAFormatTheModeCanTake) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "wrap " << c.wordWrap << " formats " << c.held);
         ASSERT_NE(Make([&](CreateParams& p) { p.wordWrap = c.wordWrap; }), nullptr);
-        VYR(VyrSetFlags)(window, 0, 0x10000000);  // OLE allowed for Paste Special
+        VYR(VyrSetFlags)(window, 0, FLAG_NO_OLE);  // OLE allowed for Paste Special
         Hold(c.held);
         EXPECT_EQ(Enabled(CMD_PASTE), c.paste);
         EXPECT_EQ(Enabled(CMD_PASTE_SPECIAL), c.pasteSpecial);
-        VYR(VyrSetFlags)(window, 1, 0x10000000);
+        VYR(VyrSetFlags)(window, 1, FLAG_NO_OLE);
         EXPECT_FALSE(Enabled(CMD_PASTE_SPECIAL)) << "Paste Special needs OLE";
     }
 }

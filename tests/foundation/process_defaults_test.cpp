@@ -4,7 +4,7 @@
 namespace {
 
 TEST(FlagsIsolated, DefaultsOfAFreshProcess) {
-    EXPECT_EQ(VYR(VyrSetFlags)(nullptr, 0, 0), 0x48000000u);
+    EXPECT_EQ(VYR(VyrSetFlags)(nullptr, 0, 0), FLAG_OFFSCREEN_PAINT | FLAG_CELL_BLOCK_WITH_MARK);
     EXPECT_EQ(VYR(VyrSetFlags2)(nullptr, 0, 0), 0u);
     EXPECT_EQ(VYR(VyrOverrideStyles)(0), 0u);
 }

@@ -4,7 +4,6 @@
 #include <set>
 #include <vector>
 
-#include "foundation/commands.h"
 #include "tests/harness/api.h"
 
 namespace {

@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr DWORD FLAG_OFFSCREEN_PAINT = 0x08000000;
-constexpr DWORD FLAG_METRIC_UNITS = 0x2;
-
 class FlagWordsTest : public ControlTest {
 protected:
     void TearDown() override { VYR(VyrSetFlags)(nullptr, 0, FLAG_METRIC_UNITS); }

@@ -1,6 +1,5 @@
 #include <vector>
 
-#include "foundation/commands.h"
 #include "tests/foundation/callback_recorder.h"
 #include "tests/foundation/control_fixture.h"
 
@@ -464,7 +463,7 @@ TEST_F(WindowProcTest, FocusActivatesTheMdiChildWhenTheHostAsks) {
     ASSERT_NE(control, nullptr);
     for (bool flag : {false, true}) {
         SCOPED_TRACE(flag);
-        VYR(VyrSetFlags)(control, flag ? 1 : 0, 0x1000);  // FLAG_MDI_ACTIVATE
+        VYR(VyrSetFlags)(control, flag ? 1 : 0, FLAG_MDI_ACTIVATE);
         gActivations.clear();
         SendMessageA(control, WM_SETFOCUS, 0, 0);
         if (flag)
