@@ -2,25 +2,19 @@
 //   vyrshot OUT.png [FILE]
 // Each line of the file is a paragraph.  The first becomes a centred title,
 // the next ones show italics, an indented shaded paragraph, a coloured
-// background, right alignment and a selection; the rest stay plain.  It
-// links the control's core and fills the document directly, so it works
-// before the document readers exist.
+// background, right alignment and a selection; the rest stay plain.  It is
+// a host of the DLL: the document is filled and formatted through the
+// exports, so it needs no document reader.
 
 #include <windows.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "display/display.h"
-#include "foundation/foundation.h"
-#include "foundation/instance.h"
-#include "foundation/module.h"
-#include "layout/layout.h"
+#include "foundation/vyr.h"
 #include "tools/common/window_capture.h"
 
 namespace {
@@ -34,16 +28,27 @@ void Pump(int ms) {
     }
 }
 
-int Font(InstanceRecord* rec, int points, uint32_t style, COLORREF colour) {
-    return FindOrCreateFont(rec, rec->hdcWindow, 0, rec->fontTable[0].typeFace, points, style, colour, COLOR_NONE, 0,
-                            0, 0, 0, 0, 0, 0);
+// The background colour that means none.
+constexpr COLORREF NO_BACKGROUND = RGB(255, 255, 255);
+
+int Font(HWND window, int points, UINT style, COLORREF colour) {
+    char face[32] = {};
+    GetFontInfo(window, 0, face, nullptr, nullptr);
+    return VyrCreateFont(window, -1, 1, face, points, style, colour, NO_BACKGROUND, FIELD_NONE, 0);
 }
 
-template <class F>
-int Para(InstanceRecord* rec, F change) {
-    ParaFormat p = *ParaFormatOf(rec, 0);
-    change(p);
-    return FindOrAddPara(rec, 0, p);
+struct Para {
+    int leftIndent = 0;
+    int shading = 0;
+    DWORD flags = 0;  // PFLAG_
+    int spaceBefore = 0;
+    int spaceAfter = 0;
+    COLORREF bkColor = NO_BACKGROUND;
+};
+
+int ParaId(HWND window, const Para& p) {
+    return VyrCreateParaIdEx(window, -1, 1, p.leftIndent, 0, 0, 0, 0, 0, p.shading, 0, p.spaceBefore, p.spaceAfter, 0,
+                             p.flags, 0, p.bkColor);
 }
 
 }  // namespace
@@ -61,8 +66,7 @@ int main(int argc, char** argv) {
     }
     if (paras.empty()) paras.push_back("(empty file)");
 
-    ModuleAttach(GetModuleHandleA(nullptr));
-    gDefaultFlags |= FLAG_STORE_MESSAGES | FLAG_NO_PRINTER_LOOKUP | FLAG_NO_OLE;
+    VyrSetFlags(nullptr, 1, FLAG_STORE_MESSAGES | FLAG_NO_PRINTER_LOOKUP | FLAG_NO_OLE);
     WNDCLASSA wc = {};
     wc.lpfnWndProc = DefWindowProcA;
     wc.hInstance = GetModuleHandleA(nullptr);
@@ -83,48 +87,39 @@ int main(int argc, char** argv) {
     p.showVertScrollBar = 1;
     p.borderMargin = 1;
     p.defaultPointSize = 11;
-    p.outputFormat = 4;
+    p.outputFormat = VYR_FORMAT_AS_READ;
     HWND window = CreateVyrWindow(&p);
-    InstanceRecord* rec = window ? FindInstanceRecord(window) : nullptr;
-    if (!rec) {
+    if (!window) {
         fprintf(stderr, "vyrshot: no control could be made\n");
         return 1;
     }
 
-    const int title = Font(rec, 18, CSTYLE_BOLD, RGB(20, 40, 120));
-    const int italic = Font(rec, 11, CSTYLE_ITALIC, 0);
-    const int coloured = Font(rec, 11, 0, RGB(140, 20, 20));
-    const int underlined = Font(rec, 11, CSTYLE_UNDERLINE, 0);
-    const int centred = Para(rec, [](ParaFormat& f) { f.flags |= PFLAG_CENTER, f.spaceAfter = 120; });
-    const int shaded = Para(rec, [](ParaFormat& f) { f.leftIndent = 720, f.shading = 1500, f.spaceBefore = 80; });
-    const int background = Para(rec, [](ParaFormat& f) { f.bkColor = RGB(255, 244, 200), f.spaceBefore = 80; });
-    const int right = Para(rec, [](ParaFormat& f) { f.flags |= PFLAG_RIGHT; });
+    const int title = Font(window, 18, CSTYLE_BOLD, RGB(20, 40, 120));
+    const int italic = Font(window, 11, CSTYLE_ITALIC, 0);
+    const int coloured = Font(window, 11, 0, RGB(140, 20, 20));
+    const int underlined = Font(window, 11, CSTYLE_UNDERLINE, 0);
+    Para centred, shaded, background, right;
+    centred.flags = PFLAG_CENTER, centred.spaceAfter = 120;
+    shaded.leftIndent = 720, shaded.shading = 1500, shaded.spaceBefore = 80;
+    background.bkColor = RGB(255, 244, 200), background.spaceBefore = 80;
+    right.flags = PFLAG_RIGHT;
     const int fonts[] = {title, italic, 0, coloured, underlined};
-    const int formats[] = {centred, 0, shaded, background, right};
+    const int formats[] = {ParaId(window, centred), 0, ParaId(window, shaded), ParaId(window, background),
+                           ParaId(window, right)};
 
-    int line = 0;
+    // Each paragraph is put in at the cursor with its own format; the
+    // insertion wraps it into lines.
+    int lastParaLine = 0;
     for (size_t n = 0; n < paras.size(); ++n) {
-        std::string text = paras[n] + char(CHAR_PARA);
-        for (size_t at = 0; at < text.size(); at += 250) {
-            std::string piece = text.substr(at, 250);
-            if (line > 0) InsertDeleteLines(rec, line - 1, 1, INSDEL_AFTER);
-            LineRecord* rl = LineAt(rec, line);
-            LineAlloc(rec, line, rl->len, int(piece.size()));
-            rl = LineAt(rec, line);
-            memcpy(rl->text, piece.data(), piece.size());
-            SetPackedFormat(rl, uint16_t(n < 5 && fonts[n] > 0 ? fonts[n] : 0));
-            rl->para = n < 5 ? formats[n] : 0;
-            ++line;
-        }
+        std::string text = paras[n] + "\r\n";
+        const int font = n < 5 && fonts[n] > 0 ? fonts[n] : 0;
+        int col = 0;
+        GetVyrCursorPos(window, &lastParaLine, &col);
+        VyrInsertText(window, text.c_str(), font, n < 5 ? formats[n] : 0, 0);
     }
-    WordWrap(rec, 0, INT_MAX - 1);
     // A few words of the last paragraph selected.
-    int last = rec->totalLines - 1;
-    while (last > 0 && !(LineAt(rec, last)->flags & LFLAG_PARA_FIRST)) --last;
-    rec->hilightType = SEL_CHAR_BLOCK;
-    rec->hilightBegLine = rec->hilightEndLine = last;
-    rec->hilightBegCol = 0;
-    rec->hilightEndCol = std::min(LineAt(rec, last)->len - 1, 10);
+    const int len = VyrGetLine(window, lastParaLine, nullptr, nullptr);
+    SelectVyrText(window, lastParaLine, 0, lastParaLine, std::min(len - 1, 10), 0);
     SetFocus(window);
     VyrRepaint(window, 1);
     Pump(800);
