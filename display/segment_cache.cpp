@@ -76,10 +76,9 @@ void Record(InstanceRecord* rec, SegmentCacheEntry& e, int x, int y, const RECT&
 
 void CopyFromPicture(InstanceRecord* rec, HDC dc, const RECT& r) {
     if (!rec->hBkPictureCache || !gMemoryDC) return;
-    HGDIOBJ old = SelectObject(gMemoryDC, rec->hBkPictureCache);
-    BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, gMemoryDC, r.left - rec->winOrgX, r.top - rec->winOrgY,
+    SharedMemoryDc memory(rec->hBkPictureCache);
+    BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory.dc(), r.left - rec->winOrgX, r.top - rec->winOrgY,
            SRCCOPY);
-    SelectObject(gMemoryDC, old);
 }
 
 void HideCaretWhileDrawing(InstanceRecord* rec, bool hide) {
@@ -184,9 +183,8 @@ int CacheTextSegment(InstanceRecord* rec, int x, int y, const RECT& rect, int le
         HideCaretWhileDrawing(rec, true);
         HBITMAP saved = CreateCompatibleBitmap(rec->hdcWindow, w, h);
         if (saved) {
-            HGDIOBJ old = SelectObject(gMemoryDC, saved);
-            BitBlt(gMemoryDC, 0, 0, w, h, rec->hdcWindow, rect.left, rect.top, SRCCOPY);
-            SelectObject(gMemoryDC, old);
+            SharedMemoryDc memory(saved);
+            BitBlt(memory.dc(), 0, 0, w, h, rec->hdcWindow, rect.left, rect.top, SRCCOPY);
             e.hBitmap = saved;
         }
         HideCaretWhileDrawing(rec, false);
@@ -204,9 +202,9 @@ int FreeSegmentCacheEntry(InstanceRecord* rec, int index, int restoreScreen) {
         if (rec->bkPictId && rec->hBkPictureCache) {
             RestoreBackgroundRect(rec, r, rec->hdcWindow);
         } else if (e.hBitmap && gMemoryDC) {
-            HGDIOBJ old = SelectObject(gMemoryDC, e.hBitmap);
-            BitBlt(rec->hdcWindow, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, gMemoryDC, 0, 0, SRCCOPY);
-            SelectObject(gMemoryDC, old);
+            SharedMemoryDc memory(e.hBitmap);
+            BitBlt(rec->hdcWindow, r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1, memory.dc(), 0, 0,
+                   SRCCOPY);
         }
     }
     if (e.hText) {

@@ -11,6 +11,8 @@
 #include "foundation/mbcs.h"
 #include "foundation/messages.h"
 
+// A test seam: replaced by a test before its controls work, read-only while
+// they run, so it needs no lock.
 TextOutFunction gTextOut = ExtTextOutA;
 
 namespace {

@@ -32,7 +32,11 @@ int RowsThatFit(InstanceRecord* rec) {
 const CursorGeometry kLayoutGeometry = {ColToPix,        PixToCol, PixToColEx,           PixToLine,
                                         LineToPixY,      GetLineX, GetScrLineHeightOnly, GetLineFontHeightOnly,
                                         FramePaintedLast};
+// A test seam: replaced by a test before its controls work, read-only while
+// they run, so it needs no lock.
 CursorGeometry gCursorGeometry = kLayoutGeometry;
+// A test instrument, off in the product: the unit test program sets it once
+// before its first control, and the product only reads it.
 bool gCheckPositionCache = false;
 
 // Start of `line` as an absolute position.  The walk starts at the cached

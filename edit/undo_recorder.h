@@ -2,7 +2,9 @@
 
 // Test support: once ClearRecordedUndoSteps has run, every request that
 // reaches SaveUndo (kind, range as given, and the ids it will save) is also
-// listed here, so that callers can be checked without reading the ring.
+// listed here, so that callers can be checked without reading the ring.  A
+// test instrument: nothing is listed unless the test instruments are on.  The
+// list is read on the test's thread while no other thread edits.
 
 #include <vector>
 

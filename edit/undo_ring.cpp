@@ -11,6 +11,8 @@
 #include "foundation/memory.h"
 
 namespace {
+// A test seam: replaced by a test before its controls work, read-only while
+// they run, so it needs no lock.
 const UndoRtfSeam* gRtfSeam = nullptr;
 
 void ClearSlot(InstanceRecord* rec, int slot) {

@@ -53,7 +53,7 @@ int RunFontDialog(InstanceRecord* rec) {
 int RunColorDialog(InstanceRecord* rec, int background) {
     NoteCall(__func__);
     const bool text = !background;
-    static COLORREF customColors[16];
+    thread_local COLORREF customColors[16];  // the dialog keeps a pointer while it runs
     FillGreyCustomColors(customColors);
     COLORREF initial;
     if (rec->editStyle >= 0 && StyleAt(rec, rec->editStyle)) {

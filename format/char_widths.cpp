@@ -12,8 +12,9 @@
 
 namespace {
 
-// Ten copies of the character being measured; shared by every control.
-char gMeasureScratch[10];
+// Ten copies of the character being measured.  One per thread: controls on
+// other threads measure at the same time.
+thread_local char tMeasureScratch[10];
 
 // The control's marks are measured as the visible glyphs that stand for them.
 struct SpecialWidth {
@@ -81,9 +82,9 @@ bool TakeScaledPrinterWidths(InstanceRecord* rec, HDC dc, const FontEntry& entry
 }  // namespace
 
 int MeasureCharWidth(InstanceRecord*, HDC dc, int, int ch, int overhang) {
-    memset(gMeasureScratch, ch, sizeof gMeasureScratch);
+    memset(tMeasureScratch, ch, sizeof tMeasureScratch);
     SIZE size = {};
-    if (!Gdi().TextExtent(dc, gMeasureScratch, int(sizeof gMeasureScratch), &size)) return 0;
+    if (!Gdi().TextExtent(dc, tMeasureScratch, int(sizeof tMeasureScratch), &size)) return 0;
     int ten = int(size.cx) - overhang;
     int width = ten / 10;
     if (ten % 10 >= 5) ++width;

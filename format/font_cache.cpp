@@ -8,6 +8,7 @@
 
 FontCacheEntry* gFontCache = nullptr;
 int gFontCacheCount = 0;
+ProcessLock gFontCacheLock;
 
 namespace {
 
@@ -32,8 +33,37 @@ constexpr FaceSubstitute FACE_SUBSTITUTES[] = {
 
 }  // namespace
 
+int MakeFontCache() {
+    {
+        ProcessLockScope lock(gFontCacheLock);
+        if (gFontCache) return 1;
+    }
+    // Allocated outside the lock: a failure reports, and a report may show a box.
+    auto* fresh = static_cast<FontCacheEntry*>(OurAlloc(sizeof(FontCacheEntry) * FONT_CACHE_SIZE));
+    if (!fresh) return 0;
+    memset(fresh, 0, sizeof(FontCacheEntry) * FONT_CACHE_SIZE);
+    {
+        ProcessLockScope lock(gFontCacheLock);
+        if (!gFontCache) {
+            gFontCache = fresh;
+            gFontCacheHandle = GlobalHandle(fresh);
+            gFontCacheCount = 0;
+            fresh = nullptr;
+        }
+    }
+    OurFree(fresh);  // another thread's control made it first
+    return 1;
+}
+
+HFONT CachedFontHandle(int index) {
+    ProcessLockScope lock(gFontCacheLock);
+    return gFontCache && index >= 0 && index < gFontCacheCount ? gFontCache[index].hFont : nullptr;
+}
+
 int FindOrAddCachedFont(InstanceRecord*, const LOGFONTA* logFont) {
-    if (!gFontCache || !logFont) return -1;
+    if (!logFont) return -1;
+    ProcessLockScope lock(gFontCacheLock);
+    if (!gFontCache) return -1;
     // The key is compared as a string: a description whose face fills the
     // field without a terminator is cut.
     LOGFONTA key = *logFont;
@@ -63,6 +93,7 @@ int FindOrAddCachedFont(InstanceRecord*, const LOGFONTA* logFont) {
 }
 
 void ReleaseCachedFont(int index) {
+    ProcessLockScope lock(gFontCacheLock);
     if (!gFontCache || index < 0 || index >= gFontCacheCount) return;
     if (gFontCache[index].refCount > 0) --gFontCache[index].refCount;
 }
@@ -76,6 +107,7 @@ void ReleaseFontHandle(HFONT font, int cacheIndex) {
 }
 
 void FreeFontCache() {
+    ProcessLockScope lock(gFontCacheLock);
     if (gFontCache) {
         for (int i = 0; i < gFontCacheCount; ++i)
             if (gFontCache[i].hFont) Gdi().Delete(gFontCache[i].hFont);
@@ -88,6 +120,7 @@ void FreeFontCache() {
 
 // Fonts that nothing uses any more go; the entries stay free for reuse.
 extern "C" int WINAPI VyrShrinkFontTable(void) {
+    ProcessLockScope lock(gFontCacheLock);
     if (!gFontCache) return 1;
     for (int i = 0; i < gFontCacheCount; ++i) {
         FontCacheEntry& e = gFontCache[i];
@@ -114,5 +147,6 @@ int SubstituteFaceName(InstanceRecord*, const char* face, char* out) {
 }
 
 const FontCacheEntry* CachedFontAt(int index) {
+    ProcessLockScope lock(gFontCacheLock);
     return gFontCache && index >= 0 && index < gFontCacheCount ? &gFontCache[index] : nullptr;
 }

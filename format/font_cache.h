@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "foundation/process_lock.h"
+
 struct InstanceRecord;
 
 constexpr int FONT_CACHE_SIZE = 500;
@@ -19,9 +21,22 @@ struct FontCacheEntry {
 
 // The process-wide cache: FONT_CACHE_SIZE entries in the block behind
 // gFontCacheHandle, made by the first control; gFontCacheCount entries used
-// so far (the high-water mark).
+// so far (the high-water mark).  Controls on any thread share it: the block,
+// the count and every entry are touched only under gFontCacheLock, by the
+// routines below, each holding it for its own table operation.  An entry a
+// control holds a reference to keeps its font until the control lets go, so
+// the font handle may be used without the lock.  Taken inside
+// gProcessObjectsLock (the last control's close frees the cache), never the
+// other way round.
 extern FontCacheEntry* gFontCache;
 extern int gFontCacheCount;
+extern ProcessLock gFontCacheLock;
+
+// Makes the cache when there is none yet: 1, or 0 without memory (the
+// allocator has reported it).
+int MakeFontCache();
+// The font of an entry the caller holds a reference to.
+HFONT CachedFontHandle(int index);
 
 // Index of the cache entry holding an equal font, its reference raised; -1
 // when the cache is full or the font cannot be made.

@@ -250,7 +250,7 @@ int CreateFontObject(InstanceRecord* rec, HDC dc, int id, int forOutput) {
         strncpy(lf.lfFaceName, entry.typeFace, LF_FACESIZE - 1);
 
     int cacheIndex = rec->trueTypeOnly ? -1 : FindOrAddCachedFont(rec, &lf);
-    HFONT font = cacheIndex >= 0 ? gFontCache[cacheIndex].hFont : Gdi().MakeFont(&lf);
+    HFONT font = cacheIndex >= 0 ? CachedFontHandle(cacheIndex) : Gdi().MakeFont(&lf);
     if (!font) return 0;
     entry.hFont = font;
     entry.fontCacheIndex = cacheIndex;

@@ -3,7 +3,10 @@
 #include "foundation/ledger.h"
 
 namespace {
+// Holds no state of its own.
 FontGdi gPlatformGdi;
+// A test seam: replaced by a test before its controls work, read-only while
+// they run, so it needs no lock.
 FontGdi* gCurrentGdi = &gPlatformGdi;
 }  // namespace
 

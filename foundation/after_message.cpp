@@ -12,6 +12,8 @@
 #include "objects/objects.h"
 #include "ui/ui.h"
 
+// A test seam: replaced by a test before its controls work, read-only while
+// they run, so it needs no lock.
 AfterMessageServices gAfterMessageServices = {Repaginate, RecalcSections};
 
 namespace {

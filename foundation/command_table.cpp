@@ -15,6 +15,8 @@
 #include "tables/tables.h"
 #include "ui/ui.h"
 
+// A test seam: replaced by a test before its controls work, read-only while
+// they run, so it needs no lock.
 WinHelpProc gWinHelp = WinHelpA;
 
 namespace {
@@ -291,17 +293,21 @@ const std::span<CommandRow> kAreas[] = {kTextCommands, kFormatCommands, kFileCom
 
 constexpr int INDEX_SIZE = CMD_LAST - CMD_FIRST + 1;
 
-// Identifier to row, made on first use.
-CommandRow** Index() {
-    static CommandRow* index[INDEX_SIZE] = {};
-    static bool built = false;
-    if (!built) {
+// Identifier to row, made on first use.  Controls on several threads may
+// dispatch their first command at once: the initialisation of a local static
+// runs exactly once, and the index is read-only afterwards.
+struct CommandIndex {
+    CommandRow* rows[INDEX_SIZE] = {};
+    CommandIndex() {
         for (auto area : kAreas)
             for (CommandRow& row : area)
-                if (row.id >= CMD_FIRST && row.id <= CMD_LAST) index[row.id - CMD_FIRST] = &row;
-        built = true;
+                if (row.id >= CMD_FIRST && row.id <= CMD_LAST) rows[row.id - CMD_FIRST] = &row;
     }
-    return index;
+};
+
+CommandRow** Index() {
+    static CommandIndex index;
+    return index.rows;
 }
 
 }  // namespace
@@ -325,6 +331,7 @@ const CommandRow* CommandRowAt(int index) {
     return nullptr;
 }
 
+// A test seam, like the rows' handlers it replaces: used before controls work.
 CommandHandler ReplaceCommandHandler(int id, CommandHandler handler) {
     if (id < CMD_FIRST || id > CMD_LAST) return nullptr;
     CommandRow* row = Index()[id - CMD_FIRST];

@@ -20,6 +20,7 @@ struct WindowSlot {
     HWND hWnd;
     InstanceRecord* instance;
 };
+// Process-wide, touched only under gWindowSlotsLock (foundation/globals.h).
 extern WindowSlot gForeignWindows[FOREIGN_WINDOW_SLOTS];
 
 // The record of a control window, or null (last message 129).

@@ -17,6 +17,7 @@
 #include "print/print.h"
 #include "ui/ui.h"
 
+// Touched only under gWindowSlotsLock (foundation/globals.h).
 WindowSlot gForeignWindows[FOREIGN_WINDOW_SLOTS] = {};
 
 namespace {
@@ -33,23 +34,26 @@ bool IsControlClass(HWND window) {
 
 // Binds the record to a host window of another class: the first free slot, or
 // a new one while fewer than 200 are in use.
-WindowSlot* TakeForeignSlot(HWND window, InstanceRecord* rec) {
+bool TakeForeignSlot(HWND window, InstanceRecord* rec) {
+    ProcessLockScope lock(gWindowSlotsLock);
     WindowSlot* slot = nullptr;
     for (int i = 0; i < gForeignWindowCount && !slot; ++i)
         if (!gForeignWindows[i].inUse) slot = &gForeignWindows[i];
     if (!slot) {
-        if (gForeignWindowCount >= FOREIGN_WINDOW_SLOTS) return nullptr;
+        if (gForeignWindowCount >= FOREIGN_WINDOW_SLOTS) return false;
         slot = &gForeignWindows[gForeignWindowCount++];
     }
     slot->inUse = 1;
     slot->hWnd = window;
     slot->instance = rec;
-    return slot;
+    return true;
 }
 
-WindowSlot* FindForeignSlot(HWND window) {
+// The record bound to a host window of another class, or null.
+InstanceRecord* ForeignRecordOf(HWND window) {
+    ProcessLockScope lock(gWindowSlotsLock);
     for (int i = 0; i < gForeignWindowCount; ++i)
-        if (gForeignWindows[i].inUse && gForeignWindows[i].hWnd == window) return &gForeignWindows[i];
+        if (gForeignWindows[i].inUse && gForeignWindows[i].hWnd == window) return gForeignWindows[i].instance;
     return nullptr;
 }
 
@@ -59,6 +63,13 @@ void MakeViewModesConsistent(InstanceRecord* rec) {
     if (rec->fittedView) rec->pageMode = 1;
     if (rec->pageMode) rec->printView = 1;
     rec->scrollPageTip = rec->pageMode && !rec->fittedView;
+}
+
+// Counted before anything shared is made, so that a last control closing on
+// another thread meanwhile leaves the shared objects to this one.
+void CountInstance(int change) {
+    ProcessLockScope lock(gProcessObjectsLock);
+    gInstanceCount += change;
 }
 
 int FailCreation(InstanceRecord* rec) {
@@ -78,8 +89,7 @@ InstanceRecord* FindInstanceRecord(HWND window) {
         if (process != GetCurrentProcessId()) return nullptr;
         return reinterpret_cast<InstanceRecord*>(GetWindowLongPtrA(window, 0));
     }
-    WindowSlot* slot = FindForeignSlot(window);
-    return slot ? slot->instance : nullptr;
+    return ForeignRecordOf(window);
 }
 
 InstanceRecord* GetInstanceRecord(HWND window) {
@@ -158,10 +168,10 @@ int InitVyr(HWND window, const CREATESTRUCTA* createStruct) {
     CREATESTRUCTA none = {};
     const CREATESTRUCTA* cs = createStruct ? createStruct : &none;
 
-    ++gInstanceCount;
+    CountInstance(1);
     auto* rec = static_cast<InstanceRecord*>(OurAlloc(sizeof(InstanceRecord)));
     if (!rec) {
-        --gInstanceCount;
+        CountInstance(-1);
         return 0;
     }
     memset(rec, 0, sizeof *rec);
@@ -175,7 +185,7 @@ int InitVyr(HWND window, const CREATESTRUCTA* createStruct) {
         if (!TakeForeignSlot(window, rec)) {
             ReportError(nullptr, MSG_WINDOW_SLOTS_FULL, "InitVyr");
             OurFree(rec);
-            --gInstanceCount;
+            CountInstance(-1);
             return 0;
         }
         rec->attachedWindow = 1;
@@ -212,7 +222,7 @@ int InitVyr(HWND window, const CREATESTRUCTA* createStruct) {
 
     rec->initializing = 1;
     ValidateRect(window, nullptr);
-    if (!gSpellLoadTried) LoadSpellLibrary();
+    if (!gSpellLoadTried.exchange(1)) LoadSpellLibrary();
     if (!InitPrinterSetup(rec) || !InitWinProp(rec) || !InitOle(rec)) return FailCreation(rec);
     if (rec->wordWrap) AllocWrapBuf(rec);  // the wrap copes without its buffers
     rec->initializing = 0;
@@ -281,14 +291,13 @@ extern "C" LRESULT WINAPI VbxProcessMessage(HWND window, UINT message, WPARAM wP
         return Firewall(LRESULT(-1),
                         [&] { return LRESULT(InitVyr(window, reinterpret_cast<const CREATESTRUCTA*>(lParam)) ? 0 : -1); });
     }
-    WindowSlot* slot = FindForeignSlot(window);
-    if (!slot) return 0;
-    InstanceRecord* rec = slot->instance;
+    InstanceRecord* rec = ForeignRecordOf(window);
+    if (!rec) return 0;
     rec->messageHandled = 1;
     LRESULT result = VyrWndProc(window, message, wParam, lParam);
     *handled = 1;
     // The message may have closed the control; its record is gone then.
-    if (slot->inUse && slot->hWnd == window && slot->instance == rec) {
+    if (ForeignRecordOf(window) == rec) {
         *handled = rec->messageHandled;
         rec->messageHandled = 1;
     }

@@ -27,9 +27,11 @@ constexpr DWORD DEFAULT_STYLE =
     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | VYR_WORD_WRAP | VYR_VSCROLL | VYR_BORDER_MARGIN;  // 0x50810049
 static_assert(DEFAULT_STYLE == 0x50810049, "default style of a control placed by a dialog editor");
 
-// The editor may write into the names: each has its own buffer.
-char gStyleFlagNames[STYLE_FLAG_COUNT][20];
-CCSTYLEFLAGA gCustomControlStyleFlags[STYLE_FLAG_COUNT];
+// The editor may write into the names: each has its own buffer.  One set per
+// thread: the records are filled at each call and read by the editor on the
+// thread that asked.
+thread_local char gStyleFlagNames[STYLE_FLAG_COUNT][20];
+thread_local CCSTYLEFLAGA gCustomControlStyleFlags[STYLE_FLAG_COUNT];
 
 void FillStyleFlags() {
     static const struct {

@@ -11,11 +11,13 @@
 #include "foundation/globals.h"
 #include "foundation/instance.h"
 #include "foundation/message_table.h"
+#include "foundation/process_lock.h"
 #include "foundation/string_utils.h"
 #include "foundation/vyr.h"
 
 int gLastMessageId = 0;
 char gLastMessageText[LAST_MESSAGE_TEXT_MAX + 1] = {};
+ProcessLock gLastMessageLock;
 const char* gMessageTable[MESSAGE_TABLE_SLOTS] = {};
 
 namespace {
@@ -32,6 +34,7 @@ void InitMessageTable() {
 }
 
 void ResetLastMessage() {
+    ProcessLockScope lock(gLastMessageLock);
     gLastMessageId = MSG_NONE;
     gLastMessageText[0] = '\0';
 }
@@ -45,8 +48,9 @@ const char* MessageText(int number) {
 int ReportError(InstanceRecord* rec, int number, const char* routine) {
     HWND owner = nullptr;
     if (rec && rec->hWnd && IsWindowVisible(rec->hWnd)) owner = rec->hWnd;
-    uint32_t flags = rec ? rec->flags : gDefaultFlags;
+    uint32_t flags = rec ? rec->flags : gDefaultFlags.load();
     if (flags & FLAG_STORE_MESSAGES) {
+        ProcessLockScope lock(gLastMessageLock);
         gLastMessageId = number;
         CopyBounded(gLastMessageText, routine);
         return 0;
@@ -56,7 +60,10 @@ int ReportError(InstanceRecord* rec, int number, const char* routine) {
     return 0;
 }
 
-void NoteInvalidWindow() { gLastMessageId = MSG_INVALID_WINDOW; }
+void NoteInvalidWindow() {
+    ProcessLockScope lock(gLastMessageLock);
+    gLastMessageId = MSG_INVALID_WINDOW;
+}
 
 int AbortWithMessage(InstanceRecord*, const char* text, int) {
     if (text && *text) MessageBoxA(nullptr, text, "Fatal Error", MB_OK);
@@ -86,6 +93,9 @@ int DebugPrint(const char* format, ...) {
 }
 
 extern "C" int WINAPI VyrGetLastMessage(LPSTR textOut, LPSTR extraOut) {
+    // Copied into the host's buffers under the lock, each bounded, so that a
+    // report on another thread cannot tear the pair.
+    ProcessLockScope lock(gLastMessageLock);
     if (textOut) CopyBounded(textOut, MessageText(gLastMessageId));
     if (extraOut) CopyBounded(extraOut, gLastMessageText);
     return gLastMessageId;

@@ -7,8 +7,13 @@ struct InstanceRecord;
 constexpr int LAST_MESSAGE_TEXT_MAX = 79;  // characters kept, terminator not counted
 constexpr int DEBUG_PRINT_MAX = 300;
 
+// The last message is shared by every control of the process: a host reads it
+// on its own thread right after the call that failed.  Its number and text
+// are written and copied out under gLastMessageLock, never across the box a
+// report may show.
 extern int gLastMessageId;
 extern char gLastMessageText[LAST_MESSAGE_TEXT_MAX + 1];
+// Filled while the module attaches, read-only afterwards.
 extern const char* gMessageTable[MESSAGE_TABLE_SLOTS];
 
 // Text of a message number; "" for a slot without text or a number outside the table.

@@ -2,12 +2,18 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
+#include "foundation/process_lock.h"
 #include "foundation/vyr.h"
 
 // Process-wide state: one copy per process, shared by every control of the
-// process and never locked (controls on different threads must not overlap).
+// process.  A host may run controls on several threads, so each item below
+// says who may touch it: a ProcessLock guards a table for the table operation
+// only (foundation/process_lock.h), an atomic word needs no lock, and what is
+// written once while the module attaches and only read afterwards needs
+// neither.  Every new process-wide item keeps this rule and says so here.
 
 constexpr int STD_COLOR_CAPACITY = 100;
 constexpr int STD_COLOR_COUNT = 20;
@@ -16,42 +22,98 @@ constexpr int CURSOR_SLOTS = 7;
 constexpr int DEF_PRINTER_DEVICE_LEN = 60;
 constexpr uint32_t DEFAULT_FLAGS_AT_ATTACH = 0x48000000u;
 
+// Written while the module attaches, read-only afterwards.
 extern int gMbcsMode;
 extern HINSTANCE gModuleInstance;
 
-extern HWND gAbortDialog;
+// The print abort dialog of the thread that prints: one per thread, as each
+// thread runs its own print loop.
+extern thread_local HWND gAbortDialog;
+
+// The count of controls and the objects the first control makes and the last
+// one frees (gMemoryDC, gAccelTable, the pens, gToolBarBitmaps, gCursors, and
+// through FreeFontCache and FreePrinterDcCache those caches): counted, made
+// and freed only under gProcessObjectsLock, which a thread takes before the
+// font cache's or the printer cache's lock, never after.  A control that uses
+// the objects is alive, so the count is above 0 and they stay: they are read
+// without the lock.  gMemoryDC is a scratch DC that is selected into: only
+// under gMemoryDcLock (SharedMemoryDc).
+extern ProcessLock gProcessObjectsLock;
+extern int gInstanceCount;
 extern HDC gMemoryDC;
+extern ProcessLock gMemoryDcLock;
 extern HACCEL gAccelTable;
 extern HPEN gDotPen;
 extern HPEN gXorPen;
-extern int gInstanceCount;
-extern int gForeignWindowCount;
-extern int gOleThreadCount;
-extern HGLOBAL gFontCacheHandle;
-struct PrinterDcSlot;
-extern PrinterDcSlot* gPrinterDcCache;
-extern int gPrinterDcCount;
-extern int gOleObjectSerial;
-extern int gOverridePageWidth;   // twips
-extern int gOverridePageHeight;  // twips
-extern uint32_t gDefaultFlags;
-extern uint32_t gDefaultFlags2;
-extern char gDefPrinterDevice[DEF_PRINTER_DEVICE_LEN];
-extern uint32_t gOverrideStyles;
-extern VyrPrintCallback gPrintCallback;
-
-extern COLORREF gStdColors[STD_COLOR_CAPACITY];
-extern int gStdColorCount;
-
 extern HBITMAP gToolBarBitmaps[TOOLBAR_BITMAP_SLOTS];
 extern HCURSOR gCursors[CURSOR_SLOTS];
+
+// The window-slot table of controls in host windows of another class
+// (gForeignWindows, foundation/control.h) and its count: under gWindowSlotsLock.
+extern ProcessLock gWindowSlotsLock;
+extern int gForeignWindowCount;
+
+// The OLE thread table's count: under the table's own lock (objects/ole).
+extern int gOleThreadCount;
+
+// The font cache's block (format/font_cache.h): under gFontCacheLock.
+extern HGLOBAL gFontCacheHandle;
+
+// The printer DC cache: its slots, its count and the host's default printer
+// names, under gPrinterLock.
+struct PrinterDcSlot;
+extern ProcessLock gPrinterLock;
+extern PrinterDcSlot* gPrinterDcCache;
+extern int gPrinterDcCount;
+extern char gDefPrinterDevice[DEF_PRINTER_DEVICE_LEN];
+
+// Serial numbers of OLE objects: taken atomically.
+extern std::atomic<int> gOleObjectSerial;
+
+// Page size overrides: set by tests and hosts before controls measure pages;
+// an aligned word each, read as a whole.
+extern int gOverridePageWidth;   // twips
+extern int gOverridePageHeight;  // twips
+
+// The defaults that new controls copy (VyrSetFlags and VyrSetFlags2 with a
+// null window, VyrOverrideStyles): atomic words, changed by one atomic
+// operation each.
+extern std::atomic<uint32_t> gDefaultFlags;
+extern std::atomic<uint32_t> gDefaultFlags2;
+extern std::atomic<uint32_t> gOverrideStyles;
+
+// The host's merge-print callback: one atomic pointer.
+extern std::atomic<VyrPrintCallback> gPrintCallback;
+
+// Written while the module attaches, read-only afterwards.
+extern COLORREF gStdColors[STD_COLOR_CAPACITY];
+extern int gStdColorCount;
 extern HMENU gMenu;
 
-// Optional spell-checker library, loaded once by the first control.
-extern int gSpellLoadTried;
+// Optional spell-checker library, loaded once by the first control.  The
+// thread that wins gSpellLoadTried (an atomic exchange) loads it, outside any
+// lock since loading runs the library's own code; it writes the entry points
+// before gSpellLibrary, and readers test gSpellLibrary first.  A control made
+// on another thread meanwhile may see no checker yet.
+extern std::atomic<int> gSpellLoadTried;
 extern HMODULE gSpellLibrary;
 extern FARPROC gKbParseLine;
 extern FARPROC gKbCheckWord;
 extern FARPROC gKbClearHist;
 extern FARPROC gKbResetUserDict;
 extern FARPROC gKbSetDictName;
+
+// Selects one bitmap into the shared scratch DC for the scope, holding
+// gMemoryDcLock: controls on other threads blit through the same DC.
+class SharedMemoryDc {
+public:
+    explicit SharedMemoryDc(HGDIOBJ bitmap) : lock_(gMemoryDcLock), old_(SelectObject(gMemoryDC, bitmap)) {}
+    ~SharedMemoryDc() { SelectObject(gMemoryDC, old_); }
+    SharedMemoryDc(const SharedMemoryDc&) = delete;
+    SharedMemoryDc& operator=(const SharedMemoryDc&) = delete;
+    HDC dc() const { return gMemoryDC; }
+
+private:
+    ProcessLockScope lock_;
+    HGDIOBJ old_;
+};

@@ -2,9 +2,14 @@
 
 // Counts of the window-system objects the control holds, so that a test can
 // see that every object made is released again (the system's own counters are
-// not available everywhere).
+// not available everywhere).  A test instrument: counted only while the test
+// instruments are on, and then by every thread at once.
 
 #include <windows.h>
+
+#include <atomic>
+
+#include "foundation/instruments.h"
 
 struct HandleCounts {
     long gdi;   // fonts, pens, bitmaps, regions, DCs made
@@ -13,18 +18,23 @@ struct HandleCounts {
 
 HandleCounts LiveHandles();
 
-extern long gLiveGdiObjects;
-extern long gLiveUserObjects;
+// Process-wide counts, changed atomically by any thread.
+extern std::atomic<long> gLiveGdiObjects;
+extern std::atomic<long> gLiveUserObjects;
+
+inline void CountObject(std::atomic<long>& counter, long change) {
+    if (TestInstrumentsOn()) counter.fetch_add(change, std::memory_order_relaxed);
+}
 
 // Note an object just made (null is not counted) and pass it on.
 template <class H>
 H TrackGdi(H handle) {
-    if (handle) ++gLiveGdiObjects;
+    if (handle) CountObject(gLiveGdiObjects, 1);
     return handle;
 }
 template <class H>
 H TrackUser(H handle) {
-    if (handle) ++gLiveUserObjects;
+    if (handle) CountObject(gLiveUserObjects, 1);
     return handle;
 }
 

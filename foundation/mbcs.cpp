@@ -6,6 +6,8 @@
 
 namespace {
 
+// A test seam: replaced by a test before its controls work, read-only while
+// they run, so it needs no lock.
 LeadBytePredicate gLeadBytePredicate = nullptr;
 
 bool IsPathSeparator(unsigned char ch) { return ch == ':' || ch == '\\'; }

@@ -2,29 +2,41 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 
 #include "foundation/errors.h"
+#include "foundation/instruments.h"
 
 namespace {
 
+// The test seam's record of one family: its fault rules and its counts.  A
+// test instrument, kept only while the test instruments are on; any thread's
+// allocation may count, so every field is atomic.
 struct FamilyState {
-    int failOnCall = 0;
-    int failSizeAtLeast = -1;
-    int requests = 0;
-    int live = 0;
+    std::atomic<int> failOnCall{0};
+    std::atomic<int> failSizeAtLeast{-1};
+    std::atomic<int> requests{0};
+    std::atomic<int> live{0};
 };
 
 FamilyState gFamilies[ALLOC_FAMILY_COUNT];
 
 // Counts the request and says whether the test seam wants it to fail.
 bool InjectedFailure(AllocFamily family, int size) {
+    if (!TestInstrumentsOn()) return false;
     FamilyState& f = gFamilies[family];
-    ++f.requests;
-    if (f.failOnCall > 0 && f.requests == f.failOnCall) return true;
-    return f.failSizeAtLeast >= 0 && size >= f.failSizeAtLeast;
+    const int request = f.requests.fetch_add(1, std::memory_order_relaxed) + 1;
+    const int failOnCall = f.failOnCall.load(std::memory_order_relaxed);
+    if (failOnCall > 0 && request == failOnCall) return true;
+    const int failSize = f.failSizeAtLeast.load(std::memory_order_relaxed);
+    return failSize >= 0 && size >= failSize;
+}
+
+void CountLive(AllocFamily family, int change) {
+    if (TestInstrumentsOn()) gFamilies[family].live.fetch_add(change, std::memory_order_relaxed);
 }
 
 // Every block carries one byte more than asked for; the sum is done wide so
@@ -40,7 +52,7 @@ void* HeapAllocFor(AllocFamily family, int size, const char* routine) {
     if (size < 0 || InjectedFailure(family, size)) return Fail(routine);
     void* block = HeapAlloc(GetProcessHeap(), 0, BlockBytes(size));
     if (!block) return Fail(routine);
-    ++gFamilies[family].live;
+    CountLive(family, 1);
     return block;
 }
 
@@ -54,7 +66,7 @@ void* HeapReAllocFor(AllocFamily family, void* block, int size, const char* rout
 int HeapFreeFor(AllocFamily family, void* block) {
     if (block) {
         HeapFree(GetProcessHeap(), 0, block);
-        --gFamilies[family].live;
+        CountLive(family, -1);
     }
     return 1;
 }
@@ -79,7 +91,7 @@ void* OurAlloc(int size) {
     if (size < 0 || InjectedFailure(ALLOC_OUR, size)) return Fail("OurAlloc");
     void* block = LockedGlobal(size);
     if (!block) return Fail("OurAlloc");
-    ++gFamilies[ALLOC_OUR].live;
+    CountLive(ALLOC_OUR, 1);
     return block;
 }
 
@@ -103,7 +115,7 @@ void OurFree(void* block) {
     HGLOBAL handle = GlobalHandle(block);
     if (!handle) return;
     ReleaseGlobal(handle);
-    --gFamilies[ALLOC_OUR].live;
+    CountLive(ALLOC_OUR, -1);
 }
 
 void* sAlloc(int size) { return HeapAllocFor(ALLOC_S, size, "sAlloc"); }
@@ -160,9 +172,9 @@ void ClearAllocFaults() {
 }
 
 int AllocLiveBlocks(AllocFamily family) {
-    return family >= 0 && family < ALLOC_FAMILY_COUNT ? gFamilies[family].live : 0;
+    return family >= 0 && family < ALLOC_FAMILY_COUNT ? gFamilies[family].live.load() : 0;
 }
 
 int AllocRequestCount(AllocFamily family) {
-    return family >= 0 && family < ALLOC_FAMILY_COUNT ? gFamilies[family].requests : 0;
+    return family >= 0 && family < ALLOC_FAMILY_COUNT ? gFamilies[family].requests.load() : 0;
 }

@@ -40,8 +40,9 @@ void FillBytes(void* destination, int value, int count);
 // capacity + 1 are not initialised.
 int GrowTableArray(int recordSize, void** table, int* capacity, int newCapacity, int limit);
 
-// Test seam: fault injection and live-block counts per family.  Wine does not
-// fail small requests by itself.
+// Test seam: fault injection and live-block counts per family, kept only while
+// the test instruments are on (foundation/instruments.h).  Wine does not fail
+// small requests by itself.
 enum AllocFamily { ALLOC_OUR, ALLOC_S, ALLOC_MEM, ALLOC_FAMILY_COUNT };
 
 // From now on, the failOnCall-th request (allocation or resize; 1 = the next)

@@ -14,12 +14,17 @@ void ChangeBits(uint32_t& word, int set, DWORD bits) {
     if (set) word |= bits;
     else word &= ~bits;
 }
+
+// A process default is changed by one atomic operation: another thread may
+// change it or copy it into a new control at the same moment.
+DWORD ChangeDefaultBits(std::atomic<uint32_t>& word, int set, DWORD bits) {
+    return set ? (word.fetch_or(bits) | bits) : (word.fetch_and(~bits) & ~bits);
+}
 }  // namespace
 
 extern "C" DWORD WINAPI VyrSetFlags(HWND window, int set, DWORD bits) {
     if (!window) {
-        ChangeBits(gDefaultFlags, set, bits);
-        return gDefaultFlags;
+        return ChangeDefaultBits(gDefaultFlags, set, bits);
     }
     InstanceRecord* rec = GetInstanceRecord(window);
     if (!rec) return 0;
@@ -29,8 +34,7 @@ extern "C" DWORD WINAPI VyrSetFlags(HWND window, int set, DWORD bits) {
 
 extern "C" DWORD WINAPI VyrSetFlags2(HWND window, int set, DWORD bits) {
     if (!window) {
-        ChangeBits(gDefaultFlags2, set, bits);
-        return gDefaultFlags2;
+        return ChangeDefaultBits(gDefaultFlags2, set, bits);
     }
     InstanceRecord* rec = GetInstanceRecord(window);
     if (!rec) return 0;
@@ -39,9 +43,7 @@ extern "C" DWORD WINAPI VyrSetFlags2(HWND window, int set, DWORD bits) {
 }
 
 extern "C" DWORD WINAPI VyrOverrideStyles(DWORD styleBits) {
-    DWORD previous = gOverrideStyles;
-    gOverrideStyles = styleBits;
-    return previous;
+    return gOverrideStyles.exchange(styleBits);
 }
 
 extern "C" HDC WINAPI VyrGetBufferDC(HWND window) {

@@ -74,12 +74,7 @@ int AllocArrayMem(InstanceRecord* rec) {
              {&rec->dbcsWidthFont, &rec->dbcsWidthScreen, &rec->dbcsWidthPrinter, &rec->dbcsWidthPrinterFont})
             if (!(*cache = static_cast<uint16_t*>(OurAlloc(MBCS_CACHE_BYTES)))) return OutOfMemory(rec, "AllocArrayMem(a)");
     }
-    if (!gPrinterDcCache) {
-        gPrinterDcCache = static_cast<PrinterDcSlot*>(OurAlloc(sizeof(PrinterDcSlot) * PRINTER_DC_SLOTS));
-        if (!gPrinterDcCache) return OutOfMemory(rec, "AllocArrayMem(a)");
-        memset(gPrinterDcCache, 0, sizeof(PrinterDcSlot) * PRINTER_DC_SLOTS);
-        gPrinterDcCount = 0;
-    }
+    if (!MakePrinterDcCache()) return OutOfMemory(rec, "AllocArrayMem(a)");
     if (!(rec->tabTable = AllocLockedTable<TabSet>(TAB_TABLE_SIZE - 1, &rec->tabTableHandle)) ||
         !(rec->paraTable = AllocLockedTable<ParaFormat>(rec->paraCapacity, &rec->paraTableHandle)) ||
         !(rec->styleTable = AllocLockedTable<StyleEntry>(rec->styleCapacity, &rec->styleTableHandle)) ||
@@ -89,13 +84,7 @@ int AllocArrayMem(InstanceRecord* rec) {
         !(rec->rowTable = AllocLockedTable<RowRecord>(rec->rowCapacity, &rec->rowTableMem)) ||
         !(rec->cellTable = AllocLockedTable<CellRecord>(rec->cellCapacity, &rec->cellTableMem)))
         return OutOfMemory(rec, "AllocArrayMem(a)");
-    if (!gFontCacheHandle) {
-        gFontCache = static_cast<FontCacheEntry*>(OurAlloc(sizeof(FontCacheEntry) * FONT_CACHE_SIZE));
-        if (!gFontCache) return OutOfMemory(rec, "AllocArrayMem");
-        memset(gFontCache, 0, sizeof(FontCacheEntry) * FONT_CACHE_SIZE);
-        gFontCacheHandle = GlobalHandle(gFontCache);
-        gFontCacheCount = 0;
-    }
+    if (!MakeFontCache()) return OutOfMemory(rec, "AllocArrayMem");
     // The font tables were cleared: no slot has width tables yet.
     ClearMbcsWidthCache(rec);
     return 1;

@@ -19,6 +19,7 @@ namespace {
 
 void UnbindRecord(InstanceRecord* rec) {
     if (rec->attachedWindow) {
+        ProcessLockScope lock(gWindowSlotsLock);
         for (int i = 0; i < gForeignWindowCount; ++i) {
             WindowSlot& slot = gForeignWindows[i];
             if (slot.inUse && slot.instance == rec) {
@@ -32,7 +33,8 @@ void UnbindRecord(InstanceRecord* rec) {
     }
 }
 
-// The last control of the process takes the shared drawing objects and caches with it.
+// The last control of the process takes the shared drawing objects and caches
+// with it; the caller holds gProcessObjectsLock.
 void ReleaseProcessObjects() {
     DeleteGdiDC(gMemoryDC);
     gMemoryDC = nullptr;
@@ -126,7 +128,12 @@ void ReleaseInstance(InstanceRecord* rec, bool closeWindow) {
         if (window) DestroyWindow(window);
     }
 
-    if (--gInstanceCount == 0) ReleaseProcessObjects();
+    {
+        // The count and the release go together, so that a control made
+        // meanwhile on another thread either keeps the objects or makes them anew.
+        ProcessLockScope lock(gProcessObjectsLock);
+        if (--gInstanceCount == 0) ReleaseProcessObjects();
+    }
     FreeArrayMem(rec);
     OurFree(rec);
 }

@@ -50,6 +50,19 @@ void LoadSharedResources() {
             gCursors[i] = TrackUser(static_cast<HCURSOR>(LoadImageA(gModuleInstance, CURSOR_NAMES[i], IMAGE_CURSOR, 0, 0, 0)));
 }
 
+// The objects shared by every control, made by the first: 0, or the message
+// of the first that could not be made (reported by the caller, outside the lock).
+int MakeSharedObjects(HDC dc) {
+    ProcessLockScope lock(gProcessObjectsLock);
+    LoadSharedResources();
+    if (!gMemoryDC && !(gMemoryDC = TrackGdi(CreateCompatibleDC(dc)))) return MSG_COMPATIBLE_DC_ERROR;
+    if (!gAccelTable && !(gAccelTable = TrackUser(LoadAcceleratorsA(gModuleInstance, "VyrAccTable"))))
+        return MSG_ACCEL_LOAD_ERROR;
+    if (!gDotPen && !(gDotPen = TrackGdi(CreatePen(PS_DOT, 0, RGB(0, 0, 0))))) return MSG_PEN_CREATE_ERROR;
+    if (!gXorPen && !(gXorPen = TrackGdi(CreatePen(PS_DOT, 0, RGB(0, 0, 0))))) return MSG_PEN_CREATE_ERROR;
+    return 0;
+}
+
 void FindMdiAncestors(InstanceRecord* rec) {
     rec->mdiClient = rec->mdiChildFrame = nullptr;
     HWND below = rec->hWnd;
@@ -108,13 +121,7 @@ int InitWinProp(InstanceRecord* rec) {
     SetBkMode(dc, OPAQUE);
     rec->hWaitCursor = LoadCursor(nullptr, IDC_WAIT);
 
-    LoadSharedResources();
-    if (!gMemoryDC && !(gMemoryDC = TrackGdi(CreateCompatibleDC(dc))))
-        return ReportError(rec, MSG_COMPATIBLE_DC_ERROR, "");
-    if (!gAccelTable && !(gAccelTable = TrackUser(LoadAcceleratorsA(gModuleInstance, "VyrAccTable"))))
-        return ReportError(rec, MSG_ACCEL_LOAD_ERROR, "");
-    if (!gDotPen && !(gDotPen = TrackGdi(CreatePen(PS_DOT, 0, RGB(0, 0, 0))))) return ReportError(rec, MSG_PEN_CREATE_ERROR, "");
-    if (!gXorPen && !(gXorPen = TrackGdi(CreatePen(PS_DOT, 0, RGB(0, 0, 0))))) return ReportError(rec, MSG_PEN_CREATE_ERROR, "");
+    if (int failure = MakeSharedObjects(dc)) return ReportError(rec, failure, "");
 
     if (rec->showToolBar) CreateToolBar(rec);
     ComputeWindowLayout(rec);
@@ -149,9 +156,8 @@ int SaveWindowBackground(InstanceRecord* rec) {
     if (rec->textWidth <= 0 || rec->textHeight <= 0 || !gMemoryDC) return 0;
     rec->hSnapshotBitmap = TrackGdi(CreateCompatibleBitmap(rec->hdcWindow, rec->textWidth, rec->textHeight));
     if (!rec->hSnapshotBitmap) return 0;
-    HGDIOBJ old = SelectObject(gMemoryDC, rec->hSnapshotBitmap);
-    BitBlt(gMemoryDC, 0, 0, rec->textWidth, rec->textHeight, rec->hdcWindow, rec->textRect.left + rec->winOrgX,
+    SharedMemoryDc memory(rec->hSnapshotBitmap);
+    BitBlt(memory.dc(), 0, 0, rec->textWidth, rec->textHeight, rec->hdcWindow, rec->textRect.left + rec->winOrgX,
            rec->textRect.top + rec->winOrgY, SRCCOPY);
-    SelectObject(gMemoryDC, old);
     return 1;
 }

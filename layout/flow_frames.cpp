@@ -15,6 +15,7 @@ struct FlowStandIn {
     int frameSkip = 0;
 };
 
+// Set by a test before its controls work, read-only while they run.
 FlowStandIn gFlow;
 
 bool Covered(int line) { return line >= gFlow.firstLine && line <= gFlow.lastLine; }

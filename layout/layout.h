@@ -238,7 +238,9 @@ int Repaginate(InstanceRecord* rec, int background, int local, int lastPage, int
 // after-message work.
 int RequestRepaginate(InstanceRecord* rec, int fromStart);
 
-// The (first line, count) of every WordWrap call since the last clear, for tests.
+// The (first line, count) of every WordWrap call since the last clear, for
+// tests: kept only while the test instruments are on.  The list is read on the
+// test's thread while no other thread wraps.
 struct WrapRequest {
     int firstLine;
     int lineCount;

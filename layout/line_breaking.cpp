@@ -128,13 +128,14 @@ struct Prepared {
 };
 
 // Scratch kept between calls, so a wrap allocates only when a buffer holds
-// more lines than any before.
+// more lines than any before.  One per thread: controls on other threads
+// wrap at the same time.
 std::vector<Segment>& Segments() {
-    static std::vector<Segment> segments;
+    thread_local std::vector<Segment> segments;
     return segments;
 }
 std::vector<Prepared>& PreparedArrays() {
-    static std::vector<Prepared> prepared;
+    thread_local std::vector<Prepared> prepared;
     return prepared;
 }
 

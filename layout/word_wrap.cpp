@@ -12,12 +12,22 @@
 #include "foundation/instance.h"
 #include "foundation/memory.h"
 #include "foundation/messages.h"
+#include "foundation/process_lock.h"
 #include "layout/layout.h"
 
 namespace {
 
+// A test instrument: kept only while the test instruments are on, by every
+// thread's WordWrap, under gWrapRequestsLock.
+ProcessLock gWrapRequestsLock;
 std::vector<WrapRequest> gWrapRequests;
 constexpr size_t WRAP_REQUESTS_KEPT = 1000;
+
+void RecordWrapRequest(int firstLine, int lineCount) {
+    ProcessLockScope lock(gWrapRequestsLock);
+    if (gWrapRequests.size() >= WRAP_REQUESTS_KEPT) gWrapRequests.clear();
+    gWrapRequests.push_back({firstLine, lineCount});
+}
 
 bool IsHdrFtrDelim(char c) { return c == CHAR_HEADER || c == CHAR_FOOTER || c == CHAR_FIRST_HEADER || c == CHAR_FIRST_FOOTER; }
 
@@ -95,16 +105,19 @@ void RowColOf(const InstanceRecord* rec, int pos, int* line, int* col) {
 }  // namespace
 
 const WrapRequest* WordWrapRequests(int* count) {
+    ProcessLockScope lock(gWrapRequestsLock);
     *count = int(gWrapRequests.size());
     return gWrapRequests.data();
 }
 
-void ClearWordWrapRequests() { gWrapRequests.clear(); }
+void ClearWordWrapRequests() {
+    ProcessLockScope lock(gWrapRequestsLock);
+    gWrapRequests.clear();
+}
 
 int WordWrap(InstanceRecord* rec, int firstLine, int lineCount) {
     NoteCall(__func__);
-    if (gWrapRequests.size() >= WRAP_REQUESTS_KEPT) gWrapRequests.clear();
-    gWrapRequests.push_back({firstLine, lineCount});
+    if (TestInstrumentsOn()) RecordWrapRequest(firstLine, lineCount);
     if (!rec->wordWrap || !rec->lineTable || !rec->wrapBuf || !rec->wrapFonts) return 1;
     if (firstLine > rec->curLine) firstLine = rec->curLine;
     if (firstLine < 0) firstLine = 0;

@@ -13,10 +13,14 @@ constexpr int PRINTER_NAME_LEN = 60;  // each name field, NUL included
 constexpr int PRINTER_DC_SLOTS = 100;
 constexpr int DEVMODE_KEY_BYTES = 156;  // the fixed part of a device mode compared by the cache
 
-// One printer DC shared by the controls that use the same printer and device mode.
+// One printer DC shared by the controls of one thread that use the same
+// printer and device mode.  The slots are process-wide, under gPrinterLock
+// (foundation/globals.h); a DC is shared within its thread only, because
+// controls on other threads select their fonts into theirs at the same time.
 struct PrinterDcSlot {
     int refCount;  // 0 or less = free for reuse
     HDC hdc;
+    DWORD threadId;  // the thread whose controls share it
     char deviceName[PRINTER_NAME_LEN];
     char driverName[PRINTER_NAME_LEN];  // without ".drv"
     char portName[PRINTER_NAME_LEN];
@@ -53,7 +57,8 @@ struct PrintState {
     int printerFontScalable;
 };
 
-// The host's default printer (VyrSetDefPrinter); gDefPrinterDevice is the foundation's.
+// The host's default printer (VyrSetDefPrinter); gDefPrinterDevice is the
+// foundation's.  Written and read under gPrinterLock.
 extern char gDefPrinterDriver[PRINTER_NAME_LEN];
 extern char gDefPrinterPort[PRINTER_NAME_LEN];
 
@@ -72,6 +77,9 @@ using PrinterReopen = int (*)(InstanceRecord* rec, int ownDC);
 PrinterReopen SetPrinterReopen(PrinterReopen reopen);
 // Puts the preview zoom box's edit procedure back.
 int RestoreZoomComboProc(InstanceRecord* rec);
+// Makes the cache when there is none yet: 1, or 0 without memory (the
+// allocator has reported it).
+int MakePrinterDcCache();
 // Deletes every cached printer DC and frees the cache (the last control's close).
 void FreePrinterDcCache();
 

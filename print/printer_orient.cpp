@@ -2,6 +2,8 @@
 #include "print/print.h"
 
 namespace {
+// A test seam: replaced by a test before its controls work, read-only while
+// they run, so it needs no lock.
 PrinterReopen gReopen = nullptr;
 }  // namespace
 

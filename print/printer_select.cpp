@@ -59,13 +59,15 @@ void DeletePrinterDC(HDC dc) {
 // the controls that already use it.
 HDC GetSharedPrinterDC(InstanceRecord* rec, const char* driver, const char* device, const char* port,
                        const DEVMODEA* devMode) {
+    ProcessLockScope lock(gPrinterLock);
+    const DWORD thread = GetCurrentThreadId();
     auto* cache = gPrinterDcCache;
     if (!cache) return nullptr;
     unsigned char key[DEVMODE_KEY_BYTES] = {};
     if (devMode) memcpy(key, devMode, devMode->dmSize < DEVMODE_KEY_BYTES ? devMode->dmSize : DEVMODE_KEY_BYTES);
     for (int i = 0; i < gPrinterDcCount; ++i) {
         PrinterDcSlot& slot = cache[i];
-        if (slot.hdc && _stricmp(slot.driverName, driver) == 0 && _stricmp(slot.deviceName, device) == 0 &&
+        if (slot.hdc && slot.threadId == thread && _stricmp(slot.driverName, driver) == 0 && _stricmp(slot.deviceName, device) == 0 &&
             _stricmp(slot.portName, port) == 0 && memcmp(slot.devMode, key, DEVMODE_KEY_BYTES) == 0) {
             if (slot.refCount < 0) slot.refCount = 0;
             ++slot.refCount;
@@ -90,19 +92,27 @@ HDC GetSharedPrinterDC(InstanceRecord* rec, const char* driver, const char* devi
     memcpy(slot.devMode, key, DEVMODE_KEY_BYTES);
     slot.hdc = CreatePrinterDC(driver, device, port, devMode);
     if (!slot.hdc) return nullptr;
+    slot.threadId = thread;
     slot.refCount = 1;
     rec->printerDcSlot = index;
     if (appended) ++gPrinterDcCount;
     return slot.hdc;
 }
 
+// The host's default printer, copied out under the lock: 1, or 0 without one.
+bool ReadHostPrinter(char* device, char* driver, char* port) {
+    ProcessLockScope lock(gPrinterLock);
+    if (!gDefPrinterDevice[0]) return false;
+    CopyCut(device, gDefPrinterDevice, strnlen(gDefPrinterDevice, DEF_PRINTER_DEVICE_LEN - 1), PRINTER_NAME_LEN - 1);
+    StoreDriver(driver, gDefPrinterDriver, strnlen(gDefPrinterDriver, PRINTER_NAME_LEN - 1));
+    CopyCut(port, gDefPrinterPort, strnlen(gDefPrinterPort, PRINTER_NAME_LEN - 1), PRINTER_NAME_LEN - 1);
+    return true;
+}
+
 }  // namespace
 
 int ReadDefaultPrinter(InstanceRecord* rec, char* device, char* driver, char* port) {
-    if (gDefPrinterDevice[0]) {
-        CopyCut(device, gDefPrinterDevice, strlen(gDefPrinterDevice), PRINTER_NAME_LEN - 1);
-        StoreDriver(driver, gDefPrinterDriver, strnlen(gDefPrinterDriver, PRINTER_NAME_LEN - 1));
-        CopyCut(port, gDefPrinterPort, strnlen(gDefPrinterPort, PRINTER_NAME_LEN - 1), PRINTER_NAME_LEN - 1);
+    if (ReadHostPrinter(device, driver, port)) {
         rec->printerSelected = 1;
         return 1;
     }
@@ -131,6 +141,7 @@ void ReleasePrinterDC(InstanceRecord* rec) {
         DeletePrinterDC(dc);
         return;
     }
+    ProcessLockScope lock(gPrinterLock);
     auto* cache = gPrinterDcCache;
     if (cache && rec->printerDcSlot >= 0 && rec->printerDcSlot < gPrinterDcCount && cache[rec->printerDcSlot].hdc == dc)
         --cache[rec->printerDcSlot].refCount;
@@ -188,7 +199,29 @@ int SetAllSectOrient(InstanceRecord* rec, int orientation, int bin) {
 
 int RestoreZoomComboProc(InstanceRecord* rec) { return 1; }
 
+int MakePrinterDcCache() {
+    {
+        ProcessLockScope lock(gPrinterLock);
+        if (gPrinterDcCache) return 1;
+    }
+    // Allocated outside the lock: a failure reports, and a report may show a box.
+    auto* fresh = static_cast<PrinterDcSlot*>(OurAlloc(sizeof(PrinterDcSlot) * PRINTER_DC_SLOTS));
+    if (!fresh) return 0;
+    memset(fresh, 0, sizeof(PrinterDcSlot) * PRINTER_DC_SLOTS);
+    {
+        ProcessLockScope lock(gPrinterLock);
+        if (!gPrinterDcCache) {
+            gPrinterDcCache = fresh;
+            gPrinterDcCount = 0;
+            fresh = nullptr;
+        }
+    }
+    OurFree(fresh);  // another thread's control made it first
+    return 1;
+}
+
 void FreePrinterDcCache() {
+    ProcessLockScope lock(gPrinterLock);
     if (gPrinterDcCache) {
         for (int i = 0; i < gPrinterDcCount; ++i) DeletePrinterDC(gPrinterDcCache[i].hdc);
         OurFree(gPrinterDcCache);

@@ -2,7 +2,11 @@
 
 #include "foundation/instance.h"
 
-char gDialogText[DIALOG_TEXT_LEN] = {};
+// One per thread: a dialog runs on its control's thread, and controls on
+// other threads may run theirs at the same time.
+thread_local char gDialogText[DIALOG_TEXT_LEN] = {};
+// A test seam: replaced by a test before its controls work, read-only while
+// they run, so it needs no lock.
 ChooseColorProc gChooseColor = ChooseColorA;
 
 namespace {
@@ -34,7 +38,7 @@ void FillGreyCustomColors(COLORREF colors[16]) {
 }
 
 COLORREF PickColor(InstanceRecord* rec, HWND owner, COLORREF initial, int fullOpen) {
-    static COLORREF customColors[16];
+    thread_local COLORREF customColors[16];  // the dialog keeps a pointer while it runs
     FillGreyCustomColors(customColors);
     rec->colorPickCancelled = 1;
     CHOOSECOLORA cc = {};

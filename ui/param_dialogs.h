@@ -8,7 +8,7 @@
 #include <commdlg.h>  // after windows.h, which it needs
 
 constexpr int DIALOG_TEXT_LEN = 300;
-extern char gDialogText[DIALOG_TEXT_LEN];
+extern thread_local char gDialogText[DIALOG_TEXT_LEN];  // one per thread
 
 INT_PTR CALLBACK FontParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK CharSpaceParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -25,12 +26,14 @@ bool KeepLibrary(HMODULE library) {
     FARPROC clear = GetProcAddress(library, "KbClearHist");
     FARPROC check = GetProcAddress(library, "KbCheckWord");
     if (!parse || !reset || !clear || !check) return false;
-    gSpellLibrary = library;
     gKbParseLine = parse;
     gKbResetUserDict = reset;
     gKbClearHist = clear;
     gKbCheckWord = check;
     gKbSetDictName = GetProcAddress(library, "KbSetDictName");  // optional
+    // Last, and ordered: a control on another thread tests it before it calls.
+    std::atomic_thread_fence(std::memory_order_release);
+    gSpellLibrary = library;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+// Filled once while the module attaches (InitJpgTables), read-only afterwards.
 int zigzagRow[64];
 int zigzagCol[64];
 int cosTable[JPG_COS_ENTRIES];

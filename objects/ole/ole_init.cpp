@@ -6,6 +6,7 @@
 #include "foundation/flags.h"
 #include "foundation/globals.h"
 #include "foundation/instance.h"
+#include "foundation/process_lock.h"
 #include "objects/objects.h"
 
 namespace {
@@ -15,6 +16,10 @@ struct OleThreadEntry {
     DWORD threadId;
     int useCount;
 };
+// Process-wide: the entries and gOleThreadCount are touched only under
+// gOleThreadsLock.  OLE itself is started and ended outside the lock (it may
+// pump messages); an entry is claimed first, so that no other thread takes it.
+ProcessLock gOleThreadsLock;
 OleThreadEntry gOleThreads[OLE_THREAD_SLOTS];
 
 OleThreadEntry* EntryOf(DWORD threadId) {
@@ -28,19 +33,37 @@ OleThreadEntry* EntryOf(DWORD threadId) {
 int InitOle(InstanceRecord* rec) {
     if (rec->flags & FLAG_NO_OLE) return 1;
     DWORD thread = GetCurrentThreadId();
-    OleThreadEntry* entry = EntryOf(thread);
-    if (!entry) {
-        for (auto& candidate : gOleThreads)
-            if (candidate.useCount == 0) {
-                entry = &candidate;
-                break;
+    OleThreadEntry* claimed = nullptr;
+    bool full = false;
+    {
+        ProcessLockScope lock(gOleThreadsLock);
+        if (OleThreadEntry* entry = EntryOf(thread)) {
+            ++entry->useCount;
+        } else {
+            for (auto& candidate : gOleThreads)
+                if (candidate.useCount == 0) {
+                    claimed = &candidate;
+                    break;
+                }
+            if (claimed) {
+                claimed->threadId = thread;
+                claimed->useCount = 1;
+                ++gOleThreadCount;
+            } else {
+                full = true;
             }
-        if (!entry) return ReportError(rec, MSG_TASK_TABLE_FULL, "InitOle");
-        if (FAILED(OleInitialize(nullptr))) return ReportError(rec, MSG_OLE_INIT_ERROR, "InitOle");
-        entry->threadId = thread;
-        ++gOleThreadCount;
+        }
     }
-    ++entry->useCount;
+    if (full) return ReportError(rec, MSG_TASK_TABLE_FULL, "InitOle");
+    if (claimed && FAILED(OleInitialize(nullptr))) {
+        {
+            ProcessLockScope lock(gOleThreadsLock);
+            claimed->useCount = 0;
+            claimed->threadId = 0;
+            --gOleThreadCount;
+        }
+        return ReportError(rec, MSG_OLE_INIT_ERROR, "InitOle");
+    }
     rec->oleStarted = 1;
     DragAcceptFiles(rec->hWnd, TRUE);
     return 1;
@@ -50,12 +73,17 @@ int ExitOle(InstanceRecord* rec) {
     if (!rec->oleStarted) return 1;
     rec->oleStarted = 0;
     if (rec->hWnd) DragAcceptFiles(rec->hWnd, FALSE);
-    OleThreadEntry* entry = EntryOf(GetCurrentThreadId());
-    if (!entry) return 1;
-    if (--entry->useCount == 0) {
-        OleUninitialize();
-        entry->threadId = 0;
-        --gOleThreadCount;
+    bool last = false;
+    {
+        ProcessLockScope lock(gOleThreadsLock);
+        OleThreadEntry* entry = EntryOf(GetCurrentThreadId());
+        if (!entry) return 1;
+        if (--entry->useCount == 0) {
+            entry->threadId = 0;
+            --gOleThreadCount;
+            last = true;
+        }
     }
+    if (last) OleUninitialize();
     return 1;
 }

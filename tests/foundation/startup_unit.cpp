@@ -24,7 +24,7 @@ TEST(StartupIsolated, ProcessDefaultsAfterAttach) {
     EXPECT_STREQ(gDefPrinterDevice, "");
     EXPECT_EQ(gMemoryDC, nullptr);
     EXPECT_EQ(gAccelTable, nullptr);
-    EXPECT_EQ(gPrintCallback, nullptr);
+    EXPECT_EQ(gPrintCallback.load(), nullptr);
     EXPECT_EQ(gSpellLoadTried, 0);
     EXPECT_EQ(gSpellLibrary, nullptr);
     for (HBITMAP bitmap : gToolBarBitmaps) EXPECT_EQ(bitmap, nullptr);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "edit/edit.h"
+#include "foundation/instruments.h"
 #include "foundation/module.h"
 
 // White-box tests run the library's attach steps with this program as the module.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    SetTestInstruments(true);  // before the first object or block is counted
     ModuleAttach(GetModuleHandleA(nullptr));
     gCheckPositionCache = true;  // every cached position is also counted from the top
     return RUN_ALL_TESTS();

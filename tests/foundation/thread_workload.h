@@ -1,0 +1,193 @@
+#pragma once
+
+// Controls on several threads of one process at once, each thread with its
+// own parent window, its own control and its own message loop, as a host
+// with a window per thread runs them.  The including test says how an export
+// is reached: VYR(name) names the function to call.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/vyr.h"
+
+#ifndef VYR
+#error "define VYR(name) before including this header"
+#endif
+
+namespace threads {
+
+// The paragraph mark that ends each paragraph's last line in word-wrap mode.
+constexpr char PARA_MARK = '\x15';
+constexpr const char* FACES[] = {"Arial", "Times New Roman", "Courier New"};
+
+inline void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+// The document run together, each paragraph end as '\n'.
+inline std::string DocumentText(HWND window, bool wordWrap) {
+    std::string flat;
+    char text[400];
+    for (int line = 0;; ++line) {
+        const int len = VYR(VyrGetLine)(window, line, text, nullptr);
+        if (len < 0) break;
+        if (!wordWrap && line > 0) flat += '\n';
+        for (int k = 0; k < len; ++k) flat += text[k] == PARA_MARK ? '\n' : text[k];
+    }
+    return flat;
+}
+
+// The document holds what was typed; in word-wrap mode its last paragraph
+// may end in its mark as well.
+inline bool HoldsTyped(const std::string& document, const std::string& typed) {
+    return document == typed || document == typed + "\n";
+}
+
+inline int LineCount(HWND window) {
+    int lines = 0;
+    while (VYR(VyrGetLine)(window, lines, nullptr, nullptr) >= 0) ++lines;
+    return lines;
+}
+
+// A hidden parent and a child control in it: hidden, so that no thread's
+// window takes the focus of another test process.
+struct ThreadControl {
+    explicit ThreadControl(int wordWrap) {
+        parent = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 480, 360, nullptr, nullptr, nullptr,
+                                 nullptr);
+        CreateParams p = {};
+        p.createWidth = 400;
+        p.createHeight = 300;
+        p.wordWrap = wordWrap;
+        p.initialLine = 1;
+        p.inputType = 'B';
+        p.lineDelimiter = '\r';
+        p.hwndParent = parent;
+        p.windowStyle = WS_CHILD | WS_VISIBLE;
+        p.defaultPointSize = 10;
+        p.outputFormat = VYR_FORMAT_AS_READ;
+        window = parent ? VYR(CreateVyrWindow)(&p) : nullptr;
+    }
+    ~ThreadControl() {
+        if (window && IsWindow(window)) {
+            VYR(VyrSetModify)(window, 0);
+            VYR(CloseVyr)(window, 1);
+        }
+        if (parent) DestroyWindow(parent);
+    }
+    ThreadControl(const ThreadControl&) = delete;
+    ThreadControl& operator=(const ThreadControl&) = delete;
+    HWND parent = nullptr;
+    HWND window = nullptr;
+};
+
+// One thread's session: keystrokes typed at the end of the document (its own
+// two letters, spaces, Enter and Backspace), now and then a range selected
+// and given a face, a size and bold through the exports, and a repaint.
+// Returns "" when the document holds exactly what was typed, else what went
+// wrong.
+inline std::string TypingSession(int thread, int wordWrap, int keystrokes) {
+    ThreadControl control(wordWrap);
+    HWND window = control.window;
+    if (!window) return "no control";
+    SetFocus(window);
+    const char letters[2] = {char('A' + thread), char('a' + thread)};
+    std::mt19937 random(1000u * unsigned(thread) + unsigned(wordWrap));
+    std::string typed;
+    for (int k = 0; k < keystrokes; ++k) {
+        const unsigned roll = random() % 100;
+        // Text mode keeps every line short of its limit: Enter comes sooner.
+        const bool enter = roll < 6 || (!wordWrap && typed.size() - typed.rfind('\n') > 60);
+        if (enter) {
+            SendMessageA(window, WM_CHAR, 13, 1);
+            typed += '\n';
+        } else if (roll < 16) {
+            SendMessageA(window, WM_CHAR, 8, 1);
+            if (!typed.empty()) typed.pop_back();
+        } else {
+            // Text mode indents a new line as the one before it: no line starts with a space.
+            const bool lineStart = typed.empty() || typed.back() == '\n';
+            const char c = roll < 28 && (wordWrap || !lineStart) ? ' ' : letters[roll % 2];
+            SendMessageA(window, WM_CHAR, WPARAM((unsigned char)c), 1);
+            typed += c;
+        }
+        if (k % 200 == 199) {
+            const int lines = LineCount(window);
+            const int first = int(random() % unsigned(lines));
+            const int last = std::min(first + 3, lines - 1);
+            VYR(SelectVyrText)(window, first, 0, last, std::max(VYR(VyrGetLine)(window, last, nullptr, nullptr), 0), 0);
+            VYR(SetVyrFont)(window, FACES[random() % 3], 0);
+            VYR(SetVyrPointSize)(window, 8 + int(random() % 13), 0);
+            VYR(SetVyrCharStyle)(window, CSTYLE_BOLD, int(random() % 2), 1);
+            VYR(DeselectVyrText)(window, 0);
+            SendMessageA(window, WM_COMMAND, CMD_DOC_END, 0);
+        }
+        if (k % 50 == 49) {
+            if (k % 150 == 149) VYR(VyrRepaint)(window, 1);
+            Pump();
+        }
+    }
+    Pump();
+    const std::string now = DocumentText(window, wordWrap);
+    if (HoldsTyped(now, typed)) return "";
+    const std::string& expected = typed;
+    size_t at = 0;
+    while (at < now.size() && at < expected.size() && now[at] == expected[at]) ++at;
+    auto around = [at](const std::string& s) { return "\"" + s.substr(at < 20 ? 0 : at - 20, 40) + "\""; };
+    return "thread " + std::to_string(thread) + (wordWrap ? " (word wrap)" : " (text mode)") + ": " +
+           std::to_string(now.size()) + " characters where " + std::to_string(expected.size()) +
+           " were typed, first difference at " + std::to_string(at) + ": " + around(now) + " for " + around(expected);
+}
+
+// Runs body(thread) on each of count threads, started together, and gives
+// each thread's result.
+template <class Body>
+std::vector<std::string> OnThreads(int count, Body body) {
+    std::vector<std::string> results(count);
+    std::atomic<int> waiting{count};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < count; ++t)
+        workers.emplace_back([&, t] {
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0) Sleep(0);
+            results[t] = body(t);
+        });
+    for (auto& worker : workers) worker.join();
+    return results;
+}
+
+// Each thread types several thousand keystrokes into a word-wrap control and
+// then into a text-mode one; the threads have different amounts of work, so
+// their controls close while the others type on.
+inline std::vector<std::string> TypeOnThreads(int count) {
+    return OnThreads(count, [](int t) {
+        const int keystrokes = 1500 + 300 * t;
+        std::string failure = TypingSession(t, 1, keystrokes);
+        if (failure.empty()) failure = TypingSession(t, 0, keystrokes);
+        return failure;
+    });
+}
+
+// Each thread makes and closes controls in turn, so that the first control's
+// shared objects are made and the last one's freed while others work.
+inline std::vector<std::string> CreateAndCloseOnThreads(int count, int rounds) {
+    return OnThreads(count, [rounds](int t) -> std::string {
+        for (int round = 0; round < rounds; ++round) {
+            ThreadControl control((t + round) % 2);
+            if (!control.window) return "thread " + std::to_string(t) + ": no control in round " + std::to_string(round);
+            for (const char* c = "ab cd\r"; *c; ++c) SendMessageA(control.window, WM_CHAR, WPARAM(*c), 1);
+            VYR(SetVyrPointSize)(control.window, 9 + (t + round) % 5, 1);
+            Pump();
+        }
+        return std::string();
+    });
+}
+
+}  // namespace threads
