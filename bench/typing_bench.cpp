@@ -1,7 +1,9 @@
 // The cost of one keystroke (the typed character, its undo step and the
 // repaint) at the start and at the end of a generated document of 10,000
 // paragraphs, in a real hidden control.  Both figures should be the same:
-// a keystroke must not cost more in a longer document.
+// a keystroke must not cost more in a longer document.  Then what the
+// process-wide locks add to a keystroke on one thread (the locks it takes
+// times the cost of one), and the keystroke with the test instruments on.
 
 #include <windows.h>
 
@@ -16,7 +18,9 @@
 #include "foundation/control.h"
 #include "foundation/foundation.h"
 #include "foundation/instance.h"
+#include "foundation/instruments.h"
 #include "foundation/module.h"
+#include "foundation/process_lock.h"
 #include "layout/layout.h"
 
 namespace {
@@ -60,6 +64,22 @@ double TypeAt(InstanceRecord* rec, int line, int col) {
     return best;
 }
 
+// Nanoseconds of one uncontended lock and release: the best of several runs.
+double LockNanoseconds() {
+    ProcessLock lock;
+    constexpr int PAIRS = 200000;
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        double t = Now();
+        for (int k = 0; k < PAIRS; ++k) {
+            lock.lock();
+            lock.unlock();
+        }
+        best = std::min(best, (Now() - t) * 1e9 / PAIRS);
+    }
+    return best;
+}
+
 }  // namespace
 
 int main() {
@@ -90,6 +110,19 @@ int main() {
     double end = TypeAt(rec, last, LineAt(rec, last)->len - 1);
     printf("keystroke at the start: %.1f us, at the end: %.1f us (best of %d runs of %d)\n", start, end, RUNS,
            RUN_LENGTH);
+
+    // The locks a keystroke takes are counted with the instruments on; the
+    // keystroke is timed again with them on, which is what a test pays.
+    SetTestInstruments(true);
+    const long locksBefore = ProcessLockCount();
+    const double instrumented = TypeAt(rec, 0, 0);
+    const double locksPerKey = double(ProcessLockCount() - locksBefore) / (RUNS * RUN_LENGTH);
+    SetTestInstruments(false);
+    const double lockNs = LockNanoseconds();
+    printf("process locks per keystroke: %.1f, one lock and release: %.0f ns: the guards add %.2f us to a %.1f us "
+           "keystroke (target: not measurable, under 1%%)\n",
+           locksPerKey, lockNs, locksPerKey * lockNs / 1000.0, start);
+    printf("keystroke with the test instruments on: %.1f us (the product runs with them off)\n", instrumented);
     VyrSetModify(window, 0);
     CloseVyr(window, 0);
     DestroyWindow(host);

@@ -24,6 +24,10 @@ private:
     void* state_ = nullptr;  // a slim reader/writer lock, used exclusively
 };
 
+// Locks taken by every thread, counted only while the test instruments are
+// on: what a keystroke costs in guards is this count times one lock's cost.
+long ProcessLockCount();
+
 // Holds the lock for the scope.
 class ProcessLockScope {
 public:
