@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tests/harness/api.h"
+#include "tests/foundation/thread_workload.h"
 
 namespace {
 
@@ -78,6 +82,35 @@ TEST(LifetimeIsolated, ClassStillRegisteredIsKeptOnReload) {
     WNDCLASSEXA wc;
     ASSERT_TRUE(ClassRegistered(GetModuleHandleA(nullptr), &wc));
     EXPECT_EQ(wc.style, UINT(CS_GLOBALCLASS)) << "the existing class stays in force";
+}
+
+// The wrap keeps scratch per thread inside the library: a thread that wrapped
+// and ends after the library is unloaded, and the process after that, must
+// not call into the code that is gone.
+TEST(LifetimeIsolated, UnloadAfterWrappingOnTwoThreads) {
+    VYR(VyrSetFlags)(nullptr, 1, FLAG_STORE_MESSAGES | FLAG_NO_PRINTER_LOOKUP | FLAG_NO_OLE);
+    auto typeAndClose = [] {
+        threads::ThreadControl control(1);
+        for (const char* c = "ab cd"; *c; ++c) SendMessageA(control.window, WM_CHAR, WPARAM(*c), 1);
+        return control.window && threads::DocumentText(control.window, true).rfind("ab cd", 0) == 0;
+    };
+    EXPECT_TRUE(typeAndClose());
+    std::atomic<int> step{0};
+    bool typedOnWorker = false;
+    std::thread worker([&] {
+        typedOnWorker = typeAndClose();
+        step = 1;
+        while (step != 2) Sleep(1);
+    });
+    while (step != 1) Sleep(1);
+    EXPECT_TRUE(FreeLibrary(VyrModule()));
+    step = 2;
+    worker.join();
+    EXPECT_TRUE(typedOnWorker);
+    HMODULE again = LoadLibraryA("VYR32.DLL");
+    ASSERT_NE(again, nullptr);
+    SetVyrModule(again);
+    EXPECT_TRUE(typeAndClose()) << "the library loaded again wraps on the same thread";
 }
 
 DWORD WINAPI ThreadBody(void*) { return VYR(VyrDataVersion)(); }
