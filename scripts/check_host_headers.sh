@@ -4,7 +4,7 @@
 # header foundation/vyr.h alone, directly or through their own headers.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
-mapfile -t queue < <(ls tests/*/*_test.cpp tests/harness/*.cpp tests/harness/*.h tools/*/*.cpp tools/*/*.h 2>/dev/null |
+mapfile -t queue < <(ls tests/*/*_test.cpp tests/harness/*.c tests/harness/*.cpp tests/harness/*.h tools/*/*.c tools/*/*.cpp tools/*/*.h 2>/dev/null |
   grep -v '^tests/harness/unit_main.cpp$')
 declare -A seen=()
 bad=0
