@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "tests/foundation/control_unit.h"
 
@@ -140,6 +141,41 @@ TEST_F(PrinterIsolated, PrintViewSharesTheReferenceDc) {
     EXPECT_EQ(gPrinterDcCache, nullptr);
     EXPECT_EQ(gPrinterDcCount, 0);
     EXPECT_EQ(GetObjectType(shared), 0u);
+}
+
+// Controls on two threads measure with printer fonts at the same time: each
+// thread has its own DC for the same printer, shared by its own controls.
+TEST_F(PrinterIsolated, PrintViewDcIsSharedWithinAThreadOnly) {
+    UseCupsPrinter();
+    CreateParams p = ChildParams();
+    p.printView = 1;
+    HWND first = Create(p);
+    ASSERT_NE(first, nullptr);
+    HDC mine = Record(first)->hdcPrinter;
+    ASSERT_NE(mine, Record(first)->hdcWindow);
+    HDC theirs = nullptr, theirsAgain = nullptr;
+    std::thread other([&] {
+        HWND parent = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                                      nullptr, nullptr);
+        CreateParams q = p;
+        q.hwndParent = parent;
+        HWND a = CreateVyrWindow(&q);
+        HWND b = CreateVyrWindow(&q);
+        if (a && b) {
+            theirs = FindInstanceRecord(a)->hdcPrinter;
+            theirsAgain = FindInstanceRecord(b)->hdcPrinter;
+        }
+        if (a) CloseVyr(a, 0);
+        if (b) CloseVyr(b, 0);
+        DestroyWindow(parent);
+    });
+    other.join();
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(theirs, theirsAgain) << "the controls of one thread share their DC";
+    EXPECT_NE(theirs, mine) << "another thread's controls have a DC of their own";
+    EXPECT_EQ(GetObjectType(mine), DWORD(OBJ_DC)) << "this thread's DC stays while its control lives";
+    CloseVyr(first, 0);
+    EXPECT_EQ(gPrinterDcCache, nullptr);
 }
 
 // A printer that cannot be opened loads no driver file: the control is made
