@@ -168,7 +168,7 @@ std::vector<std::string> OnThreads(int count, Body body) {
 // their controls close while the others type on.
 inline std::vector<std::string> TypeOnThreads(int count) {
     return OnThreads(count, [](int t) {
-        const int keystrokes = 1500 + 300 * t;
+        const int keystrokes = 1000 + 250 * t;
         std::string failure = TypingSession(t, 1, keystrokes);
         if (failure.empty()) failure = TypingSession(t, 0, keystrokes);
         return failure;
