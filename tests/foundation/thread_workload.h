@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/vyr.h"
+#include "tests/harness/host_window.h"
 
 #ifndef VYR
 #error "define VYR(name) before including this header"
@@ -175,16 +176,34 @@ inline std::vector<std::string> TypeOnThreads(int count) {
     });
 }
 
-// Each thread makes and closes controls in turn, so that the first control's
-// shared objects are made and the last one's freed while others work.
+// A control in a host window of another class, which hands every message to
+// VbxProcessMessage: it takes a slot of the process's window-slot table.
+inline HWND ForeignControl(HWND parent) {
+    return CreateForeignHost(VYR(VbxProcessMessage), parent, WS_CHILD | WS_VISIBLE | VYR_WORD_WRAP);
+}
+
+// Each thread makes and closes controls in turn, every third in a host window
+// of another class, so that the first control's shared objects are made and
+// the last one's freed, and window slots taken and given back, while others
+// work.
 inline std::vector<std::string> CreateAndCloseOnThreads(int count, int rounds) {
+    // The foreign host's class is registered before the threads start.
+    DestroyWindow(ForeignControl(nullptr));
     return OnThreads(count, [rounds](int t) -> std::string {
         for (int round = 0; round < rounds; ++round) {
             ThreadControl control((t + round) % 2);
-            if (!control.window) return "thread " + std::to_string(t) + ": no control in round " + std::to_string(round);
-            for (const char* c = "ab cd\r"; *c; ++c) SendMessageA(control.window, WM_CHAR, WPARAM(*c), 1);
-            VYR(SetVyrPointSize)(control.window, 9 + (t + round) % 5, 1);
+            HWND window = control.window;
+            HWND foreign = nullptr;
+            if (round % 3 == 2 && control.parent) window = foreign = ForeignControl(control.parent);
+            if (!window) return "thread " + std::to_string(t) + ": no control in round " + std::to_string(round);
+            for (const char* c = "ab cd\r"; *c; ++c) SendMessageA(window, WM_CHAR, WPARAM(*c), 1);
+            VYR(SetVyrPointSize)(window, 9 + (t + round) % 5, 1);
             Pump();
+            if (foreign) {
+                VYR(VyrSetModify)(foreign, 0);
+                VYR(CloseVyr)(foreign, 1);
+                DestroyWindow(foreign);
+            }
         }
         return std::string();
     });

@@ -6,6 +6,7 @@
 
 #include "format/format.h"
 #include "foundation/call_log.h"
+#include "foundation/control.h"
 #include "foundation/errors.h"
 #include "foundation/globals.h"
 #include "foundation/ledger.h"
@@ -56,6 +57,7 @@ protected:
         EXPECT_EQ(gPrinterDcCache, nullptr);
         EXPECT_EQ(gMemoryDC, nullptr);
         EXPECT_EQ(gOleThreadCount, 0);
+        for (int i = 0; i < gForeignWindowCount; ++i) EXPECT_EQ(gForeignWindows[i].inUse, 0) << "window slot " << i;
         EXPECT_EQ(Counts(), before_) << "objects and blocks made on the threads are all released";
         EXPECT_LE(int(CallLog().size()), CALL_LOG_LIMIT);
     }
