@@ -496,7 +496,9 @@ int WINAPI VyrEnumFonts(const LOGFONTA* logFont, const TEXTMETRICA* textMetric, 
 int WINAPI VyrSetTextCase(HWND window, int upper, int repaint);
 
 /* Last message: textOut and extraOut receive at most 79 characters plus the
-   terminator each; either may be NULL. */
+   terminator each; either may be NULL.  It is one for the whole process:
+   with controls on several threads, read it right after the call that
+   failed. */
 int WINAPI VyrGetLastMessage(LPSTR textOut, LPSTR extraOut);
 int WINAPI VyrResetLastMessage(void);
 
