@@ -48,6 +48,8 @@ void KeepCursorInView(InstanceRecord* rec) {
 }
 
 bool NeedsParaLineBefore(InstanceRecord* rec, int line) {
+    // In text mode every line ends with its CR LF: no paragraph is left open.
+    if (!rec->wordWrap) return false;
     if (line == 0) return true;
     const LineRecord* above = LineAt(rec, line - 1);
     return !above || !(above->flags & LFLAG_PARA_END);

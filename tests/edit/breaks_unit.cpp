@@ -53,6 +53,18 @@ TEST_F(Breaks, PageBreakClosesAnOpenParagraphFirst) {
     }
 }
 
+TEST_F(Breaks, InTextModeEveryLineIsClosed) {
+    Make(0);
+    SetLines({"ab", "cd"});
+    Cursor(0, 1);
+    EXPECT_EQ(VyrPageBreak(window, 0), 1);
+    EXPECT_EQ(Lines(), (Lines_{PB, "ab", "cd"}));
+    EXPECT_EQ(rec->curLine, 1);
+    EXPECT_EQ(rec->curCol, 1);
+    Undo(rec, 1);
+    EXPECT_EQ(Lines(), (Lines_{"ab", "cd"}));
+}
+
 TEST_F(Breaks, ColumnAndSectionBreaks) {
     SetLines({"ab" + P, "cdefgh" + P});
     Cursor(1, 0);
