@@ -193,7 +193,9 @@ extern "C" int WINAPI VyrSetBkPictId(HWND window, int pictId, int style, int rep
 
     const int previous = rec->bkPictId;
     // A picture the text still shows stays; the purge frees it once unused.
-    if (previous > 0 && previous != pictId && !LineUsesFormat(rec, previous)) ReleaseFontEntry(rec, previous);
+    const FontEntry* old = previous > 0 && previous < rec->totalFonts ? FontAt(rec, previous) : nullptr;
+    if (old && old->inUse && (old->style & CSTYLE_PICTURE) && previous != pictId && !LineUsesFormat(rec, previous))
+        ReleaseFontEntry(rec, previous);
     DeleteGdi(rec->hBkPictureCache);
     rec->hBkPictureCache = nullptr;
     rec->bkPictId = pictId;
