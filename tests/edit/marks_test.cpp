@@ -183,4 +183,23 @@ TEST_F(Marks, FieldsAsTheHostUsesThem) {
     EXPECT_EQ(Text(), "ab|");
 }
 
+TEST_F(Marks, PageModeBreaksAndHeaderPositions) {
+    CreateParams p = ChildParams(WS_VISIBLE);
+    p.pageMode = 1;
+    p.printView = 1;
+    window = VYR(CreateVyrWindow)(&p);
+    ASSERT_NE(window, nullptr) << ReadLastMessage().id << " " << ReadLastMessage().routine;
+    Type("one\ntwo");
+    EXPECT_EQ(VYR(VyrPageBreak)(window, 1), 1);
+    Pump();
+    EXPECT_NE(Flat().find("one|\x0Ctwo"), std::string::npos) << Text();
+    EXPECT_EQ(VYR(VyrPosHdrFtr)(window, 0, 1, 0, 1), 1) << "the blocks are opened";
+    const auto [line, col] = Cursor();
+    EXPECT_EQ(col, 0);
+    EXPECT_EQ(Line(line - 1), "\x11") << "just after the header's delimiter";
+    EXPECT_EQ(VYR(VyrPosBodyText)(window, 0, 1, 1), 1);
+    EXPECT_EQ(Line(Cursor().first), "two\x15");
+    EXPECT_EQ(VYR(VyrPosFrame)(window, 1, 0, 1), 0) << "no frame";
+}
+
 }  // namespace
