@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "format/dialog_seam.h"
+#include "foundation/errors.h"
 #include "tests/edit/edit_fixture.h"
 #include "ui/dialog_ids.h"
 #include "ui/param_dialogs.h"
@@ -82,9 +83,11 @@ TEST_F(Tags, RefusedBookmarksChangeNothing) {
     EXPECT_EQ(VyrInsertBookmark(window, 0, 0, std::string(300, 'x').c_str()), 0);
     // A table that cannot grow refuses too, and the old place keeps the name.
     while (rec->tagCount < rec->tagCapacity) ASSERT_GT(SetTagAtPos(rec, 2, 0, TAG_APP, std::to_string(rec->tagCount).c_str(), "", 0), 0);
+    ResetLastMessage();
     SetAllocFault(ALLOC_OUR, 1, -1);
     EXPECT_EQ(VyrInsertBookmark(window, 2, 1, "keep"), 0);
     ClearAllocFaults();
+    EXPECT_EQ(LastMessage(), MSG_OUT_OF_MEMORY);
     EXPECT_EQ(BookmarkAt(0, 1), "keep");
     EXPECT_GT(VyrInsertBookmark(window, 2, 1, "keep"), 0);
     EXPECT_EQ(BookmarkAt(0, 1), "");
