@@ -9,6 +9,7 @@
 #include "foundation/char_arrays.h"
 #include "foundation/control.h"
 #include "foundation/errors.h"
+#include "foundation/firewall.h"
 #include "foundation/instance.h"
 #include "layout/layout.h"
 
@@ -84,96 +85,102 @@ int TakeSectionSlot(InstanceRecord* rec) {
 
 extern "C" int WINAPI VyrPageBreak(HWND window, int repaint) {
     NoteCall(__func__);
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return 0;
-    const bool paraLine = NeedsParaLineBefore(rec, rec->curLine);
-    if (int r = BeginBreak(rec, paraLine ? 2 : 1); r >= 0) return r;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return 0;
+        const bool paraLine = NeedsParaLineBefore(rec, rec->curLine);
+        if (int r = BeginBreak(rec, paraLine ? 2 : 1); r >= 0) return r;
 
-    const int format = GetEffectiveFormatId(rec);
-    const int first = rec->curLine;
-    if (paraLine) {
-        if (!InsertMarkerLine(rec, rec->curLine, rec->paraChar, format, -1, 0, -1)) return 0;
+        const int format = GetEffectiveFormatId(rec);
+        const int first = rec->curLine;
+        if (paraLine) {
+            if (!InsertMarkerLine(rec, rec->curLine, rec->paraChar, format, -1, 0, -1)) return 0;
+            ++rec->curLine;
+        }
+        if (!InsertMarkerLine(rec, rec->curLine, CHAR_PAGE_BREAK, format, -1, 0, -1)) {
+            if (paraLine) RecordInsertedLines(rec, first, first);
+            return 0;
+        }
+        RecordInsertedLines(rec, first, rec->curLine);
         ++rec->curLine;
-    }
-    if (!InsertMarkerLine(rec, rec->curLine, CHAR_PAGE_BREAK, format, -1, 0, -1)) {
-        if (paraLine) RecordInsertedLines(rec, first, first);
-        return 0;
-    }
-    RecordInsertedLines(rec, first, rec->curLine);
-    ++rec->curLine;
-    KeepCursorInView(rec);
-    if (repaint) Repaginate(rec, 0, 1, 0, 1);
-    return 1;
+        KeepCursorInView(rec);
+        if (repaint) Repaginate(rec, 0, 1, 0, 1);
+        return 1;
+    });
 }
 
 extern "C" int WINAPI VyrColBreak(HWND window, int repaint) {
     NoteCall(__func__);
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return 0;
-    if (int r = BeginBreak(rec, 1); r >= 0) return r;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return 0;
+        if (int r = BeginBreak(rec, 1); r >= 0) return r;
 
-    const int line = rec->curLine;
-    if (!OpenBreakLine(rec, line, CHAR_COLUMN_BREAK)) return 0;
-    RecordInsertedLines(rec, line, line);
-    ++rec->curLine;
-    KeepCursorInView(rec);
-    rec->paintFlag = PAINT_ALL;
-    if (repaint) PaintWindow(rec);
-    return 1;
+        const int line = rec->curLine;
+        if (!OpenBreakLine(rec, line, CHAR_COLUMN_BREAK)) return 0;
+        RecordInsertedLines(rec, line, line);
+        ++rec->curLine;
+        KeepCursorInView(rec);
+        rec->paintFlag = PAINT_ALL;
+        if (repaint) PaintWindow(rec);
+        return 1;
+    });
 }
 
 extern "C" int WINAPI VyrSectBreak(HWND window, int repaint) {
     NoteCall(__func__);
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return 0;
-    const bool split = rec->curCol > 0;
-    if (int r = BeginBreak(rec, split ? 2 : 1); r >= 0) return r;
-    if (rec->hdrFtrBlocks) return 0;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return 0;
+        const bool split = rec->curCol > 0;
+        if (int r = BeginBreak(rec, split ? 2 : 1); r >= 0) return r;
+        if (rec->hdrFtrBlocks) return 0;
 
-    // The record is taken before the text changes, so that a full table
-    // leaves the text as it was.
-    const int slot = TakeSectionSlot(rec);
-    if (slot < 0) return ReportError(rec, MSG_SECTION_TABLE_FULL, "VyrSectBreak");
+        // The record is taken before the text changes, so that a full table
+        // leaves the text as it was.
+        const int slot = TakeSectionSlot(rec);
+        if (slot < 0) return ReportError(rec, MSG_SECTION_TABLE_FULL, "VyrSectBreak");
 
-    if (split) {
-        const int total = rec->totalLines;
-        SplitCursorLine(rec, 0, 0, 0);
-        if (rec->totalLines == total) return 0;
-    }
-    const int line = rec->curLine;
-    const int from = GetLineSect(rec, line);
-    if (!OpenBreakLine(rec, line, CHAR_SECTION_BREAK)) return 0;
+        if (split) {
+            const int total = rec->totalLines;
+            SplitCursorLine(rec, 0, 0, 0);
+            if (rec->totalLines == total) return 0;
+        }
+        const int line = rec->curLine;
+        const int from = GetLineSect(rec, line);
+        if (!OpenBreakLine(rec, line, CHAR_SECTION_BREAK)) return 0;
 
-    if (slot == rec->sectionCount) ++rec->sectionCount;
-    rec->sectionTable[slot] = rec->sectionTable[from];
-    rec->sectionLinksTable[slot] = rec->sectionLinksTable[from];
-    rec->sectionTable[slot].inUse = 1;
-    rec->sectionTable[slot].lastLine = line;
-    rec->sectionTable[from].firstLine = line + 1;
-    rec->sectionLinksTable[slot].nextSect = from;
-    SectionLinks& links = rec->sectionLinksTable[from];
-    links.prevSect = slot;
-    // The blocks stay with the text before the break; the section after it
-    // inherits them through the new one.
-    links.hdrFirstLine = -1;
-    links.ftrFirstLine = -1;
+        if (slot == rec->sectionCount) ++rec->sectionCount;
+        rec->sectionTable[slot] = rec->sectionTable[from];
+        rec->sectionLinksTable[slot] = rec->sectionLinksTable[from];
+        rec->sectionTable[slot].inUse = 1;
+        rec->sectionTable[slot].lastLine = line;
+        rec->sectionTable[from].firstLine = line + 1;
+        rec->sectionLinksTable[slot].nextSect = from;
+        SectionLinks& links = rec->sectionLinksTable[from];
+        links.prevSect = slot;
+        // The blocks stay with the text before the break; the section after it
+        // inherits them through the new one.
+        links.hdrFirstLine = -1;
+        links.ftrFirstLine = -1;
 
-    RecordInsertedLines(rec, line, line);
-    LineRecord* rl = rec->lineTable[line];
-    const LineRecord* above = LineAt(rec, line - 1);
-    rl->para = (line == 0 || !above || (above->flags & LFLAG_PARA_END)) ? 0 : above->para;
-    rl->paraFrame = 0;
-    if (LineInfo* info = AllocLineInfo(rec, line)) {
-        info->flags |= LINFO_SECTION_BREAK;
-        info->sectIndex = slot;
-    }
+        RecordInsertedLines(rec, line, line);
+        LineRecord* rl = rec->lineTable[line];
+        const LineRecord* above = LineAt(rec, line - 1);
+        rl->para = (line == 0 || !above || (above->flags & LFLAG_PARA_END)) ? 0 : above->para;
+        rl->paraFrame = 0;
+        if (LineInfo* info = AllocLineInfo(rec, line)) {
+            info->flags |= LINFO_SECTION_BREAK;
+            info->sectIndex = slot;
+        }
 
-    rec->curLine = line + 1;
-    rec->curCol = 0;
-    KeepCursorInView(rec);
-    rec->sectionsChanged = 1;
-    rec->firstDirtyLine = std::min(rec->firstDirtyLine, rec->curLine);
-    rec->paintFlag = PAINT_ALL;
-    if (repaint) PaintWindow(rec);
-    return 1;
+        rec->curLine = line + 1;
+        rec->curCol = 0;
+        KeepCursorInView(rec);
+        rec->sectionsChanged = 1;
+        rec->firstDirtyLine = std::min(rec->firstDirtyLine, rec->curLine);
+        rec->paintFlag = PAINT_ALL;
+        if (repaint) PaintWindow(rec);
+        return 1;
+    });
 }

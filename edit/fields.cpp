@@ -8,6 +8,7 @@
 #include "format/font_table.h"
 #include "foundation/char_arrays.h"
 #include "foundation/control.h"
+#include "foundation/firewall.h"
 #include "foundation/flags.h"
 #include "foundation/instance.h"
 #include "foundation/memory.h"
@@ -243,98 +244,108 @@ int MatchFieldCode(InstanceRecord* rec, int line, int col, const char* name, int
 }
 
 extern "C" int WINAPI VyrInsertField(HWND window, LPCSTR code, LPCSTR result, int repaint) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec || !code || !*code) return 0;
-    rec->hilightType = SEL_NONE;
-    ForEachSelectedFont(rec, SetFieldIdCallback, FIELD_CODE, 0, 0);
-    const int codeFormat = rec->inputFontId;
-    const int braceFormat = WithStyle(rec, codeFormat, CSTYLE_PROTECT, 1);
-    // The result takes the typing format, not the protection of the braces.
-    const int resultFormat = WithKind(rec, codeFormat, FIELD_RESULT);
-    InsertInFormat(rec, "{", braceFormat);
-    InsertInFormat(rec, code, codeFormat);
-    InsertInFormat(rec, "}", braceFormat);
-    if (result && *result) InsertInFormat(rec, result, resultFormat);
-    rec->inputFontId = -1;
-    if (repaint) Repaint(rec);
-    return 1;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec || !code || !*code) return 0;
+        rec->hilightType = SEL_NONE;
+        ForEachSelectedFont(rec, SetFieldIdCallback, FIELD_CODE, 0, 0);
+        const int codeFormat = rec->inputFontId;
+        const int braceFormat = WithStyle(rec, codeFormat, CSTYLE_PROTECT, 1);
+        // The result takes the typing format, not the protection of the braces.
+        const int resultFormat = WithKind(rec, codeFormat, FIELD_RESULT);
+        InsertInFormat(rec, "{", braceFormat);
+        InsertInFormat(rec, code, codeFormat);
+        InsertInFormat(rec, "}", braceFormat);
+        if (result && *result) InsertInFormat(rec, result, resultFormat);
+        rec->inputFontId = -1;
+        if (repaint) Repaint(rec);
+        return 1;
+    });
 }
 
 extern "C" int WINAPI VyrGetField(HWND window, int line, int col, int which, LPSTR textOut) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return 0;
-    if (textOut) textOut[0] = '\0';
-    TextPos pos = line < 0 ? TextPos{rec->curLine, rec->curCol} : TextPos{line, col};
-    if (!IsCharPos(rec, pos) || !IsFieldKind(which)) return 0;
-    return FieldText(rec, pos, which, textOut);
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return 0;
+        if (textOut) textOut[0] = '\0';
+        TextPos pos = line < 0 ? TextPos{rec->curLine, rec->curCol} : TextPos{line, col};
+        if (!IsCharPos(rec, pos) || !IsFieldKind(which)) return 0;
+        return FieldText(rec, pos, which, textOut);
+    });
 }
 
 extern "C" int WINAPI VyrLocateField(HWND window, int how, LPCSTR code, int exact, int repaint) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return 0;
-    TextPos found{};
-    if (!LocatePos(rec, how, code, exact, &found)) return 0;
-    // The cursor stands on the "{" whichever part was reached.
-    PlaceCursor(rec, FieldStart(rec, found));
-    rec->motionCode = MOTION_FORWARD;
-    if (repaint) Repaint(rec);
-    return 1;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return 0;
+        TextPos found{};
+        if (!LocatePos(rec, how, code, exact, &found)) return 0;
+        // The cursor stands on the "{" whichever part was reached.
+        PlaceCursor(rec, FieldStart(rec, found));
+        rec->motionCode = MOTION_FORWARD;
+        if (repaint) Repaint(rec);
+        return 1;
+    });
 }
 
 extern "C" int WINAPI VyrChangeField(HWND window, LPCSTR code, LPCSTR newResult, int repaint) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec || !code) return 0;
-    int changed = 0;
-    TextPos found{};
-    bool have = LocatePos(rec, 0, code, 1, &found);
-    // Each round leaves one field behind it; the text bounds the rounds.
-    for (int rounds = RowColToAbs(rec, rec->totalLines - 1, LineLength(rec, rec->totalLines - 1)) + 1;
-         have && rounds > 0; --rounds) {
-        ++changed;
-        const TextPos start = FieldStart(rec, found);
-        TextPos codeEnd = RunEnd(rec, start);
-        int format = WithStyle(rec, GetCharFormatId(rec, start.line, start.col), CSTYLE_PROTECT, 0);
-        format = WithKind(rec, format, FIELD_RESULT);
-        TextPos at = codeEnd;
-        if (KindAt(rec, codeEnd) == FIELD_RESULT) {
-            format = GetCharFormatId(rec, codeEnd.line, codeEnd.col);
-            const TextPos resultEnd = RunEnd(rec, codeEnd);
-            SelectChars(rec, codeEnd, resultEnd);
-            VyrDeleteBlock(window, 0);
-            rec->hilightType = SEL_NONE;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec || !code) return 0;
+        int changed = 0;
+        TextPos found{};
+        bool have = LocatePos(rec, 0, code, 1, &found);
+        // Each round leaves one field behind it; the text bounds the rounds.
+        for (int rounds = RowColToAbs(rec, rec->totalLines - 1, LineLength(rec, rec->totalLines - 1)) + 1;
+             have && rounds > 0; --rounds) {
+            ++changed;
+            const TextPos start = FieldStart(rec, found);
+            TextPos codeEnd = RunEnd(rec, start);
+            int format = WithStyle(rec, GetCharFormatId(rec, start.line, start.col), CSTYLE_PROTECT, 0);
+            format = WithKind(rec, format, FIELD_RESULT);
+            TextPos at = codeEnd;
+            if (KindAt(rec, codeEnd) == FIELD_RESULT) {
+                format = GetCharFormatId(rec, codeEnd.line, codeEnd.col);
+                const TextPos resultEnd = RunEnd(rec, codeEnd);
+                SelectChars(rec, codeEnd, resultEnd);
+                VyrDeleteBlock(window, 0);
+                rec->hilightType = SEL_NONE;
+            }
+            PlaceCursor(rec, at);
+            if (newResult && *newResult) {
+                InsertInFormat(rec, newResult, format);
+                rec->inputFontId = -1;
+            }
+            // A field may start right where this one now ends.
+            const TextPos next{rec->curLine, rec->curCol};
+            TextPos probe = next;
+            if (!IsCharPos(rec, probe)) NextCharPos(rec, {next.line, next.col - 1}, &probe);
+            if (KindAt(rec, probe) == FIELD_CODE && MatchesCode(rec, probe, code, 1)) {
+                found = probe;
+                continue;
+            }
+            have = LocatePos(rec, 2, code, 1, &found);
         }
-        PlaceCursor(rec, at);
-        if (newResult && *newResult) {
-            InsertInFormat(rec, newResult, format);
-            rec->inputFontId = -1;
-        }
-        // A field may start right where this one now ends.
-        const TextPos next{rec->curLine, rec->curCol};
-        TextPos probe = next;
-        if (!IsCharPos(rec, probe)) NextCharPos(rec, {next.line, next.col - 1}, &probe);
-        if (KindAt(rec, probe) == FIELD_CODE && MatchesCode(rec, probe, code, 1)) {
-            found = probe;
-            continue;
-        }
-        have = LocatePos(rec, 2, code, 1, &found);
-    }
-    if (repaint) Repaint(rec);
-    return changed ? 1 : 0;
+        if (repaint) Repaint(rec);
+        return changed ? 1 : 0;
+    });
 }
 
 extern "C" int WINAPI VyrDeleteField(HWND window, int repaint) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return 0;
-    const TextPos pos{rec->curLine, rec->curCol};
-    if (!IsFieldKind(KindAt(rec, pos))) return 0;
-    const TextPos begin = FieldStart(rec, pos);
-    const TextPos end = FieldEnd(rec, begin);
-    SelectChars(rec, begin, end);
-    // The braces are protected: the field goes as a whole by the host's authority.
-    const uint32_t had = rec->flags & FLAG_SKIP_DELETE_CHECKS;
-    rec->flags |= FLAG_SKIP_DELETE_CHECKS;
-    const int done = VyrDeleteBlock(window, repaint);
-    rec->flags = (rec->flags & ~FLAG_SKIP_DELETE_CHECKS) | had;
-    rec->hilightType = SEL_NONE;
-    return done ? 1 : 0;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return 0;
+        const TextPos pos{rec->curLine, rec->curCol};
+        if (!IsFieldKind(KindAt(rec, pos))) return 0;
+        const TextPos begin = FieldStart(rec, pos);
+        const TextPos end = FieldEnd(rec, begin);
+        SelectChars(rec, begin, end);
+        // The braces are protected: the field goes as a whole by the host's authority.
+        const uint32_t had = rec->flags & FLAG_SKIP_DELETE_CHECKS;
+        rec->flags |= FLAG_SKIP_DELETE_CHECKS;
+        const int done = VyrDeleteBlock(window, repaint);
+        rec->flags = (rec->flags & ~FLAG_SKIP_DELETE_CHECKS) | had;
+        rec->hilightType = SEL_NONE;
+        return done ? 1 : 0;
+    });
 }

@@ -6,6 +6,7 @@
 #include "format/font_table.h"
 #include "foundation/char_arrays.h"
 #include "foundation/control.h"
+#include "foundation/firewall.h"
 #include "foundation/instance.h"
 #include "foundation/notifications.h"
 
@@ -95,53 +96,55 @@ int GetHypertextEnd(InstanceRecord* rec, int* line, int* col) {
 }
 
 extern "C" int WINAPI VyrGetHypertext2(HWND window, int line, int col, LPSTR linkOut, LPSTR codeOut, int select) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return 0;
-    TextPos pos{};
-    if (!ResolveLinkPos(rec, line, col, &pos)) return 0;
-    if (linkOut) linkOut[0] = '\0';
-    if (codeOut) codeOut[0] = '\0';
-    if (select) rec->hilightType = SEL_NONE;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return 0;
+        TextPos pos{};
+        if (!ResolveLinkPos(rec, line, col, &pos)) return 0;
+        if (linkOut) linkOut[0] = '\0';
+        if (codeOut) codeOut[0] = '\0';
+        if (select) rec->hilightType = SEL_NONE;
 
-    TextPos start = pos, prev{};
-    while (PrevCharPos(rec, start, &prev) && IsHyperAt(rec, prev)) start = prev;
-    const bool hasBefore = PrevCharPos(rec, start, &prev);
+        TextPos start = pos, prev{};
+        while (PrevCharPos(rec, start, &prev) && IsHyperAt(rec, prev)) start = prev;
+        const bool hasBefore = PrevCharPos(rec, start, &prev);
 
-    // Up to 299 bytes, 300 when a double-byte character ends them.
-    char text[302];
-    int bytes = 0;
-    text[0] = '\0';
-    TextPos at = start, stop = DocEndPos(rec);
-    for (bool more = true; more;) {
-        if (!IsHyperAt(rec, at) || bytes > LINK_TEXT_SCAN_LIMIT) {
-            stop = at;
-            break;
+        // Up to 299 bytes, 300 when a double-byte character ends them.
+        char text[302];
+        int bytes = 0;
+        text[0] = '\0';
+        TextPos at = start, stop = DocEndPos(rec);
+        for (bool more = true; more;) {
+            if (!IsHyperAt(rec, at) || bytes > LINK_TEXT_SCAN_LIMIT) {
+                stop = at;
+                break;
+            }
+            AppendCharBytes(rec, at, text, &bytes);
+            more = NextCharPos(rec, at, &at);
         }
-        AppendCharBytes(rec, at, text, &bytes);
-        more = NextCharPos(rec, at, &at);
-    }
-    if (linkOut) memcpy(linkOut, text, bytes + 1);
+        if (linkOut) memcpy(linkOut, text, bytes + 1);
 
-    TextPos begin = start;
-    if (hasBefore && IsHiddenAt(rec, prev)) {
-        TextPos codeStart = prev, before{};
-        while (PrevCharPos(rec, codeStart, &before) && IsHiddenAt(rec, before)) codeStart = before;
-        begin = codeStart;
-        char code[302];
-        int codeBytes = 0;
-        code[0] = '\0';
-        for (TextPos c = codeStart; !IsHyperAt(rec, c) && codeBytes <= CODE_SCAN_LIMIT;) {
-            AppendCharBytes(rec, c, code, &codeBytes);
-            if (!NextCharPos(rec, c, &c)) break;
+        TextPos begin = start;
+        if (hasBefore && IsHiddenAt(rec, prev)) {
+            TextPos codeStart = prev, before{};
+            while (PrevCharPos(rec, codeStart, &before) && IsHiddenAt(rec, before)) codeStart = before;
+            begin = codeStart;
+            char code[302];
+            int codeBytes = 0;
+            code[0] = '\0';
+            for (TextPos c = codeStart; !IsHyperAt(rec, c) && codeBytes <= CODE_SCAN_LIMIT;) {
+                AppendCharBytes(rec, c, code, &codeBytes);
+                if (!NextCharPos(rec, c, &c)) break;
+            }
+            if (codeOut) memcpy(codeOut, code, codeBytes + 1);
         }
-        if (codeOut) memcpy(codeOut, code, codeBytes + 1);
-    }
-    if (select) {
-        SetCharBlock(rec, begin, stop);
-        rec->paintFlag = PAINT_ALL;
-        PaintWindow(rec);
-    }
-    return 1;
+        if (select) {
+            SetCharBlock(rec, begin, stop);
+            rec->paintFlag = PAINT_ALL;
+            PaintWindow(rec);
+        }
+        return 1;
+    });
 }
 
 extern "C" int WINAPI VyrGetHypertextEx(HWND window, LPSTR linkOut, LPSTR codeOut, int select) {
@@ -149,9 +152,11 @@ extern "C" int WINAPI VyrGetHypertextEx(HWND window, LPSTR linkOut, LPSTR codeOu
 }
 
 extern "C" int WINAPI VyrGetHypertext(HWND window, LPSTR linkOut, LPSTR codeOut) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec || rec->mouseInRuler) return 0;
-    return VyrGetHypertext2(window, -1, 0, linkOut, codeOut, 0);
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec || rec->mouseInRuler) return 0;
+        return VyrGetHypertext2(window, -1, 0, linkOut, codeOut, 0);
+    });
 }
 
 int NotifyHypertext(InstanceRecord* rec, int clickKind) {
@@ -164,15 +169,17 @@ int NotifyHypertext(InstanceRecord* rec, int clickKind) {
 }
 
 extern "C" int WINAPI VyrDeleteHypertext(HWND window, int line, int col, int repaint) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return 0;
-    TextPos pos{};
-    if (!ResolveLinkPos(rec, line, col, &pos)) return 0;
-    TextPos begin = pos, end = pos;
-    GetHypertextStart(rec, &begin.line, &begin.col);
-    GetHypertextEnd(rec, &end.line, &end.col);
-    SetCharBlock(rec, begin, end);
-    return VyrDeleteBlock(window, repaint);
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return 0;
+        TextPos pos{};
+        if (!ResolveLinkPos(rec, line, col, &pos)) return 0;
+        TextPos begin = pos, end = pos;
+        GetHypertextStart(rec, &begin.line, &begin.col);
+        GetHypertextEnd(rec, &end.line, &end.col);
+        SetCharBlock(rec, begin, end);
+        return VyrDeleteBlock(window, repaint);
+    });
 }
 
 int IsSoleLinkChar(InstanceRecord* rec, int line, int column) {

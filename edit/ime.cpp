@@ -16,8 +16,7 @@
 
 namespace {
 
-const ImmSeam kSystemImm = {ImmIsUIMessage, ImmGetContext, ImmGetCompositionStringA, ImmNotifyIME,
-                            ImmReleaseContext};
+const ImmSeam kSystemImm = {ImmIsUIMessage, ImmGetContext, ImmGetCompositionStringA, ImmNotifyIME, ImmReleaseContext};
 // Bound once by tests before any control exists; read by the window's thread only.
 const ImmSeam* gImm = &kSystemImm;
 

@@ -3,9 +3,10 @@
 // The input-method calls of inline composition, behind a table so that tests
 // can script compositions (the system cannot inject them).
 
+// clang-format off
 #include <windows.h>
-
 #include <imm.h>  // after windows.h, which it needs
+// clang-format on
 
 struct ImmSeam {
     BOOL(WINAPI* isUIMessage)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

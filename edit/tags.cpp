@@ -6,6 +6,7 @@
 #include "foundation/call_log.h"
 #include "foundation/char_arrays.h"
 #include "foundation/control.h"
+#include "foundation/firewall.h"
 #include "foundation/instance.h"
 #include "foundation/memory.h"
 #include "ui/dialog_ids.h"
@@ -160,8 +161,10 @@ bool FindTagPos(const InstanceRecord* rec, int tagId, const char* name, int type
         const LineRecord* rl = LineAt(rec, line);
         if (!rl || !rl->ctid || rl->len <= 0) continue;
         int col = line == startLine ? startCol : (forward ? 0 : rl->len - 1);
-        if (forward) col = std::max(col, 0);
-        else col = std::min(col, rl->len - 1);
+        if (forward)
+            col = std::max(col, 0);
+        else
+            col = std::min(col, rl->len - 1);
         for (; forward ? col < rl->len : col >= 0; col += forward ? 1 : -1)
             if (hit(line, col)) {
                 *found = {line, col};
@@ -195,8 +198,10 @@ int PlaceTag(InstanceRecord* rec, int line, int col, int type, char* name, char*
     } else {
         id = slot;
         rec->tagTable[id].next = 0;
-        if (!head) SetTagIdAt(rec, line, col, id);
-        else rec->tagTable[LastInChain(rec, head)].next = id;
+        if (!head)
+            SetTagIdAt(rec, line, col, id);
+        else
+            rec->tagTable[LastInChain(rec, head)].next = id;
     }
     TagEntry& tag = rec->tagTable[id];
     tag.inUse = 1;
@@ -209,8 +214,7 @@ int PlaceTag(InstanceRecord* rec, int line, int col, int type, char* name, char*
 }
 
 // Copies of both texts and a slot, all before any change: 0 when one fails.
-bool PrepareTag(InstanceRecord* rec, const char* name, const char* text, char** nameCopy, char** textCopy,
-                int* slot) {
+bool PrepareTag(InstanceRecord* rec, const char* name, const char* text, char** nameCopy, char** textCopy, int* slot) {
     if (!name || !TextFits(name) || !TextFits(text)) return false;
     *nameCopy = CopyText(name);
     *textCopy = *nameCopy ? CopyText(text) : nullptr;
@@ -297,8 +301,10 @@ int DeleteTagAtPos(InstanceRecord* rec, int line, int col, int type, const char*
     for (int id = head, steps = 0; id && steps < rec->tagCount; prev = id, id = NextTag(rec, id), ++steps) {
         if (!Matches(rec->tagTable[id], type, name)) continue;
         const int next = NextTag(rec, id);
-        if (prev) rec->tagTable[prev].next = next;
-        else SetTagIdAt(rec, line, col, next);
+        if (prev)
+            rec->tagTable[prev].next = next;
+        else
+            SetTagIdAt(rec, line, col, next);
         FreeTag(rec, id);
         rec->tagTable[id].next = 0;
         ++rec->modifyCount;
@@ -370,70 +376,84 @@ int DeleteBookmarks(InstanceRecord* rec, const char* name) {
 }
 
 extern "C" int WINAPI VyrInsertBookmark(HWND window, int line, int col, LPCSTR name) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec || !CheckBookmarkName(rec, name, 0) || !ResolvePos(rec, &line, &col)) return 0;
-    // The new entry is secured before the old place loses the name, so that a
-    // refusal changes nothing.
-    char *nameCopy = nullptr, *textCopy = nullptr;
-    int slot = 0;
-    if (!PrepareTag(rec, name, "", &nameCopy, &textCopy, &slot)) return 0;
-    DeleteBookmarks(rec, name);
-    return PlaceTag(rec, line, col, TAG_BOOKMARK, nameCopy, textCopy, 0, slot);
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec || !CheckBookmarkName(rec, name, 0) || !ResolvePos(rec, &line, &col)) return 0;
+        // The new entry is secured before the old place loses the name, so that a
+        // refusal changes nothing.
+        char *nameCopy = nullptr, *textCopy = nullptr;
+        int slot = 0;
+        if (!PrepareTag(rec, name, "", &nameCopy, &textCopy, &slot)) return 0;
+        DeleteBookmarks(rec, name);
+        return PlaceTag(rec, line, col, TAG_BOOKMARK, nameCopy, textCopy, 0, slot);
+    });
 }
 
 extern "C" int WINAPI VyrDeleteBookmark(HWND window, LPCSTR name) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec || !name || !*name) return 0;
-    return DeleteBookmarks(rec, name);
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec || !name || !*name) return 0;
+        return DeleteBookmarks(rec, name);
+    });
 }
 
 extern "C" int WINAPI VyrPosBookmark(HWND window, LPCSTR name, int reposition) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec || !name || !*name) return 0;
-    return FindTag(rec, 0, name, TAG_BOOKMARK, 0, reposition);
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec || !name || !*name) return 0;
+        return FindTag(rec, 0, name, TAG_BOOKMARK, 0, reposition);
+    });
 }
 
 extern "C" int WINAPI VyrGetBookmark(HWND window, int index, LPSTR nameOut) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return 0;
-    if (index < 0) {
-        PurgeUnusedTags(rec);
-        return CountBookmarks(rec);
-    }
-    const int count = CountBookmarks(rec);
-    if (index >= count) return 0;
-    if (nameOut) {
-        for (int i = 1, seen = 0; i < rec->tagCount; ++i) {
-            const TagEntry& tag = rec->tagTable[i];
-            if (!tag.inUse || tag.type != TAG_BOOKMARK) continue;
-            if (seen++ == index) {
-                CopyOut(nameOut, tag.name);
-                break;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return 0;
+        if (index < 0) {
+            PurgeUnusedTags(rec);
+            return CountBookmarks(rec);
+        }
+        const int count = CountBookmarks(rec);
+        if (index >= count) return 0;
+        if (nameOut) {
+            for (int i = 1, seen = 0; i < rec->tagCount; ++i) {
+                const TagEntry& tag = rec->tagTable[i];
+                if (!tag.inUse || tag.type != TAG_BOOKMARK) continue;
+                if (seen++ == index) {
+                    CopyOut(nameOut, tag.name);
+                    break;
+                }
             }
         }
-    }
-    return count;
+        return count;
+    });
 }
 
 extern "C" int WINAPI VyrSetTag(HWND window, int line, int col, LPCSTR name, LPCSTR text2, int number, int) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return 0;
-    return SetTagAtPos(rec, line, col, TAG_APP, name, text2, number);
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return 0;
+        return SetTagAtPos(rec, line, col, TAG_APP, name, text2, number);
+    });
 }
 
 extern "C" int WINAPI VyrGetTag(HWND window, int line, int col, LPSTR nameOut, LPSTR text2Out, int* numberOut,
                                 int* reservedOut) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return 0;
-    if (reservedOut) *reservedOut = 0;
-    return GetTagAtPos(rec, line, col, TAG_APP, nameOut, text2Out, numberOut);
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return 0;
+        if (reservedOut) *reservedOut = 0;
+        return GetTagAtPos(rec, line, col, TAG_APP, nameOut, text2Out, numberOut);
+    });
 }
 
 extern "C" int WINAPI VyrPosTag(HWND window, int tagId, LPCSTR name, int direction, int reposition) {
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return 0;
-    // Without a name the tag is sought by its id.
-    return FindTag(rec, tagId, name, TAG_APP, direction, reposition);
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return 0;
+        // Without a name the tag is sought by its id.
+        return FindTag(rec, tagId, name, TAG_APP, direction, reposition);
+    });
 }
 
 int RunBookmarkDialog(InstanceRecord* rec) {
@@ -444,10 +464,17 @@ int RunBookmarkDialog(InstanceRecord* rec) {
     gDialogText[DIALOG_TEXT_LEN - 1] = '\0';
     const char* name = gDialogText;
     switch (rec->dlgValue1) {
-        case IDC_BOOKMARK_INSERT: VyrInsertBookmark(rec->hWnd, -1, 0, name); break;
-        case IDC_BOOKMARK_DELETE: VyrDeleteBookmark(rec->hWnd, name); break;
-        case IDC_BOOKMARK_GOTO: VyrPosBookmark(rec->hWnd, name, 1); break;
-        default: return 0;
+        case IDC_BOOKMARK_INSERT:
+            VyrInsertBookmark(rec->hWnd, -1, 0, name);
+            break;
+        case IDC_BOOKMARK_DELETE:
+            VyrDeleteBookmark(rec->hWnd, name);
+            break;
+        case IDC_BOOKMARK_GOTO:
+            VyrPosBookmark(rec->hWnd, name, 1);
+            break;
+        default:
+            return 0;
     }
     return 1;
 }

@@ -29,7 +29,9 @@ protected:
 TEST_F(Fields, InsertedFieldIsCodeInBracesThenResult) {
     EXPECT_EQ(VyrInsertField(window, "DATE", "today", 0), 1);
     EXPECT_EQ(Text(), "x{DATE}todayy\x15");
-    EXPECT_EQ(Kinds(0), "0666666777770" "0");
+    EXPECT_EQ(Kinds(0),
+              "0666666777770"
+              "0");
     const uint32_t brace = FontAt(rec, Ids(0)[1])->style;
     EXPECT_TRUE(brace & CSTYLE_PROTECT);
     EXPECT_FALSE(FontAt(rec, Ids(0)[2])->style & CSTYLE_PROTECT);
@@ -76,11 +78,10 @@ TEST_F(Fields, LocateFindsFieldsByCodeAndPutsTheCursorOnTheBrace) {
         int exact, fromCol;
         int found, col;
     } cases[] = {
-        {0, "PAGE", 1, 12, 1, 0},   {1, "PAGE", 1, 0, 1, 15},  {2, "PAGE", 1, 0, 1, 15},
-        {2, "PAGE", 1, 16, 0, 0},   {4, "PAGE", 1, 22, 1, 15}, {4, "PAGE", 1, 21, 1, 0},
-        {0, "REF", 0, 0, 1, 7},     {0, "REF a b", 0, 0, 1, 7}, {0, "REF", 1, 0, 0, 0},
-        {0, nullptr, 0, 5, 1, 0},   {3, "PAGE", 1, 0, 0, 0},   {2, "PAGE", 1, 6, 1, 15},
-        {1, "REF a", 1, 0, 1, 7},   {4, "REF a", 1, 14, 0, 0},
+        {0, "PAGE", 1, 12, 1, 0},  {1, "PAGE", 1, 0, 1, 15},  {2, "PAGE", 1, 0, 1, 15}, {2, "PAGE", 1, 16, 0, 0},
+        {4, "PAGE", 1, 22, 1, 15}, {4, "PAGE", 1, 21, 1, 0},  {0, "REF", 0, 0, 1, 7},   {0, "REF a b", 0, 0, 1, 7},
+        {0, "REF", 1, 0, 0, 0},    {0, nullptr, 0, 5, 1, 0},  {3, "PAGE", 1, 0, 0, 0},  {2, "PAGE", 1, 6, 1, 15},
+        {1, "REF a", 1, 0, 1, 7},  {4, "REF a", 1, 14, 0, 0},
     };
     for (const Case& c : cases) {
         Cursor(0, c.fromCol);
@@ -99,11 +100,12 @@ TEST_F(Fields, ChangeReplacesEveryResultOfTheCode) {
     EXPECT_EQ(Text(), "{A}1{A}2{B}3{A}4\x15");
     EXPECT_EQ(VyrChangeField(window, "A", "new", 1), 1);
     EXPECT_EQ(Text(), "{A}new{A}new{B}3{A}new\x15");
-    EXPECT_EQ(Kinds(0), "666777666777666766677" "70");
+    EXPECT_EQ(Kinds(0),
+              "666777666777666766677"
+              "70");
     EXPECT_EQ(VyrChangeField(window, "C", "x", 0), 0);
     EXPECT_EQ(VyrChangeField(window, "B", "", 0), 1);
     EXPECT_EQ(Text(), "{A}new{A}new{B}{A}new\x15");
-
 }
 
 TEST_F(Fields, DeleteTakesTheProtectedFieldAsOneStep) {

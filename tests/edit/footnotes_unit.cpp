@@ -27,8 +27,7 @@ protected:
     }
 };
 
-constexpr uint32_t REF = CSTYLE_FNOTE_REF, TXT = CSTYLE_FNOTE_TEXT, REST = CSTYLE_FNOTE_REST,
-                   SUP = CSTYLE_SUPERSCRIPT;
+constexpr uint32_t REF = CSTYLE_FNOTE_REF, TXT = CSTYLE_FNOTE_TEXT, REST = CSTYLE_FNOTE_REST, SUP = CSTYLE_SUPERSCRIPT;
 
 TEST_F(Footnotes, TheMarkFramesTheFootnoteText) {
     struct Case {

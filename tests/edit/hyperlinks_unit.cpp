@@ -85,7 +85,10 @@ TEST_F(Hyperlinks, ReadsTheCodeOverLinesAndTheWholeLinkText) {
 
 TEST_F(Hyperlinks, LongPartsAreCut) {
     const std::string a(200, 'a'), b(200, 'b');
-    Doc({{a, std::string(200, 'h')}, {b, std::string(200, 'h')}, {a, std::string(200, 'l')}, {b, std::string(200, 'l')}});
+    Doc({{a, std::string(200, 'h')},
+         {b, std::string(200, 'h')},
+         {a, std::string(200, 'l')},
+         {b, std::string(200, 'l')}});
     LinkBuf linkText, code;
     EXPECT_EQ(VyrGetHypertext2(window, 3, 0, linkText.bytes, code.bytes, 0), 1);
     EXPECT_EQ(linkText.str(), a + std::string(99, 'b'));

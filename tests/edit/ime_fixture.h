@@ -50,8 +50,7 @@ protected:
     void SetUp() override {
         EditUnit::SetUp();
         FakeIme::Get() = FakeIme{};
-        static const ImmSeam seam = {FakeIme::IsUi, FakeIme::Context, FakeIme::Read, FakeIme::Notify,
-                                     FakeIme::Release};
+        static const ImmSeam seam = {FakeIme::IsUi, FakeIme::Context, FakeIme::Read, FakeIme::Notify, FakeIme::Release};
         SetImmSeam(&seam);
         rec->imeEnabled = 1;
     }

@@ -32,16 +32,26 @@ TEST_F(ImeMbcsIsolated, DoubleByteCompositionKeepsItsLeadBytes) {
     Cursor(0, 1);
     Start();
     Compose("\x82\xA0\x82\xA2", 0, 4);
-    EXPECT_EQ(Lines()[0], "a\xA0\xA2" "b\x15");
+    EXPECT_EQ(Lines()[0],
+              "a\xA0\xA2"
+              "b\x15");
     EXPECT_EQ(Leads(0), (std::vector<int>{0, 0x82, 0x82, 0, 0}));
     EXPECT_EQ(rec->imeChars, 2);
     EXPECT_EQ(rec->curCol, 3);
     Compose("\x82\xA2", 0, 1);  // the first character deleted; a cut cursor counts whole
-    EXPECT_EQ(Lines()[0], "a\xA2" "b\x15");
+    EXPECT_EQ(Lines()[0],
+              "a\xA2"
+              "b\x15");
     EXPECT_EQ(Leads(0), (std::vector<int>{0, 0x82, 0, 0}));
     EXPECT_EQ(rec->curCol, 2);
-    Compose("\x82\xA2" "c\x82", 2, 4);  // a lead byte without its trail byte ends the string
-    EXPECT_EQ(Lines()[0], "a\xA2" "c\x82" "b\x15");
+    Compose(
+        "\x82\xA2"
+        "c\x82",
+        2, 4);  // a lead byte without its trail byte ends the string
+    EXPECT_EQ(Lines()[0],
+              "a\xA2"
+              "c\x82"
+              "b\x15");
     EXPECT_EQ(Leads(0), (std::vector<int>{0, 0x82, 0, 0, 0, 0}));
     End();
     EXPECT_EQ(rec->undoCount, 1);

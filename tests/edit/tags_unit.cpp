@@ -82,7 +82,8 @@ TEST_F(Tags, RefusedBookmarksChangeNothing) {
     EXPECT_EQ(VyrInsertBookmark(window, 9, 0, "keep"), 0);
     EXPECT_EQ(VyrInsertBookmark(window, 0, 0, std::string(300, 'x').c_str()), 0);
     // A table that cannot grow refuses too, and the old place keeps the name.
-    while (rec->tagCount < rec->tagCapacity) ASSERT_GT(SetTagAtPos(rec, 2, 0, TAG_APP, std::to_string(rec->tagCount).c_str(), "", 0), 0);
+    while (rec->tagCount < rec->tagCapacity)
+        ASSERT_GT(SetTagAtPos(rec, 2, 0, TAG_APP, std::to_string(rec->tagCount).c_str(), "", 0), 0);
     ResetLastMessage();
     SetAllocFault(ALLOC_OUR, 1, -1);
     EXPECT_EQ(VyrInsertBookmark(window, 2, 1, "keep"), 0);
