@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "format/font_table.h"
 #include "foundation/control.h"
 #include "foundation/errors.h"
 #include "tests/edit/edit_fixture.h"
@@ -61,6 +62,13 @@ TEST_F(StateSnapshot, TheRecordHoldsTheLineAndTheState) {
     SetIds(0, {0, bold, bold, bold});
     EXPECT_EQ(Take(0).r().lineFonts[299], bold);
     EXPECT_EQ(Take(1).r().lineFonts[0], 0) << "an empty line";
+    const int picture = AllocFontSlot(rec);
+    rec->fontTable[picture].inUse = 1;
+    rec->fontTable[picture].style = CSTYLE_PICTURE;
+    SetIds(0, {bold, bold, bold, picture});
+    Snapshot withPicture = Take(0);
+    EXPECT_EQ(withPicture.r().lineFonts[3], BYTE(picture));
+    EXPECT_EQ(withPicture.r().lineFonts[4], 0) << "a picture at the end pads with 0";
     EXPECT_EQ(Take(1).r().lineText[0], 0);
 
     Snapshot none;
