@@ -101,6 +101,10 @@ TEST_F(Hyperlinks, DeletingALinkTakesItsCode) {
     EXPECT_EQ(VyrDeleteHypertext(window, 0, 0, 0), 0) << "not on link text";
     EXPECT_EQ(VyrDeleteHypertext(window, 0, 9, 0), 1);
     EXPECT_EQ(Lines()[0], "x y\x15");
+    Undo(rec, 1);
+    EXPECT_EQ(Lines()[0], "x[code]link y\x15");
+    EXPECT_EQ(GetCharFormatId(rec, 0, 1), hidden);
+    EXPECT_EQ(GetCharFormatId(rec, 0, 7), link);
     Doc({{"x link y\x15", "..llll..."}});
     EXPECT_EQ(VyrDeleteHypertext(window, 0, 3, 0), 1);
     EXPECT_EQ(Lines()[0], "x  y\x15") << "no code: the text alone";
