@@ -153,16 +153,8 @@ bool LocatePos(InstanceRecord* rec, int how, const char* code, int exact, TextPo
     }
 }
 
-// A block end just after the last character before `end`, on that
-// character's own line: a block never takes the line end after it.
-TextPos BlockEnd(InstanceRecord* rec, TextPos end) {
-    TextPos last{};
-    if (!PrevCharPos(rec, end, &last)) return end;
-    return {last.line, last.col + 1};
-}
-
 void SelectChars(InstanceRecord* rec, TextPos begin, TextPos end) {
-    end = BlockEnd(rec, end);
+    end = BlockEndBefore(rec, end);
     rec->hilightType = SEL_CHAR_BLOCK;
     rec->hilightBegLine = begin.line;
     rec->hilightBegCol = begin.col;

@@ -139,7 +139,7 @@ extern "C" int WINAPI VyrGetHypertext2(HWND window, int line, int col, LPSTR lin
             if (codeOut) memcpy(codeOut, code, codeBytes + 1);
         }
         if (select) {
-            SetCharBlock(rec, begin, stop);
+            SetCharBlock(rec, begin, BlockEndBefore(rec, stop));
             rec->paintFlag = PAINT_ALL;
             PaintWindow(rec);
         }

@@ -47,3 +47,9 @@ void AppendCharBytes(const InstanceRecord* rec, TextPos pos, char* out, int* byt
     out[(*bytes)++] = LineAt(rec, pos.line)->text[pos.col];
     out[*bytes] = '\0';
 }
+
+TextPos BlockEndBefore(const InstanceRecord* rec, TextPos end) {
+    TextPos last{};
+    if (!PrevCharPos(rec, end, &last)) return end;
+    return {last.line, last.col + 1};
+}

@@ -18,5 +18,9 @@ bool NextCharPos(const InstanceRecord* rec, TextPos pos, TextPos* out);
 bool IsCharPos(const InstanceRecord* rec, TextPos pos);
 // After the last character of the last line.
 TextPos DocEndPos(const InstanceRecord* rec);
+// The exclusive end of a block that stops before `end`: just after the last
+// character before it, on that character's own line, so that a block never
+// takes the line end after it.
+TextPos BlockEndBefore(const InstanceRecord* rec, TextPos end);
 // Appends the character (its lead byte first) to out at *bytes.
 void AppendCharBytes(const InstanceRecord* rec, TextPos pos, char* out, int* bytes);
