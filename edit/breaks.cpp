@@ -67,6 +67,9 @@ int OpenBreakLine(InstanceRecord* rec, int line, int character) {
     rl->text[0] = static_cast<char>(character);
     rl->text[1] = '\0';
     SetPackedFormat(rl, 0);
+    // The cursor line is in no table; a line above that closes a table row
+    // must not pass its cell on to the break.
+    rl->cell = 0;
     return 1;
 }
 
@@ -94,10 +97,10 @@ extern "C" int WINAPI VyrPageBreak(HWND window, int repaint) {
         const int format = GetEffectiveFormatId(rec);
         const int first = rec->curLine;
         if (paraLine) {
-            if (!InsertMarkerLine(rec, rec->curLine, rec->paraChar, format, -1, 0, -1)) return 0;
+            if (!InsertMarkerLine(rec, rec->curLine, rec->paraChar, format, -1, 0, 0)) return 0;
             ++rec->curLine;
         }
-        if (!InsertMarkerLine(rec, rec->curLine, CHAR_PAGE_BREAK, format, -1, 0, -1)) {
+        if (!InsertMarkerLine(rec, rec->curLine, CHAR_PAGE_BREAK, format, -1, 0, 0)) {
             if (paraLine) RecordInsertedLines(rec, first, first);
             return 0;
         }

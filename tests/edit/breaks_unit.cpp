@@ -111,6 +111,17 @@ TEST_F(Breaks, RefusalsDiscardTheHistoryButKeepTheText) {
     EXPECT_EQ(VyrPageBreak(nullptr, 0), 0);
 }
 
+TEST_F(Breaks, ABreakAfterATableTakesNoCell) {
+    SetLines({"a\x13", "\x12", "cd\x15"});
+    LineAt(rec, 0)->cell = 1;
+    LineAt(rec, 1)->cell = 1;
+    for (auto* f : {VyrPageBreak, VyrColBreak, VyrSectBreak}) {
+        Cursor(rec->totalLines - 1, 0);
+        ASSERT_EQ(f(window, 0), 1);
+        for (int line = 2; line < rec->totalLines; ++line) EXPECT_EQ(LineAt(rec, line)->cell, 0) << line;
+    }
+}
+
 TEST_F(Breaks, TheLineLimitCountsEveryLineAdded) {
     // A page break in an open paragraph and a section break inside a line
     // each add two lines: with room for one, nothing is inserted.
