@@ -1,3 +1,5 @@
+#include <random>
+
 #include "tests/edit/ime_fixture.h"
 
 namespace {
@@ -94,6 +96,31 @@ TEST_F(Ime, ImeCharactersAreTypedOnlyWhenTheyAreCharacters) {
         SetLines({"\x15"});
         InsertImeChar(rec, c.code);
         EXPECT_EQ(Lines()[0], std::string(c.text) + "\x15") << std::hex << c.code;
+    }
+}
+
+TEST_F(Ime, AnyTruthfulChangeLeavesExactlyTheNewString) {
+    // The change start the input method reports may lie anywhere up to the
+    // first byte that changed: the text must always hold the whole new string.
+    for (int wordWrap : {1, 0}) {
+        Make(wordWrap);
+        rec->imeEnabled = 1;
+        SetLines({wordWrap ? "ab\x15" : "ab"});
+        Cursor(0, 1);
+        Start();
+        std::mt19937 random(7);
+        std::string old;
+        for (int step = 0; step < 150; ++step) {
+            std::string now(random() % 7, 'a');
+            for (char& c : now) c = char('c' + random() % 4);
+            size_t first = 0;
+            while (first < old.size() && first < now.size() && old[first] == now[first]) ++first;
+            Compose(now, int(random() % (first + 1)), int(random() % 9) - 1);
+            ASSERT_EQ(Lines()[0], "a" + now + (wordWrap ? "b\x15" : "b")) << "step " << step;
+            old = now;
+        }
+        End();
+        EXPECT_EQ(rec->undoCount, old.empty() ? 0 : 1);
     }
 }
 
