@@ -1,4 +1,5 @@
 #include <cstring>
+#include <random>
 
 #include "format/font_table.h"
 #include "foundation/control.h"
@@ -198,6 +199,35 @@ TEST_F(StateSnapshot, ColoursAndOptions) {
     EXPECT_EQ(rec->htmlMode, 1);
     EXPECT_EQ(rec->linkStyleMask, CSTYLE_HYPERLINK);
     EXPECT_EQ(rec->logPalette, nullptr);
+}
+
+TEST_F(StateSnapshot, AnyRecordLeavesAConsistentControl) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        Snapshot s = Take();
+        FieldsRecord& r = s.r();
+        for (int* field :
+             {&r.curCol, &r.curRow, &r.beginLine, &r.curLine, &r.hilightType, &r.hilightBegCol, &r.hilightEndCol,
+              &r.hilightBegLine, &r.hilightEndLine, &r.lineLength, &r.lineAction, &r.linePara})
+            *field = int(random() % 1200) - 600;
+        for (BYTE& b : r.lineFonts) b = BYTE(random());
+        for (char& c : r.lineText) c = char('a' + random() % 26);
+        r.lineAction = int(random() % 6) - 1;
+        ASSERT_EQ(SetVyrFields(window, &r), 1) << round;
+        ASSERT_TRUE(s.guarded());
+        ASSERT_GE(rec->curLine, 0);
+        ASSERT_LT(rec->curLine, rec->totalLines);
+        ASSERT_LE(rec->beginLine, rec->curLine);
+        ASSERT_EQ(rec->curRow, rec->curLine - rec->beginLine);
+        ASSERT_GE(rec->curCol, 0);
+        ASSERT_LE(rec->curCol, 297);
+        for (int line = 0; line < rec->totalLines; ++line) {
+            ASSERT_LE(LineLength(rec, line), 299);
+            for (int c = 0; c < LineLength(rec, line); ++c)
+                ASSERT_TRUE(IsUsedFontId(rec, GetCharFormatId(rec, line, c)));
+        }
+        if (rec->totalLines > 40) SetLines({"abc", "", "de"});
+    }
 }
 
 }  // namespace
