@@ -145,6 +145,23 @@ TEST_F(Marks, AClickOnLinkTextTellsTheParent) {
     EXPECT_EQ(Text(), "see  now|");
 }
 
+TEST_F(Marks, TheHostMayCloseTheControlOnALinkClick) {
+    Create(1);
+    const int hidden = Font(0x40, RGB(0, 0, 0));
+    const int link = Font(0x100, RGB(0, 0, 0));
+    VYR(VyrInsertText)(window, "c", hidden, -1, 0);
+    VYR(VyrInsertText)(window, "link", link, -1, 1);
+    Pump();
+    HWND control = window;
+    host.onNotice([&](const HostWindow::Notice& n) {
+        if (n.message == NOTIFY_HYPERLINK) VYR(CloseVyr)(control, 1);
+    });
+    DoubleClick(0, 2);
+    host.onNotice(nullptr);
+    EXPECT_FALSE(IsWindow(control));
+    window = nullptr;
+}
+
 TEST_F(Marks, SnapshotThroughTheHostRecord) {
     Create(0);
     Type("one\ntwo");
