@@ -363,7 +363,7 @@ int CheckBookmarkName(InstanceRecord* rec, const char* name, int mustExist) {
     return 0;
 }
 
-int DeleteBookmarks(InstanceRecord* rec, const char* name) {
+static int DeleteBookmarks(InstanceRecord* rec, const char* name) {
     int last = 0;
     TagPos pos{};
     // Each round frees one entry: the table bounds the rounds.
