@@ -92,6 +92,11 @@ TEST_F(Breaks, ColumnAndSectionBreaks) {
     EXPECT_EQ(Joined(Lines()), "ab" + P + CB + "cdefgh" + P) << "the break goes";
     EXPECT_EQ(VyrSectBreak(window, 1), 1);
     EXPECT_EQ(Joined(Lines()), "ab" + P + CB + "cdef" + SB + "gh" + P) << "the wrap keeps the break where it was made";
+    int named = -1;
+    for (int line = 0; line < rec->totalLines; ++line)
+        if (HasLineInfoFlag(rec, line, LINFO_SECTION_BREAK)) named = LineAt(rec, line)->info->sectIndex;
+    ASSERT_GT(named, 0) << "and the record it names";
+    EXPECT_EQ(rec->sectionTable[named].inUse, 1);
 }
 
 TEST_F(Breaks, RefusalsDiscardTheHistoryButKeepTheText) {
