@@ -86,6 +86,12 @@ TEST_F(Ime, OnlyInlineCompositionTakesTheMessages) {
     EXPECT_EQ(FakeIme::Get().opened, 0);
 }
 
+TEST_F(Ime, TheSystemLeavesFinishedCharactersToTheWindow) {
+    SetImmSeam(nullptr);  // the system's own answers
+    for (UINT message : {UINT(WM_IME_CHAR), UINT(WM_CHAR), UINT(WM_KEYDOWN), UINT(WM_PAINT)})
+        EXPECT_EQ(HandleImeMessage(rec, message, 0x82A0, 0), 0) << std::hex << message;
+}
+
 TEST_F(Ime, ImeCharactersAreTypedOnlyWhenTheyAreCharacters) {
     SetLines({"\x15"});
     struct Case {
