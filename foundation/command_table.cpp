@@ -87,7 +87,8 @@ int FlipInlineIme(C& c) {
 
 int BackgroundPicture(C& c) {
     // With a background picture the command removes it, without one it asks for a file.
-    return VyrSetBkPictId(c.window, c.rec->bkPictId > 0 ? 0 : -1, 0, 1);
+    if (c.rec->bkPictId > 0) return VyrSetBkPictId(c.window, 0, 0, 1);
+    return VyrSetBkPictId(c.window, -1, 1, 1);  // a chosen picture is stretched over the text area
 }
 
 int ToggleBullet(C& c) {

@@ -5,6 +5,7 @@
 // One per thread: a dialog runs on its control's thread, and controls on
 // other threads may run theirs at the same time.
 thread_local char gDialogText[DIALOG_TEXT_LEN] = {};
+thread_local char gDialogText2[DIALOG_TEXT_LEN] = {};
 // A test seam: replaced by a test before its controls work, read-only while
 // they run, so it needs no lock.
 ChooseColorProc gChooseColor = ChooseColorA;
@@ -26,6 +27,8 @@ INT_PTR CALLBACK ParaSpaceParam(HWND dialog, UINT message, WPARAM, LPARAM) { ret
 INT_PTR CALLBACK SetTabParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
 INT_PTR CALLBACK ClearTabParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message, -1); }
 INT_PTR CALLBACK EditStyleParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
+INT_PTR CALLBACK BookmarkParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
+INT_PTR CALLBACK FootnoteParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
 INT_PTR CALLBACK SelectStyleParam(HWND dialog, UINT message, WPARAM, LPARAM) {
     return CancelAtOnce(dialog, message, -1);
 }
