@@ -2,7 +2,6 @@
 #include "layout/layout.h"
 
 int SyncDisplayedPages(InstanceRecord* rec) { return 1; }
-int GetPageScreenWidth(InstanceRecord* rec) { return rec->textWidth; }
 
 int PageModeCursorUp(InstanceRecord* rec) { return 1; }
 int PageModeCursorDown(InstanceRecord* rec) { return 1; }

@@ -1,0 +1,349 @@
+#include "tests/layout/wrap_fixture.h"
+
+// Pages of a hand-made document at 600 dpi: a letter page with 1-inch top
+// and bottom margins and 0.5-inch header and footer distances, so that the
+// body runs from y 300 to 5700 and holds 54 lines of 100 units.
+
+namespace {
+
+constexpr int kLinesPerPage = 54;
+
+class PaginationTest : public TestDoc {
+protected:
+    void SetUp() override {
+        TestDoc::SetUp();
+        rec->printView = 1;
+        rec->pageWidth = 8.5f;
+        rec->pageHeight = 11.0f;
+        sections_[0].hdrDist = sections_[0].ftrDist = 0.5f;
+        rec->maxPages = 5;
+        rec->pageTable = static_cast<PageInfo*>(OurAlloc(6 * int(sizeof(PageInfo))));
+        memset(rec->pageTable, 0, 6 * sizeof(PageInfo));
+        rec->pageTable[0].pageNo = 1;
+        rec->pageTable[0].flags = PAGE_SECTION_FIRST;
+        rec->pageCount = 1;
+        rec->textFrameTable = static_cast<TextFrame*>(OurAlloc(2 * int(sizeof(TextFrame))));
+        rec->maxTextFrames = 1;
+        SetInputAfterPages(-1);
+    }
+    void TearDown() override {
+        SetInputAfterPages(-1);
+        OurFree(rec->pageTable);
+        OurFree(rec->textFrameTable);
+        rec->pageTable = nullptr;
+        rec->textFrameTable = nullptr;
+        TestDoc::TearDown();
+    }
+    void Paragraphs(int count) { SetParagraphs(std::vector<std::string>(count, "abc")); }
+    std::vector<int> FirstLines() const {
+        std::vector<int> out;
+        for (int p = 0; p < rec->pageCount; ++p) out.push_back(rec->pageTable[p].firstLine);
+        return out;
+    }
+    void Full() { ASSERT_EQ(Repaginate(rec, 0, 0, 0, 0), 1); }
+    void MarkInfo(int line, uint32_t flags) { AllocLineInfo(rec, line)->flags |= flags; }
+};
+
+TEST_F(PaginationTest, PagesOfPlainParagraphs) {
+    Paragraphs(120);
+    int modify = rec->modifyCount;
+    Full();
+    EXPECT_EQ(FirstLines(), (std::vector<int>{0, kLinesPerPage, 2 * kLinesPerPage}));
+    EXPECT_EQ(rec->repagDone, 1);
+    EXPECT_EQ(rec->pageTable[3].firstLine, rec->totalLines) << "the entry after the last page";
+    EXPECT_EQ(rec->firstDirtyLine, rec->totalLines);
+    EXPECT_EQ(rec->repageModifyCount, rec->modifyCount);
+    EXPECT_EQ(rec->modifyCount, modify);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(rec->pageTable[p].pageNo, p + 1);
+    EXPECT_EQ(LineAt(rec, 0)->y, 0);
+    EXPECT_EQ(LineAt(rec, 1)->y, 100);
+    EXPECT_EQ(LineAt(rec, kLinesPerPage)->y, 0) << "y counts from the body top of each page";
+    EXPECT_EQ(rec->inRepaginate, 0);
+}
+
+TEST_F(PaginationTest, OnePageDocument) {
+    Paragraphs(3);
+    Full();
+    EXPECT_EQ(rec->pageCount, 1);
+    EXPECT_EQ(rec->pageTable[1].firstLine, rec->totalLines);
+    EXPECT_EQ(rec->repagDone, 1);
+}
+
+TEST_F(PaginationTest, OutsidePrintViewNothingHappens) {
+    Paragraphs(120);
+    rec->printView = 0;
+    EXPECT_EQ(Repaginate(rec, 0, 0, 0, 0), 0);
+    EXPECT_EQ(rec->pageCount, 1);
+}
+
+TEST_F(PaginationTest, HardBreaksStartPages) {
+    std::vector<std::string> lines(10, P("abc"));
+    lines[3] = std::string(1, char(CHAR_PAGE_BREAK));
+    lines[6] = std::string(1, char(CHAR_COLUMN_BREAK));  // one column: a page break too
+    SetLines(lines);
+    Full();
+    // The break line stays on the page before it.
+    ASSERT_EQ(FirstLines(), (std::vector<int>{0, 4, 7}));
+    EXPECT_TRUE(rec->pageTable[1].flags & PAGE_HARD_START);
+    EXPECT_TRUE(rec->pageTable[2].flags & PAGE_HARD_START);
+}
+
+TEST_F(PaginationTest, KeepWithNextTakesTheHeadingAlong) {
+    Paragraphs(60);
+    paras_[1].flags = PFLAG_KEEP_NEXT;
+    rec->paraCount = 2;
+    // Line 53 is the last that fits; as a keep-with-next heading it moves on.
+    LineAt(rec, kLinesPerPage - 1)->para = 1;
+    Full();
+    EXPECT_EQ(rec->pageTable[1].firstLine, kLinesPerPage - 1);
+    EXPECT_FALSE(rec->pageTable[1].flags & PAGE_HARD_START);
+}
+
+TEST_F(PaginationTest, RestartedNumbersAndPageSections) {
+    Paragraphs(60);
+    sections_[0].flags = SECT_RESTART_PAGENO;
+    sections_[0].firstPageNo = 7;
+    Full();
+    EXPECT_EQ(rec->pageTable[0].pageNo, 7);
+    EXPECT_EQ(rec->pageTable[1].pageNo, 8);
+    EXPECT_TRUE(rec->pageTable[0].flags & PAGE_SECTION_FIRST);
+    EXPECT_FALSE(rec->pageTable[1].flags & PAGE_SECTION_FIRST);
+    // A restart near the 16-bit limit goes on counting.
+    sections_[0].firstPageNo = 32767;
+    Full();
+    EXPECT_EQ(rec->pageTable[1].pageNo, 32768);
+}
+
+TEST_F(PaginationTest, TwoColumnsFillSideBySide) {
+    Paragraphs(120);
+    sections_[0].columns = 2;
+    sections_[0].columnSpace = 0.5f;
+    Full();
+    // Text 6 in = 3600 units, gap 300: columns of 1650.
+    EXPECT_EQ(FirstLines(), (std::vector<int>{0, 2 * kLinesPerPage}));
+    EXPECT_EQ(LineAt(rec, kLinesPerPage - 1)->colX, 0);
+    EXPECT_EQ(LineAt(rec, kLinesPerPage)->colX, 1650 + 300);
+    EXPECT_EQ(LineAt(rec, kLinesPerPage)->y, 0);
+    EXPECT_TRUE(LineAt(rec, kLinesPerPage)->flags & LFLAG_NEW_COLUMN);
+}
+
+TEST_F(PaginationTest, ColumnCountFromAFileBelowOneIsOne) {
+    Paragraphs(60);
+    for (int columns : {0, -3}) {
+        sections_[0].columns = columns;
+        Full();
+        EXPECT_EQ(FirstLines(), (std::vector<int>{0, kLinesPerPage})) << columns;
+    }
+}
+
+TEST_F(PaginationTest, TableGrowsOnlyWhenNeeded) {
+    ASSERT_EQ(GrowPageTable(rec, 3), 1);
+    EXPECT_EQ(rec->maxPages, 5);
+    PageInfo* before = rec->pageTable;
+    ASSERT_EQ(GrowPageTable(rec, 4), 1);
+    EXPECT_EQ(rec->pageTable, before) << "page 4 still fits";
+    ASSERT_EQ(GrowPageTable(rec, 5), 1);
+    EXPECT_EQ(rec->maxPages, 10);
+    ASSERT_EQ(GrowPageTable(rec, 40), 1);
+    EXPECT_EQ(rec->maxPages, 41);
+}
+
+TEST_F(PaginationTest, AtMostTheLastPageTakesTheRest) {
+    // 2,600 page breaks: page 2499 takes everything from its first line on.
+    std::vector<std::string> lines(2600, std::string(1, char(CHAR_PAGE_BREAK)));
+    lines.push_back(P("end"));
+    SetLines(lines);
+    Full();
+    EXPECT_EQ(rec->pageCount, MAX_PAGES);
+    EXPECT_EQ(rec->pageTable[MAX_PAGES - 1].firstLine, MAX_PAGES - 1);
+    EXPECT_EQ(rec->pageTable[MAX_PAGES].firstLine, rec->totalLines);
+    EXPECT_EQ(rec->repagDone, 1);
+}
+
+TEST_F(PaginationTest, BackgroundRunsStopForInputAndResume) {
+    Paragraphs(300);
+    Full();
+    std::vector<int> whole = FirstLines();
+    std::vector<int> ys;
+    for (int i = 0; i < rec->totalLines; ++i) ys.push_back(LineAt(rec, i)->y);
+
+    // Stale from the start; input waits after every page.
+    rec->firstDirtyLine = 0;
+    rec->repageModifyCount = rec->modifyCount - 1;
+    SetInputAfterPages(1);
+    int runs = 0;
+    while (Repaginate(rec, 1, 0, 0, 0) && runs < 20) {
+        ++runs;
+        if (rec->firstDirtyLine < rec->totalLines)
+            EXPECT_EQ(rec->firstDirtyLine, rec->pageTable[runs].firstLine) << "resumes at the next page";
+    }
+    EXPECT_EQ(runs, int(whole.size()));
+    EXPECT_EQ(FirstLines(), whole);
+    for (int i = 0; i < rec->totalLines; ++i) EXPECT_EQ(LineAt(rec, i)->y, ys[i]) << i;
+    EXPECT_EQ(rec->repageModifyCount, rec->modifyCount);
+    // Nothing left: a background call does nothing.
+    EXPECT_EQ(Repaginate(rec, 1, 0, 0, 0), 0);
+    rec->repageModifyCount = rec->modifyCount - 1;
+    EXPECT_EQ(Repaginate(rec, 1, 0, 0, 0), 0) << "firstDirtyLine at the end";
+}
+
+TEST_F(PaginationTest, LocalRunBetweenHardStarts) {
+    std::vector<std::string> lines(200, P("abc"));
+    lines[100] = std::string(1, char(CHAR_PAGE_BREAK));
+    SetLines(lines);
+    Full();
+    std::vector<int> whole = FirstLines();
+    rec->curLine = 150;
+    ASSERT_EQ(Repaginate(rec, 0, 1, 0, 0), 1);
+    EXPECT_EQ(FirstLines(), whole);
+    EXPECT_EQ(rec->curLine, 150) << "the cursor stays on its character";
+    EXPECT_EQ(rec->curPage, GetPageOfLine(rec, 150, -1));
+}
+
+TEST_F(PaginationTest, NoRunInsideARun) {
+    Paragraphs(60);
+    rec->inRepaginate = 1;
+    EXPECT_EQ(Repaginate(rec, 0, 0, 0, 0), 0);
+    EXPECT_EQ(rec->pageCount, 1);
+    rec->inRepaginate = 0;
+}
+
+TEST_F(PaginationTest, PageOfLine) {
+    Paragraphs(120);
+    Full();
+    struct Case {
+        int line, page;
+    } cases[] = {{0, 0}, {53, 0}, {54, 1}, {107, 1}, {108, 2}, {119, 2}, {5000, 2}, {-4, 0}};
+    for (const Case& c : cases) EXPECT_EQ(GetPageOfLine(rec, c.line, -1), c.page) << c.line;
+    // Header and footer lines belong to the page asked about in their section.
+    paras_[1].flags = PFLAG_HEADER;
+    rec->paraCount = 2;
+    LineAt(rec, 3)->para = 1;
+    EXPECT_EQ(GetPageOfLine(rec, 3, 2), 2);
+    EXPECT_EQ(GetPageOfLine(rec, 3, 9), 0) << "a hint outside the table";
+}
+
+TEST_F(PaginationTest, HeaderFooterLookupsFollowBoundedLinks) {
+    links_[0].prevSect = 1;
+    links_[1].prevSect = 0;  // a cycle from a file
+    links_[0].hdrFirstLine = links_[1].hdrFirstLine = -1;
+    links_[0].fpHdrFirstLine = links_[1].fpHdrFirstLine = -1;
+    rec->sectionCount = 2;
+    int out[4] = {9, 9, 9, 9};
+    EXPECT_EQ(GetPageHeaderInfo(rec, 0, out), -1);
+    links_[1].hdrFirstLine = 4, links_[1].hdrLastLine = 8, links_[1].hdrHeight = 300, links_[1].hdrTextHeight = 200;
+    EXPECT_EQ(GetPageHeaderInfo(rec, 0, out), 1);
+    EXPECT_EQ(std::vector<int>(out, out + 4), (std::vector<int>{4, 8, 300, 200}));
+}
+
+// ---------------------------------------------------------------------------
+// Break rules on hand-made lines (no wrap): one line per paragraph unless
+// grouped, 100 units each.
+
+class BreakRulesTest : public TestDoc {
+protected:
+    // groups: lines per paragraph; para ids from 1 on.
+    void Build(const std::vector<int>& groups) {
+        int total = 0;
+        for (int g : groups) total += g;
+        SetLines(std::vector<std::string>(total, "abc"));
+        int line = 0;
+        for (int i = 0; i < int(groups.size()); ++i)
+            for (int k = 0; k < groups[i]; ++k, ++line) {
+                LineRecord* rl = LineAt(rec, line);
+                rl->para = i < 3 ? i + 1 : 0;
+                rl->height = 100;
+                rl->flags = (k == 0 ? LFLAG_PARA_FIRST : 0) | (k == groups[i] - 1 ? LFLAG_PARA_END : 0);
+            }
+        rec->paraCount = 4;
+    }
+};
+
+TEST_F(BreakRulesTest, AdjustPageBreak) {
+    struct Case {
+        const char* name;
+        std::vector<int> groups;
+        uint32_t flags1, flags2, pflags1;
+        int brk, floor, firstSection, expected;
+    } cases[] = {
+        {"plain: stays", {3, 3, 3}, 0, 0, 0, 4, 0, 1, 4},
+        {"keep with next: the heading goes along", {3, 1, 3}, 0, PFLAG_KEEP_NEXT, 0, 4, 0, 1, 3},
+        {"keep together: the paragraph moves whole", {2, 4, 2}, 0, PFLAG_KEEP, 0, 5, 0, 1, 2},
+        {"keep together longer than the column: stays in the first section", {6}, PFLAG_KEEP, 0, 0, 4, 0, 1, 4},
+        {"... and moves the later section's part", {6}, PFLAG_KEEP, 0, 0, 4, 1, 0, 1},
+        {"a negative floor counts as its size", {3, 3}, 0, 0, 0, 4, -1, 1, 4},
+    };
+    for (const Case& c : cases) {
+        Build(c.groups);
+        paras_[1].flags = c.flags1;
+        paras_[2].flags = c.flags2;
+        paras_[1].pflags = paras_[2].pflags = 0;
+        EXPECT_EQ(AdjustPageBreak(rec, c.brk, c.floor, c.firstSection), c.expected) << c.name;
+    }
+}
+
+TEST_F(BreakRulesTest, WidowAndOrphanControl) {
+    Build({2, 4, 2});  // paragraph 2 is lines 2..5
+    paras_[2].pflags = PFLAG2_WIDOW_ORPHAN;
+    EXPECT_EQ(AdjustPageBreak(rec, 5, 0, 1), 4) << "the last line takes the one before along";
+    EXPECT_EQ(AdjustPageBreak(rec, 3, 0, 1), 2) << "the first line goes over with the rest";
+    EXPECT_EQ(AdjustPageBreak(rec, 4, 0, 1), 4) << "two lines on each side";
+    // Three lines: sending two over would leave the first alone, so all go.
+    Build({2, 3, 2});
+    EXPECT_EQ(AdjustPageBreak(rec, 4, 0, 1), 2);
+}
+
+TEST_F(BreakRulesTest, KeepWithNextStopsAtABreakLine) {
+    Build({2, 1, 2});
+    paras_[2].flags = PFLAG_KEEP_NEXT;
+    AllocLineInfo(rec, 3)->flags = LINFO_PAGE_BREAK;
+    EXPECT_EQ(AdjustPageBreak(rec, 3, 0, 1), 3);
+}
+
+TEST_F(BreakRulesTest, AnchoredFramesStayBeforeTheirParagraph) {
+    Build({2, 2, 2});
+    ParaFrame frames[2] = {};
+    rec->paraFrameTable = frames;
+    rec->paraFrameCount = 2;
+    LineAt(rec, 2)->paraFrame = LineAt(rec, 3)->paraFrame = 1;
+    EXPECT_EQ(AdjustPageBreak(rec, 4, 0, 1), 2) << "the frame's lines go with their anchor";
+    frames[1].flags = PFRAME_BASE_PAGE;
+    EXPECT_EQ(AdjustPageBreak(rec, 4, 0, 1), 4) << "a frame placed on the page does not";
+    rec->paraFrameTable = nullptr;
+}
+
+TEST_F(BreakRulesTest, DistributeColumns) {
+    Build({3, 3, 3});
+    int end = 8;
+    // Three columns of 300: everything fits, the later columns are marked.
+    EXPECT_EQ(DistributeColumns(rec, 3, 300, 0, &end, 1), 300);
+    EXPECT_EQ(end, 8);
+    EXPECT_TRUE(LineAt(rec, 3)->flags & LFLAG_NEW_COLUMN);
+    EXPECT_TRUE(LineAt(rec, 6)->flags & LFLAG_NEW_COLUMN);
+    // Two columns of 300: the last line that fits is 5.
+    EXPECT_EQ(DistributeColumns(rec, 2, 300, 0, &end, 1), 300);
+    EXPECT_EQ(end, 5);
+    // A column break starts a column without a mark.
+    end = 8;
+    AllocLineInfo(rec, 1)->flags = LINFO_COLUMN_BREAK;
+    EXPECT_EQ(DistributeColumns(rec, 3, 400, 0, &end, 1), 400);
+    EXPECT_FALSE(LineAt(rec, 2)->flags & LFLAG_NEW_COLUMN);
+}
+
+TEST_F(BreakRulesTest, CellSpansAreBoundedByTheRows) {
+    RowRecord rows[3] = {};
+    CellRecord cells[2] = {};
+    rows[1].nextRow = 2, rows[2].nextRow = 1;  // a cycle from a file
+    rows[1].height = rows[2].height = 100;
+    cells[1].row = 1;
+    cells[1].rowSpan = 1 << 30;
+    rec->rowTable = rows, rec->rowCount = 3;
+    rec->cellTable = cells, rec->cellCount = 2;
+    int screen = -1;
+    EXPECT_EQ(GetCellSpanHeight(rec, 1, &screen), 300);
+    EXPECT_EQ(screen, 48);
+    rec->rowTable = nullptr, rec->cellTable = nullptr;
+    rec->rowCount = rec->cellCount = 0;
+}
+
+}  // namespace
