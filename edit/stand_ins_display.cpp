@@ -14,3 +14,7 @@ int AllocDragObject(InstanceRecord* rec) {
     if (i >= rec->dragObjectCount) rec->dragObjectCount = i + 1;
     return i;
 }
+
+// The background picture is drawn by the frame and background painters;
+// until they exist nothing is drawn.
+int DrawBackgroundPicture(InstanceRecord* rec, HDC dc) { return 1; }

@@ -138,6 +138,8 @@ struct FrameTables {
     int pageHasPictFrames;
     int pageHasControls;
     int buildingFrames;  // a frame build runs: a nested one returns at once
+    int bitmapFirstPage;  // pages held by the page bitmap of page-mode scrolling
+    int bitmapLastPage;
 };
 
 struct TagEntry;
@@ -312,6 +314,8 @@ int DistributeColumns(InstanceRecord* rec, int columns, int height, int start, i
 // Test seam: IsInputPending answers yes once this many pages were laid out
 // by one run (< 0: never from the seam).
 void SetInputAfterPages(int pages);
+// Test seam: false makes pagination take the lines as they are, unwrapped.
+void SetWrapAheadCutsLines(bool on);
 
 // Text frames of the pages firstPage..lastPage; keepLayoutUnits for printing.
 int CreateFrames(InstanceRecord* rec, int keepLayoutUnits, int firstPage, int lastPage);

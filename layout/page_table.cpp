@@ -238,11 +238,17 @@ void DropSurplus(InstanceRecord* rec, bool allowInPlace) {
 
 }  // namespace
 
+namespace {
+bool gWrapAheadCutsLines = true;  // test seam: off, pagination takes the lines as they are
+}  // namespace
+
+void SetWrapAheadCutsLines(bool on) { gWrapAheadCutsLines = on; }
+
 // About 30 lines from the first unwrapped one, a paragraph at a time.  A
 // round that stores no line ends the call: a line table that cannot grow
 // would otherwise never let it reach its count.
 int WrapAhead(InstanceRecord* rec) {
-    if (!rec->wordWrap || !rec->lineTable || !rec->wrapBuf || !rec->wrapFonts) {
+    if (!gWrapAheadCutsLines || !rec->wordWrap || !rec->lineTable || !rec->wrapBuf || !rec->wrapFonts) {
         rec->wrapOutLine = rec->totalLines - 1;
         return 1;
     }
@@ -273,7 +279,16 @@ int WrapAhead(InstanceRecord* rec) {
         if (rec->wrapOutLine <= before) break;
         done = rec->wrapOutLine - start + 1;
     }
-    if (rec->wrapInLine > rec->wrapOutLine && rec->wrapInLine < rec->totalLines) DropSurplus(rec, false);
+    // Lines emptied in place by the last round go; a line with text never does.
+    if (rec->wrapInLine > rec->wrapOutLine && rec->wrapInLine < rec->totalLines) {
+        bool allEmpty = true;
+        for (int i = rec->wrapOutLine + 1; i <= rec->wrapInLine; ++i)
+            if (LineLength(rec, i) > 0) allEmpty = false;
+        if (allEmpty) {
+            ShiftWrapLines(rec, rec->wrapInLine + 1, rec->wrapOutLine - rec->wrapInLine);
+            rec->wrapInLine = rec->wrapOutLine;
+        }
+    }
     const LineRecord* last = LineAt(rec, rec->wrapOutLine);
     if (last && !EndsUnit(last) && rec->wrapOutLine > start + 2 && rec->wrapOutLine < rec->totalLines - 1)
         --rec->wrapOutLine;

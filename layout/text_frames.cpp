@@ -88,6 +88,24 @@ private:
         return Slot(message);
     }
 
+    // Outside repagination the next page may begin elsewhere; it stays
+    // before the page after it, and pagination goes on from it later.
+    int MoveNextPageStart(int p, int line) {
+        if (p + 1 >= rec_->pageCount) return -1;
+        int limit = p + 2 < rec_->pageCount ? rec_->pageTable[p + 2].firstLine - 1 : rec_->totalLines - 1;
+        line = std::min(line, limit);
+        if (line <= rec_->pageTable[p].firstLine) return -1;
+        PageInfo& next = rec_->pageTable[p + 1];
+        if (next.firstLine == line) return line;
+        next.firstLine = line;
+        next.flags &= ~PAGE_HARD_START;
+        if (!rec_->inRepaginate) {
+            rec_->firstDirtyLine = std::min(rec_->firstDirtyLine, line);
+            RequestRepaginate(rec_, 0);
+        }
+        return line;
+    }
+
     void Page(int p);
     void PagePass(int p, Pass pass);
     void ColumnSets(int p, Pass pass, int J, int M, int K);
@@ -220,10 +238,7 @@ void FrameBuilder::PagePass(int p, Pass pass) {
                 while (k < rec_->totalLines - 1 && CellOf(rec_, k) && !(InfoFlags(rec_, k) & LINFO_ROW_END)) ++k;
             }
             M = k;
-            if (p + 1 < rec_->pageCount) {
-                rec_->pageTable[p + 1].firstLine = M + 1;
-                rec_->pageTable[p + 1].flags &= ~PAGE_HARD_START;
-            }
+            MoveNextPageStart(p, M + 1);
         }
         M = std::clamp(M, J, std::max(rec_->totalLines - 1, 0));
     }
@@ -291,8 +306,12 @@ void FrameBuilder::ClosingGap(int p, Pass pass) {
             h -= rec_->pageTable[p].footnoteHeight;
             sh -= ScreenY(rec_, rec_->pageTable[p].footnoteHeight);
         }
-        h = std::max<long long>(h, MulDiv(40, rec_->printerResY, 1440));
-        sh = std::max<long long>(sh, MulDiv(40, rec_->resY, 1440));
+        // The page ends at its body's height, where the bar and the thumb
+        // place it; only text that ran past it gets the 40-twip gap below.
+        if (h < 0 || sh < 0) {
+            h = std::max<long long>(h, MulDiv(40, rec_->printerResY, 1440));
+            sh = std::max<long long>(sh, MulDiv(40, rec_->resY, 1440));
+        }
     }
     f.y = int(y_), f.screenY = int(sy_);
     f.height = int(h), f.screenHeight = int(sh);
@@ -464,11 +483,9 @@ void FrameBuilder::ColumnSets(int p, Pass pass, int J, int M, int K) {
                     (colY > 0 || got > 0)) {
                     const LineRecord* kl = LineAt(rec_, k);
                     bool hardNext = p + 1 < rec_->pageCount && (rec_->pageTable[p + 1].flags & PAGE_HARD_START);
-                    if (kl && A < kl->height + colY + got && !hardNext && p + 1 < rec_->pageCount) {
-                        rec_->pageTable[p + 1].firstLine = k;
-                        rec_->pageTable[p + 1].flags &= ~PAGE_HARD_START;
-                        M = R = k - 1;
-                    }
+                    int moved = kl && A < kl->height + colY + got && !hardNext ? MoveNextPageStart(p, k) : -1;
+                    if (moved > k - 1) moved = k;
+                    if (moved >= 0) M = R = moved - 1;
                 }
                 colY += got;
                 sColY += sGot;

@@ -347,3 +347,176 @@ TEST_F(BreakRulesTest, CellSpansAreBoundedByTheRows) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Frames of pages, page positions and page-mode motion on the same document:
+// a page's frames end at the body's 864 screen pixels.
+
+#include "foundation/commands.h"
+#include "tests/harness/msgbox_hook.h"
+
+namespace {
+
+constexpr int kPagePx = 864;
+
+class PageFramesTest : public PaginationTest {
+protected:
+    void SetUp() override {
+        PaginationTest::SetUp();
+        rec->pageMode = 1;
+        rec->syncPagesEnabled = 1;
+        Paragraphs(120);
+        Full();
+        ASSERT_EQ(CreateFrames(rec, 0, 0, 1), 1);
+    }
+    const TextFrame& F(int i) const { return rec->textFrameTable[i]; }
+};
+
+TEST_F(PageFramesTest, FramesTileTwoPages) {
+    ASSERT_GE(rec->totalTextFrames, 4);
+    EXPECT_EQ(rec->firstShownPage, 0);
+    EXPECT_EQ(rec->lastShownPage, 1);
+    int bottom = 0;
+    for (int f = 0; f < rec->totalTextFrames; ++f) {
+        EXPECT_EQ(F(f).y, bottom) << "frame " << f << " follows the one before";
+        bottom = F(f).y + F(f).height;
+    }
+    EXPECT_EQ(rec->firstPageHeight, kPagePx);
+    EXPECT_EQ(rec->framesHeight, 2 * kPagePx);
+    EXPECT_EQ(rec->pageTable[0].screenHeight, kPagePx);
+    EXPECT_EQ(rec->pageTable[1].screenHeight, kPagePx);
+    EXPECT_EQ(GetPageScreenHeight(rec, 1), kPagePx) << "the bar and the frames agree";
+    EXPECT_EQ(SumPageHeights(rec, 0, 3), 3 * kPagePx);
+    EXPECT_EQ(SumPageHeights(rec, -1, 3), 0);
+    // The body frame of each page holds its lines.
+    EXPECT_EQ(F(0).firstLine, 0);
+    EXPECT_EQ(F(0).lastLine, kLinesPerPage - 1);
+    EXPECT_EQ(F(0).noText, 0);
+    EXPECT_EQ(F(1).noText, 1) << "the closing gap";
+    EXPECT_EQ(LineToPixY(rec, kLinesPerPage), kPagePx);
+    EXPECT_EQ(LineToPixY(rec, kLinesPerPage + 1), kPagePx + 16);
+    EXPECT_TRUE(LineAt(rec, kLinesPerPage)->flags & LFLAG_FRAME_FIRST);
+}
+
+TEST_F(PageFramesTest, OutsidePageModeOneFrame) {
+    rec->pageMode = 0;
+    ASSERT_EQ(CreateFrames(rec, 0, 0, 1), 1);
+    EXPECT_EQ(rec->totalTextFrames, 1);
+    EXPECT_EQ(F(0).firstLine, 0);
+    EXPECT_EQ(F(0).lastLine, rec->totalLines - 1);
+}
+
+TEST_F(PageFramesTest, ExhaustedTableEndsTheBuildWithABox) {
+    BoxRecorder boxes;
+    OurFree(rec->textFrameTable);
+    rec->textFrameTable = static_cast<TextFrame*>(OurAlloc(2 * int(sizeof(TextFrame))));
+    rec->maxTextFrames = 1;  // the body frame, then no entry after it
+    SetAllocFault(ALLOC_OUR, 1, 0);  // the table cannot grow any more
+    int capacity = rec->maxTextFrames;
+    EXPECT_EQ(CreateFrames(rec, 0, 0, 1), 1);
+    ClearAllocFaults();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Fatal Error");
+    EXPECT_EQ(boxes.boxes()[0].text, "Ran Out of Text Frame Table (CreateFrames 3)");
+    EXPECT_LE(rec->totalTextFrames, capacity);
+    EXPECT_EQ(rec->buildingFrames, 0);
+    // A build while one runs returns at once.
+    rec->buildingFrames = 1;
+    EXPECT_EQ(CreateFrames(rec, 0, 0, 1), 0);
+    rec->buildingFrames = 0;
+}
+
+TEST_F(PageFramesTest, ThumbPositions) {
+    struct Case {
+        const char* name;
+        int thumb, position, page, offset;
+    } cases[] = {
+        {"top", 0, 0, 0, 0},
+        {"bottom: the last page", 0, 1000, 2, -1},
+        {"a thumb of the whole bar divides by nothing", 1000, 500, 0, 0},
+    };
+    for (const Case& c : cases) {
+        rec->vThumbSize = c.thumb;
+        rec->curPage = 0;
+        PageModeScrollVertical(rec, c.position);
+        EXPECT_EQ(rec->curPage, c.page) << c.name;
+        if (c.offset >= 0) EXPECT_EQ(rec->winOrgY, c.offset) << c.name;
+        EXPECT_GE(rec->winOrgY, 0) << c.name;
+    }
+}
+
+TEST_F(PageFramesTest, CursorMotionAtTheEnds) {
+    rec->textHeight = 400;
+    rec->curLine = 0;
+    EXPECT_EQ(PageModeCursorUp(rec), 1);
+    EXPECT_EQ(rec->curLine, 0) << "nothing above line 0";
+    PageModeCursorDown(rec);
+    EXPECT_EQ(rec->curLine, 1);
+    // Left from column 0 onto an empty line lands on column 0.
+    LineRecord* rl = LineAt(rec, 4);
+    LineAlloc(rec, 4, rl->len, 0);
+    rec->curLine = 5;
+    rec->curCol = 0;
+    PageModeCursorLeft(rec);
+    EXPECT_EQ(rec->curLine, 4);
+    EXPECT_EQ(rec->curCol, 0);
+    // A page narrower than the window does not scroll sideways.
+    rec->textWidth = 2000;
+    rec->winOrgX = 0;
+    PageModeScrollRightStep(rec, 1);
+    EXPECT_EQ(rec->winOrgX, 0);
+    rec->textWidth = 300;
+    PageModeScrollRightStep(rec, 1);
+    EXPECT_EQ(rec->winOrgX, 150);
+}
+
+TEST_F(PageFramesTest, PageDownOnTheLastPage) {
+    rec->textHeight = 400;
+    CreateFrames(rec, 0, 1, 2);
+    rec->curPage = 2;
+    rec->winOrgY = rec->framesHeight;
+    rec->curCommandId = CMD_LINE_DOWN;
+    rec->curLine = 110;
+    PageModePageDown(rec);
+    EXPECT_EQ(rec->curLine, 110) << "a line step does nothing";
+    rec->curCommandId = CMD_PAGE_DOWN;
+    rec->winOrgY = 0;
+    PageModePageDown(rec);
+    PageModePageDown(rec);
+    PageModePageDown(rec);
+    EXPECT_EQ(rec->curLine, rec->totalLines - 1) << "a page step ends at the document's end";
+    EXPECT_EQ(rec->curCol, LineLength(rec, rec->totalLines - 1) - 1);
+}
+
+TEST_F(PaginationTest, PageNumberFieldsFollowThePage) {
+    fonts_[1] = fonts_[0];
+    fonts_[1].fieldId = FIELD_PAGE;
+    rec->totalFonts = 2;
+    SetLines({"Page 9" + std::string(1, char(CHAR_PARA)), "x 1", "2 y" + std::string(1, char(CHAR_PARA))});
+    uint16_t field = 1;
+    PutLineChars(rec, 0, 5, 1, "9", nullptr, &field, nullptr);
+    PutLineChars(rec, 1, 2, 1, "1", nullptr, &field, nullptr);
+    PutLineChars(rec, 2, 0, 1, "2", nullptr, &field, nullptr);
+    rec->curLine = 0;
+    rec->curCol = 6;  // behind the number
+    rec->pageTable[0].pageNo = 10;
+    int modify = rec->modifyCount;
+    UpdatePageNumFields(rec, 0, 0);
+    EXPECT_EQ(Text(0), "Page 10" + std::string(1, char(CHAR_PARA)));
+    EXPECT_EQ(GetCharFormatId(rec, 0, 6), 1);
+    EXPECT_EQ(rec->curCol, 7) << "the cursor keeps its character";
+    EXPECT_EQ(rec->modifyCount, modify);
+    rec->pageTable[0].pageNo = 9;
+    UpdatePageNumFields(rec, 0, 0);
+    EXPECT_EQ(Text(0), "Page 9" + std::string(1, char(CHAR_PARA)));
+    EXPECT_EQ(rec->curCol, 6);
+    // A number that ran over the line end is not kept twice; a separate field
+    // after a paragraph end is.
+    UpdatePageNumFields(rec, 1, 0);
+    EXPECT_EQ(Text(1), "x 9");
+    EXPECT_EQ(Text(2), " y" + std::string(1, char(CHAR_PARA)));
+    UpdatePageNumFields(rec, 0, 0);
+    EXPECT_EQ(Text(1), "x 9");
+}
+
+}  // namespace
