@@ -119,14 +119,21 @@ TEST_F(PagesTest, TwoColumns) {
 }
 
 TEST_F(PagesTest, AnEditIsPaginatedAfterTheMessage) {
-    HWND w = Make(0, 150);
+    HWND w = Make(0, 150, WS_VISIBLE);
     ASSERT_EQ(VYR(VyrRepaginate)(w, 0), 1);
     int perPage = First(w, 1);
-    SetLine(w, 1, "\x0c");
-    // The after-message step repaginates a short document at once.
+    // A page break typed on page 0 starts page 1 after it.
+    ASSERT_EQ(VYR(SetVyrCursorPos)(w, 1, 0, 0), 1);
+    ASSERT_EQ(VYR(VyrInsertText)(w, "\x0c", 0, -1, 1), 1);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     SendMessageA(w, WM_USER + 10, 0, 0);
-    EXPECT_EQ(First(w, 1), 2);
-    EXPECT_EQ(First(w, 2), 2 + perPage);
+    std::vector<int> after;
+    for (int p = 0; p < 4; ++p) after.push_back(First(w, p));
+    EXPECT_EQ(after[1], 2);
+    EXPECT_EQ(after[2], 2 + perPage);
+    ASSERT_EQ(VYR(VyrRepaginate)(w, 0), 1);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(First(w, p), after[p]) << "as a fresh full run, page " << p;
 }
 
 TEST_F(PagesTest, OutsidePrintViewRepaginateRewraps) {
