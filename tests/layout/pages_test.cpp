@@ -168,3 +168,48 @@ TEST_F(PagesTest, PagePositionInPageMode) {
 }
 
 }  // namespace
+
+// The printer of the test queue is the reference device: the same body at
+// its resolution, in its pixels.
+namespace {
+
+class PagesPrinterIsolated : public PagesTest {
+protected:
+    void SetUp() override {
+        PagesTest::SetUp();
+        char line[256] = {};
+        GetProfileStringA("windows", "device", "", line, sizeof line);
+        saved_ = line;
+        ASSERT_TRUE(WriteProfileStringA("windows", "device", "VyrPostScript,wineps.drv,CUPS:VyrPostScript"));
+        VYR(VyrSetFlags)(nullptr, 0, 0x100000);  // look the printer up
+    }
+    void TearDown() override {
+        PagesTest::TearDown();
+        VYR(VyrSetFlags)(nullptr, 1, 0x100000);
+        WriteProfileStringA("windows", "device", saved_.empty() ? nullptr : saved_.c_str());
+    }
+    std::string saved_;
+};
+
+TEST_F(PagesPrinterIsolated, PagesInPrinterPixels) {
+    HDC dc = CreateDCA("wineps.drv", "VyrPostScript", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    DeleteDC(dc);
+    HWND w = Make(0, 300);
+    ASSERT_EQ(VYR(VyrRepaginate)(w, 0), 1);
+    int h = InfoOf(w, 0).height;
+    ASSERT_GT(h, 0);
+    int pageTwips = 0;
+    ASSERT_EQ(VYR(VyrGetPageOrientEx)(w, 0, nullptr, &pageTwips), 1);
+    float inches = float(pageTwips) / 1440.0f;
+    // The body: the page less the half-inch header and footer distances and
+    // the half-inch header and footer areas.
+    int body = int(float(dpi) * (inches - 0.5f)) - int(float(dpi) * 0.5f) - 2 * int(float(dpi) * 0.5f);
+    EXPECT_NEAR(First(w, 1), body / h, 1) << "the page height is read back in whole twips";
+    EXPECT_EQ(InfoOf(w, 1).y, h);
+    EXPECT_EQ(InfoOf(w, First(w, 1)).y, 0);
+    EXPECT_GT(h, 30) << "printer pixels, not screen pixels";
+}
+
+}  // namespace
