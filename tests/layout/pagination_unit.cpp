@@ -127,6 +127,31 @@ TEST_F(PaginationTest, TwoColumnsFillSideBySide) {
     EXPECT_TRUE(LineAt(rec, kLinesPerPage)->flags & LFLAG_NEW_COLUMN);
 }
 
+TEST_F(PaginationTest, SectionEndingMidPageHasBalancedColumns) {
+    // Section 1 (two columns) holds lines 0..19 and ends in a continuous break.
+    sections_[1] = sections_[0];
+    sections_[1].columns = 2;
+    sections_[1].columnSpace = 0.5f;
+    rec->sectionCount = 2;
+    rec->sectionCapacity = 2;
+    std::vector<std::string> lines(41, P("abc"));
+    lines[20] = std::string(1, char(CHAR_SECTION_BREAK));
+    SetLines(lines);
+    LineInfo* info = AllocLineInfo(rec, 20);
+    info->flags = LINFO_SECTION_BREAK;
+    info->sectIndex = 1;
+    LineAt(rec, 20)->flags |= LFLAG_BREAK_END | LFLAG_BEFORE_SECTION;
+    Full();
+    ASSERT_EQ(GetLineSect(rec, 0), 1);
+    EXPECT_EQ(rec->pageCount, 1);
+    // 20 lines of 100 in two columns: 1000 each, grown from the average.
+    EXPECT_EQ(sections_[1].balancePage, 0);
+    EXPECT_EQ(sections_[1].balanceHeight, 1000);
+    EXPECT_TRUE(LineAt(rec, 10)->flags & LFLAG_NEW_COLUMN);
+    // The next section starts below the taller column.
+    EXPECT_EQ(LineAt(rec, 20)->y, 1000);
+}
+
 TEST_F(PaginationTest, ColumnCountFromAFileBelowOneIsOne) {
     Paragraphs(60);
     for (int columns : {0, -3}) {
