@@ -110,6 +110,8 @@ int UpdatePageNumFields(InstanceRecord* rec, int line, int page) {
         int have = end - col;
         int formatId = GetCharFormatId(rec, line, col);
         if (have < want) {
+            // A full line keeps its old number rather than overrun.
+            if (rl->len + want - have > rec->maxLineLen) break;
             if (!InsertDeleteChars(rec, line, end, want - have, INSDEL_BEFORE)) break;
             for (int i = end; i < col + want; ++i) {
                 uint16_t id = uint16_t(GetCharFormatId(rec, line, i > 0 ? i - 1 : 0));
