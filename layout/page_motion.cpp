@@ -523,6 +523,16 @@ int PageHeightPx(InstanceRecord* rec, int page) {
     return int(float(rec->resY) * Links(rec, s).pageHeight);
 }
 
+// The pages the bitmap must cover around the shown ones.
+void BitmapPages(const InstanceRecord* rec, int* first, int* last) {
+    *first = rec->firstShownPage;
+    *last = rec->lastShownPage;
+    int mid = rec->winOrgY + rec->textHeight / 2;
+    if (*first > 0 && mid < rec->firstPageHeight / 2) --*first;
+    if (*last + 1 < rec->pageCount && mid > rec->firstPageHeight + (rec->framesHeight - rec->firstPageHeight) / 2)
+        ++*last;
+}
+
 int PageWidthPx(InstanceRecord* rec, int page) {
     const PageInfo* p = rec->pageTable && page >= 0 && page < rec->pageCount ? &rec->pageTable[page] : nullptr;
     int s = p ? SectIndex(rec, GetLineSect(rec, p->firstLine)) : 0;
@@ -540,10 +550,8 @@ int ScrollPageBitmap(InstanceRecord* rec) {
     }
     if (!rec->hdcWindow) return PlainRepaint(rec);
     GetLinePage(rec, rec->curLine);
-    int first = rec->firstShownPage, last = rec->lastShownPage;
-    int mid = rec->winOrgY + rec->textHeight / 2;
-    if (first > 0 && mid < rec->firstPageHeight / 2) --first;
-    if (last + 1 < rec->pageCount && mid > rec->firstPageHeight + (rec->framesHeight - rec->firstPageHeight) / 2) ++last;
+    int first = 0, last = 0;
+    BitmapPages(rec, &first, &last);
     if (rec->hBufferBitmap && (first != rec->bitmapFirstPage || last != rec->bitmapLastPage)) {
         DeleteObject(rec->hBufferBitmap);
         rec->hBufferBitmap = nullptr;
@@ -562,7 +570,9 @@ int ScrollPageBitmap(InstanceRecord* rec) {
             DeleteDC(memory);
             return PlainRepaint(rec);
         }
+        // The set may change here: the bitmap holds the pages it ends with.
         SyncDisplayedPages(rec);
+        BitmapPages(rec, &first, &last);
         ClearSegmentCache(rec, 0);
         HGDIOBJ old = SelectObject(memory, bitmap);
         RECT all = {0, 0, width, height};
