@@ -134,9 +134,10 @@ void Measure(HWND host, int paragraphs, bool timings) {
     printf("%d paragraphs: %d lines, %d pages\n", paragraphs, rec->totalLines, rec->pageCount);
     if (timings) {
         printf("  full repagination, best of 10: %.1f ms (target 100 ms)\n", Best(10, rec, nullptr));
-        printf("  after a margin change, best of 5: %.1f ms\n", Best(5, rec, ToggleMargin));
+        printf("  after a margin change, best of 6: %.1f ms\n", Best(6, rec, ToggleMargin));  // ends at the first margin
     }
     SendMessageA(window, WM_COMMAND, CMD_PAGE_MODE, 0);
+    printf("  in page mode: %d lines, %d pages\n", rec->totalLines, rec->pageCount);
     rec->flags2 &= ~FLAG2_NO_BACKGROUND_REPAGINATE;
     double first, firstBg, last, lastBg;
     Keystroke(window, rec, 1, &first, &firstBg);
