@@ -152,6 +152,34 @@ TEST_F(PaginationTest, SectionEndingMidPageHasBalancedColumns) {
     EXPECT_EQ(LineAt(rec, 20)->y, 1000);
 }
 
+TEST_F(PaginationTest, HeaderBlockHeightsMoveTheBody) {
+    struct Case {
+        int textLines, height, textHeight, nextPage;
+    } cases[] = {
+        {5, 700, 700, 7 + 50},  // the block measures 7 lines
+        {0, 300, 200, 2 + kLinesPerPage},  // never below the margin less the header distance
+    };
+    SetWrapAheadCutsLines(false);  // the block is laid out as given
+    for (const Case& c : cases) {
+        Paragraphs(120);
+        WrapAll();
+        paras_[1].flags = PFLAG_HEADER;
+        rec->paraCount = 2;
+        int closing = c.textLines + 1;
+        for (int i = 0; i <= closing; ++i) LineAt(rec, i)->para = 1;
+        LineAt(rec, 0)->flags |= LFLAG_HEADER;
+        LineAt(rec, closing)->flags |= LFLAG_HEADER;
+        Full();
+        EXPECT_EQ(links_[0].hdrHeight, c.height) << c.textLines;
+        EXPECT_EQ(links_[0].hdrTextHeight, c.textHeight) << c.textLines;
+        EXPECT_EQ(links_[0].hdrFirstLine, 0);
+        EXPECT_EQ(links_[0].hdrLastLine, closing);
+        EXPECT_EQ(rec->pageTable[1].firstLine, c.nextPage) << c.textLines;
+        EXPECT_EQ(LineAt(rec, closing + 1)->y, 0) << "the body starts below the header";
+    }
+    SetWrapAheadCutsLines(true);
+}
+
 TEST_F(PaginationTest, ColumnCountFromAFileBelowOneIsOne) {
     Paragraphs(60);
     for (int columns : {0, -3}) {
