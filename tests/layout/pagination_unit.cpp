@@ -180,6 +180,41 @@ TEST_F(PaginationTest, HeaderBlockHeightsMoveTheBody) {
     SetWrapAheadCutsLines(true);
 }
 
+TEST_F(PaginationTest, TableRowsStayWhole) {
+    // Lines 50..54 in cell 1, 55..56 in cell 2 of one row, 57 the row end.
+    RowRecord rows[2] = {};
+    CellRecord cells[3] = {};
+    cells[1].row = cells[2].row = 1;
+    cells[1].nextCell = 2, cells[2].prevCell = 1;
+    cells[1].width = cells[2].width = 1440;
+    cells[1].rowSpan = cells[2].rowSpan = 1;
+    rows[1].firstCell = 1, rows[1].lastCell = 2;
+    rec->rowTable = rows, rec->rowCount = 2;
+    rec->cellTable = cells, rec->cellCount = 3;
+    SetWrapAheadCutsLines(false);
+    Paragraphs(70);
+    WrapAll();
+    for (int i = 50; i <= 57; ++i) LineAt(rec, i)->cell = i <= 54 ? 1 : 2;
+    AllocLineInfo(rec, 54)->flags = LINFO_CELL_END;
+    AllocLineInfo(rec, 56)->flags = LINFO_CELL_END;
+    AllocLineInfo(rec, 57)->flags = LINFO_ROW_END;
+    LineAt(rec, 57)->height = 0;
+    Full();
+    // The row (500 units) does not fit below line 49: it starts page 1.
+    EXPECT_EQ(rec->pageTable[1].firstLine, 50);
+    EXPECT_EQ(rows[1].height, 500);
+    EXPECT_EQ(cells[1].firstLine, 50);
+    EXPECT_EQ(cells[1].lastLine, 54);
+    EXPECT_EQ(cells[2].firstLine, 55);
+    EXPECT_EQ(cells[2].lastLine, 56);
+    EXPECT_EQ(LineAt(rec, 55)->y, 0) << "the second cell starts at the row's top";
+    EXPECT_EQ(LineAt(rec, 55)->colX, 600) << "beside the first cell";
+    EXPECT_EQ(LineAt(rec, 58)->y, 500) << "below the row";
+    SetWrapAheadCutsLines(true);
+    rec->rowTable = nullptr, rec->cellTable = nullptr;
+    rec->rowCount = rec->cellCount = 0;
+}
+
 TEST_F(PaginationTest, ColumnCountFromAFileBelowOneIsOne) {
     Paragraphs(60);
     for (int columns : {0, -3}) {
