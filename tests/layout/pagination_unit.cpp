@@ -514,6 +514,31 @@ TEST_F(PageFramesTest, ExhaustedTableEndsTheBuildWithABox) {
     rec->buildingFrames = 0;
 }
 
+// A frame that a failed build never places does not make the page be laid
+// out again without end.
+TEST_F(PaginationTest, UnplacedFrameEndsTheLayout) {
+    BoxRecorder boxes;
+    ParaFrame frames[2] = {};
+    frames[1].width = frames[1].height = 1440;
+    rec->paraFrameTable = frames;
+    rec->paraFrameCount = 2;
+    Paragraphs(30);
+    for (int i = 10; i <= 12; ++i) LineAt(rec, i)->paraFrame = 1;
+    SetWrapAheadCutsLines(false);
+    WrapAll();
+    SetAllocFault(ALLOC_OUR, 1, 0);  // the one-entry frame table cannot grow
+    EXPECT_EQ(Repaginate(rec, 0, 0, 0, 0), 1);
+    ClearAllocFaults();
+    SetWrapAheadCutsLines(true);
+    EXPECT_EQ(rec->pageCount, 1);
+    EXPECT_EQ(rec->repagDone, 1);
+    EXPECT_FALSE(frames[1].flags & PFRAME_PLACED);
+    EXPECT_GE(boxes.boxes().size(), 1u);
+    EXPECT_LE(boxes.boxes().size(), 6u) << "one box per bounded pass";
+    rec->paraFrameTable = nullptr;
+    rec->paraFrameCount = 0;
+}
+
 TEST_F(PageFramesTest, ThumbPositions) {
     struct Case {
         const char* name;
