@@ -48,7 +48,7 @@ bool CharBlock(const InstanceRecord* rec) { return rec->hilightType == SEL_CHAR_
 
 int Repaint(InstanceRecord* rec) { return PaintWindow(rec); }
 
-// The first line of a frame, skipping a row-end marker at its end.
+// The last line of a frame, without a row-end marker at its end.
 int FrameLastLine(InstanceRecord* rec, const TextFrame& f) {
     int last = std::min(f.lastLine, rec->totalLines - 1);
     if (last > f.firstLine && (InfoFlags(rec, last) & LINFO_ROW_END)) --last;

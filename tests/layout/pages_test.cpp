@@ -167,6 +167,26 @@ TEST_F(PagesTest, PagePositionInPageMode) {
     EXPECT_EQ(offset, 0);
 }
 
+TEST_F(PagesTest, PageNumberAndCountFields) {
+    HWND w = Make(1, 150, WS_VISIBLE);
+    ASSERT_EQ(VYR(VyrRepaginate)(w, 1), 1);
+    int pages = VYR(VyrPageFromLine)(w, 149) + 1;
+    ASSERT_GE(pages, 3);
+    ASSERT_EQ(VYR(VyrPosPage)(w, 1), 1);
+    int line = First(w, 1);
+    ASSERT_EQ(VYR(SetVyrCursorPos)(w, line, 0, 1), 1);
+    SendMessageA(w, WM_COMMAND, 719, 0);  // page number
+    char text[300] = {};
+    VYR(VyrGetLine)(w, line, text, nullptr);
+    EXPECT_EQ(std::string(text).rfind("2Paragraph", 0), 0u) << text;
+    ASSERT_EQ(VYR(SetVyrCursorPos)(w, line + 1, 0, 1), 1);
+    SendMessageA(w, WM_COMMAND, 752, 0);  // page count
+    // The frames of the page give the count its real value.
+    ASSERT_EQ(VYR(VyrPosPage)(w, 1), 1);
+    VYR(VyrGetLine)(w, line + 1, text, nullptr);
+    EXPECT_EQ(std::string(text).rfind(std::to_string(pages) + "Paragraph", 0), 0u) << text;
+}
+
 }  // namespace
 
 // The printer of the test queue is the reference device: the same body at
