@@ -275,6 +275,50 @@ TEST_F(PaginationTest, BackgroundRunsStopForInputAndResume) {
     EXPECT_EQ(Repaginate(rec, 1, 0, 0, 0), 0) << "firstDirtyLine at the end";
 }
 
+// After edits anywhere, background runs from the first changed line give
+// the pages and line positions of a fresh full run.
+TEST_F(PaginationTest, BackgroundRunsAfterEditsMatchAFullRun) {
+    Paragraphs(200);
+    Full();
+    unsigned seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(n));
+    };
+    for (int round = 0; round < 12; ++round) {
+        int line = next(rec->totalLines - 1);
+        switch (next(3)) {
+            case 0: {  // a long run of text: the line wraps into more
+                ASSERT_EQ(InsertDeleteChars(rec, line, 0, 120, INSDEL_BEFORE), 1);
+                std::string xs(120, 'x');
+                PutLineChars(rec, line, 0, 120, xs.c_str(), nullptr, nullptr, nullptr);
+                break;
+            }
+            case 1: {  // a page break of its own
+                ASSERT_EQ(InsertDeleteLines(rec, line, 1, INSDEL_BEFORE), 1);
+                ASSERT_EQ(LineAlloc(rec, line, 0, 1), 1);
+                LineAt(rec, line)->text[0] = char(CHAR_PAGE_BREAK);
+                break;
+            }
+            default:  // a paragraph goes
+                if (LineLength(rec, line) > 0 && Text(line).back() == char(CHAR_PARA))
+                    ASSERT_EQ(InsertDeleteLines(rec, line, 1, INSDEL_DELETE), 1);
+                break;
+        }
+        ++rec->modifyCount;
+        SetInputAfterPages(1);
+        for (int runs = 0; runs < 100 && Repaginate(rec, 1, 0, 0, 0); ++runs) {
+        }
+        SetInputAfterPages(-1);
+        std::vector<int> background = FirstLines();
+        std::vector<int> ys;
+        for (int i = 0; i < rec->totalLines; ++i) ys.push_back(LineAt(rec, i)->y);
+        Full();
+        ASSERT_EQ(FirstLines(), background) << "round " << round;
+        for (int i = 0; i < rec->totalLines; ++i) ASSERT_EQ(LineAt(rec, i)->y, ys[i]) << "round " << round << " line " << i;
+    }
+}
+
 TEST_F(PaginationTest, LocalRunBetweenHardStarts) {
     std::vector<std::string> lines(200, P("abc"));
     lines[100] = std::string(1, char(CHAR_PAGE_BREAK));
