@@ -40,6 +40,7 @@ int InitFrameSlot(InstanceRecord* rec, int index) {
 #include <algorithm>
 #include <cstdio>
 
+#include "display/display.h"
 #include "foundation/errors.h"
 #include "layout/page_internal.h"
 
@@ -104,6 +105,61 @@ private:
             RequestRepaginate(rec_, 0);
         }
         return line;
+    }
+
+    // A paragraph frame or drawing object over lines first..last.
+    void CloseParaFrame(TextFrame& f, int pfId, int first, int last, long long got, long long sGot) {
+        ParaFrame* pf = PFrame(rec_, pfId);
+        rec_->pageHasPictFrames = 1;
+        f.paraFrame = pfId;
+        f.zOrder = pf->zOrder;
+        bool drawObject = (pf->flags & PFRAME_DRAW_OBJECT) != 0;
+        if (pf->flags & (PFRAME_LINE | PFRAME_RECT)) f.flags |= TFRAME_FIXED_SIZE;
+        uint32_t sides = 0;
+        int side = 0;
+        if (drawObject) {
+            if (pf->flags & PFRAME_BORDER_SOLID) sides = 0xF;
+            side = std::max(pf->lineWidth, 1);
+        } else {
+            uint32_t box = ParaFlags(rec_, last);
+            if (box & PFLAG_BOX_TOP) sides |= 0x1;
+            if (box & PFLAG_BOX_BOTTOM) sides |= 0x2;
+            if (box & PFLAG_BOX_LEFT) sides |= 0x4;
+            if (box & PFLAG_BOX_RIGHT) sides |= 0x8;
+            side = (box & (PFLAG_BOX_DOUBLE | PFLAG_BOX_THICK)) ? 30 : 15;
+        }
+        int width = sides ? side : 0;
+        f.borderSides = sides;
+        f.borderTop = f.borderBottom = f.borderLeft = f.borderRight = width;
+        int marginY = TwipsY(rec_, pf->margin + width), marginX = TwipsX(rec_, pf->margin + width);
+        f.spaceTop = f.spaceBottom = marginY;
+        got += 2 * marginY;
+        PositionParaFrame(rec_, idx_, f.y, f.screenY);
+        if (rec_->inRepaginate) pf->flags |= PFRAME_PLACED;
+        pf->y = rec_->printerResY > 0 ? MulDiv(int(f.y - pageStart_), 1440, rec_->printerResY) : pf->y;
+        f.x = TwipsX(rec_, pf->x) + rec_->borderWidth;
+        for (int q = first; q <= last; ++q)
+            if (LineRecord* rl = LineAt(rec_, q)) rl->colX = f.x;
+        if ((pf->flags & PFRAME_FIT_ONCE) && first == last) {
+            // The frame fits its single line once.
+            const ParaFormat* para = ParaOf(rec_, last);
+            int text = rec_->printerResX > 0 ? MulDiv(GetLineWidth(rec_, last, 1, 0), 1440, rec_->printerResX) : 0;
+            int indents = para ? para->leftIndent + para->firstIndent + para->rightIndent : 0;
+            pf->width = text + 2 * pf->margin + indents + 40;
+            pf->flags &= ~PFRAME_FIT_ONCE;
+        }
+        f.width = TwipsX(rec_, pf->width + 2 * width);
+        f.spaceLeft = f.spaceRight = marginX;
+        int minH = TwipsY(rec_, pf->minHeight);
+        long long h = (got < minH || (f.flags & TFRAME_FIXED_SIZE)) ? minH : got;
+        f.height = int(h);
+        int heightTwips = rec_->printerResY > 0 ? MulDiv(f.height, 1440, rec_->printerResY) : pf->height;
+        if (heightTwips < pf->height) rec_->paintFlag = PAINT_ALL_CLEAR;  // the frame shrank
+        pf->height = heightTwips;
+        pf->firstLine = first;
+        int minScreen = MulDiv(pf->minHeight, rec_->resY, 1440);
+        f.screenHeight = f.textHeight =
+            int((sGot < minScreen || (f.flags & TFRAME_FIXED_SIZE)) ? minScreen : sGot) + 2 * ScreenY(rec_, marginY);
     }
 
     void Page(int p);
@@ -441,25 +497,7 @@ void FrameBuilder::ColumnSets(int p, Pass pass, int J, int M, int K) {
                     got = rowH;
                     sGot = sRowH;
                 } else if (cls == kInFrame) {
-                    int pfId = FrameOf(rec_, prev);
-                    ParaFrame* pf = PFrame(rec_, pfId);
-                    rec_->pageHasPictFrames = 1;
-                    f.paraFrame = pfId;
-                    f.zOrder = pf->zOrder;
-                    int margin = TwipsY(rec_, pf->margin);
-                    f.spaceTop = f.spaceBottom = margin;
-                    f.spaceLeft = f.spaceRight = TwipsX(rec_, pf->margin);
-                    PositionParaFrame(rec_, idx_, f.y, f.screenY);
-                    if (rec_->inRepaginate) pf->flags |= PFRAME_PLACED;
-                    f.x = TwipsX(rec_, pf->x) + rec_->borderWidth;
-                    for (int q = openFirst; q < k; ++q)
-                        if (LineRecord* rl = LineAt(rec_, q)) rl->colX = f.x;
-                    f.width = TwipsX(rec_, pf->width);
-                    int minH = TwipsY(rec_, pf->minHeight);
-                    f.height = int(std::max<long long>(got + 2 * margin, minH));
-                    f.screenHeight = f.textHeight = int(std::max<long long>(sGot, MulDiv(pf->minHeight, rec_->resY, 1440)));
-                    pf->firstLine = openFirst;
-                    pf->height = rec_->printerResY > 0 ? MulDiv(f.height, 1440, rec_->printerResY) : pf->height;
+                    CloseParaFrame(f, FrameOf(rec_, prev), openFirst, k - 1, got, sGot);
                 } else {
                     f.x = colX;
                     f.width = Wc;

@@ -530,6 +530,32 @@ TEST_F(PageFramesTest, FramesTileTwoPages) {
     EXPECT_TRUE(LineAt(rec, kLinesPerPage)->flags & LFLAG_FRAME_FIRST);
 }
 
+TEST_F(PageFramesTest, ParagraphFrameOfThePage) {
+    ParaFrame frames[2] = {};
+    frames[1].x = 1440, frames[1].width = 2880;
+    frames[1].minHeight = 1440, frames[1].height = 5000;
+    rec->paraFrameTable = frames;
+    rec->paraFrameCount = 2;
+    for (int i = 10; i <= 12; ++i) LineAt(rec, i)->paraFrame = 1;
+    rec->paintFlag = PAINT_ALL;
+    ASSERT_EQ(CreateFrames(rec, 0, 0, 1), 1);
+    const TextFrame* frame = nullptr;
+    for (int f = 0; f < rec->totalTextFrames; ++f)
+        if (F(f).paraFrame == 1) frame = &F(f);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->firstLine, 10);
+    EXPECT_EQ(frame->lastLine, 12);
+    EXPECT_EQ(frame->x, 96);
+    EXPECT_EQ(frame->width, 192);
+    EXPECT_EQ(frame->height, 96) << "three lines are less than the least height of an inch";
+    EXPECT_EQ(LineAt(rec, 10)->colX, 600);
+    EXPECT_EQ(frames[1].height, 1440);
+    EXPECT_EQ(rec->paintFlag, PAINT_ALL_CLEAR) << "the frame shrank";
+    EXPECT_EQ(rec->pageHasPictFrames, 1);
+    rec->paraFrameTable = nullptr;
+    rec->paraFrameCount = 0;
+}
+
 TEST_F(PageFramesTest, OutsidePageModeOneFrame) {
     rec->pageMode = 0;
     ASSERT_EQ(CreateFrames(rec, 0, 0, 1), 1);
