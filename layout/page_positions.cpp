@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "display/display.h"
 #include "edit/edit.h"
 #include "format/char_format.h"
+#include "format/char_widths.h"
 #include "foundation/call_log.h"
 #include "foundation/char_arrays.h"
 #include "foundation/control.h"
@@ -153,11 +155,62 @@ int UpdatePageNumFields(InstanceRecord* rec, int line, int page) {
     return 1;
 }
 
+namespace {
+
+bool IsFootnoteText(const InstanceRecord* rec, int line, int col) {
+    if (col < 0 || col >= LineLength(rec, line) || !rec->fontTable) return false;
+    int id = GetCharFormatId(rec, line, col);
+    return id >= 0 && id < rec->totalFonts && (rec->fontTable[id].style & CSTYLE_FNOTE_TEXT);
+}
+
+}  // namespace
+
+// Footnote text stands right after its mark and may run on over the next
+// lines; each run is wrapped in the wrap buffer and measured or drawn.
 int DrawLineFootnotes(InstanceRecord* rec, HDC dc, int x, int y, int line, int sect, int toScreen, int draw) {
-    // The footnote texts are measured by the footnote painter; until it
-    // exists a line's footnotes take no room.
-    if (rec->fittedView || IsHdrFtrPara(rec, line)) return 0;
-    return 0;
+    const LineRecord* rl = LineAt(rec, line);
+    if (rec->fittedView || IsHdrFtrPara(rec, line) || !rl || !rec->wrapBuf || !rec->wrapFonts ||
+        !rec->sectionTable || rec->sectionCount <= 0 || rec->wrapBufSize < 2)
+        return 0;
+    SwapFontMetricSets(rec, 1);
+    const SectionRecord& s = Sect(rec, sect);
+    int width = InchX(rec, Links(rec, sect).pageWidth - s.leftMargin - s.rightMargin);
+    int col = 0;
+    // Text that goes on from the line before belongs to an earlier footnote.
+    if (line > 0 && IsFootnoteText(rec, line, 0) && IsFootnoteText(rec, line - 1, LineLength(rec, line - 1) - 1))
+        while (col < rl->len && IsFootnoteText(rec, line, col)) ++col;
+    const int room = rec->wrapBufSize - 1;
+    long long total = 0;
+    while (col < rl->len) {
+        if (!IsFootnoteText(rec, line, col)) {
+            ++col;
+            continue;
+        }
+        int n = 0, l = line, c = col;
+        while (l < rec->totalLines) {
+            const LineRecord* cl = LineAt(rec, l);
+            if (!cl || c >= cl->len) {
+                ++l;
+                c = 0;
+                continue;
+            }
+            if (!IsFootnoteText(rec, l, c)) break;
+            if (n >= room) {  // a full buffer is flushed and collecting goes on
+                total += DrawWrappedText(rec, dc, x, int(y + total), line, n, width, toScreen, draw);
+                n = 0;
+            }
+            rec->wrapBuf[n] = cl->text[c];
+            rec->wrapFonts[n] = uint16_t(GetCharFormatId(rec, l, c));
+            if (rec->wrapLead) rec->wrapLead[n] = cl->lead ? cl->lead[c] : 0;
+            ++n;
+            ++c;
+        }
+        if (n > 0) total += DrawWrappedText(rec, dc, x, int(y + total), line, n, width, toScreen, draw);
+        if (l != line) break;  // the run went on to the end of the line
+        col = c;
+    }
+    SwapFontMetricSets(rec, 0);
+    return int(std::min<long long>(total, INT_MAX));
 }
 
 int InsertPageNumField(InstanceRecord* rec, int pageNumber) {
