@@ -160,6 +160,8 @@ private:
         int minScreen = MulDiv(pf->minHeight, rec_->resY, 1440);
         f.screenHeight = f.textHeight =
             int((sGot < minScreen || (f.flags & TFRAME_FIXED_SIZE)) ? minScreen : sGot) + 2 * ScreenY(rec_, marginY);
+        frameBottom_ = f.y + f.height;
+        sFrameBottom_ = f.screenY + f.screenHeight;
     }
 
     void Page(int p);
@@ -180,6 +182,7 @@ private:
     PageValues v_;
     int firstPageBottom_ = 0;
     bool anyPicture_ = false;
+    long long frameBottom_ = 0, sFrameBottom_ = 0;  // of the last paragraph frame placed
 };
 
 PageValues FrameBuilder::Values(int p, int K) const {
@@ -355,7 +358,11 @@ void FrameBuilder::ClosingGap(int p, Pass pass) {
     }
     bool hardNext = p + 1 < rec_->pageCount && (rec_->pageTable[p + 1].flags & PAGE_HARD_START);
     long long h = 0, sh = 0;
-    if (!rec_->fittedView || hardNext) {
+    if (rec_->fittedView && !hardNext) {
+        // Pages are not padded: the gap only reaches below a frame that sticks out.
+        h = std::max<long long>(frameBottom_ - y_, 0);
+        sh = std::max<long long>(sFrameBottom_ - sy_, 0);
+    } else {
         h = T + pageStart_ - y_;
         sh = ScreenY(rec_, int(T)) + sPageStart_ - sy_;
         if (pass == kBodyPass) {

@@ -215,6 +215,44 @@ TEST_F(PaginationTest, TableRowsStayWhole) {
     rec->rowCount = rec->cellCount = 0;
 }
 
+TEST_F(PaginationTest, RepeatedHeaderRows) {
+    // Row 1 (a header row) holds lines 0..1, row 2 lines 2..3; page 1 starts at 4.
+    RowRecord rows[3] = {};
+    CellRecord cells[3] = {};
+    rows[1].flags = 0x4;  // header row
+    rows[1].height = 250;
+    rows[2].height = 400;
+    cells[1].row = 1, cells[2].row = 2;
+    rec->rowTable = rows, rec->rowCount = 3;
+    rec->cellTable = cells, rec->cellCount = 3;
+    Paragraphs(8);
+    for (int i = 0; i < 4; ++i) LineAt(rec, i)->cell = i < 2 ? 1 : 2;
+    rec->pageTable[1].firstLine = 4;
+    rec->pageCount = 2;
+    struct Case {
+        const char* name;
+        int page, htmlMode, repeatHeight, first, last;
+    } cases[] = {
+        {"the header row repeats", 1, 0, 250, 0, 1},
+        {"never on page 0", 0, 0, 0, -1, -1},
+        {"not in HTML mode", 1, 1, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        rec->htmlMode = c.htmlMode;
+        SetRepeatHeaderRows(rec, c.page);
+        const PageInfo& p = rec->pageTable[c.page];
+        EXPECT_EQ(p.repeatHeight, c.repeatHeight) << c.name;
+        EXPECT_EQ(p.repeatFirstLine, c.first) << c.name;
+        EXPECT_EQ(p.repeatLastLine, c.last) << c.name;
+    }
+    rec->htmlMode = 0;
+    rec->pageTable[1].firstLine = 2;  // the line before is the header row itself
+    SetRepeatHeaderRows(rec, 1);
+    EXPECT_EQ(rec->pageTable[1].repeatHeight, 0);
+    rec->rowTable = nullptr, rec->cellTable = nullptr;
+    rec->rowCount = rec->cellCount = 0;
+}
+
 TEST_F(PaginationTest, ColumnCountFromAFileBelowOneIsOne) {
     Paragraphs(60);
     for (int columns : {0, -3}) {
