@@ -1,6 +1,7 @@
 // Page-mode scrolling on a real control: the first line scroll after the
 // pages were shown repaints and asks for the page bitmap, the next one paints
 // the pages into it, and later ones only copy from it.
+#include <cstring>
 #include <string>
 
 #include "foundation/call_log.h"
@@ -75,6 +76,52 @@ TEST_F(PageScrollUnit, ThumbAndPageCommands) {
     EXPECT_GT(rec->winOrgY, 0);
     SendMessageA(window, WM_COMMAND, CMD_PAGE_UP, 0);
     EXPECT_EQ(rec->winOrgY, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A document of 5,000 lines or more is paginated from timer 9182, only while
+// no message waits, and a run stops when input comes.
+TEST_F(PageScrollUnit, LongDocumentsFromTheTimer) {
+    CreateParams p = ChildParams();
+    p.printView = 1;
+    window = Create(p);
+    ASSERT_NE(window, nullptr);
+    InstanceRecord* rec = Record(window);
+    const int lines = 5200;
+    ASSERT_EQ(InsertDeleteLines(rec, 0, lines - 1, INSDEL_AFTER), 1);
+    for (int i = 0; i < lines; ++i) {
+        std::string text = "Line " + std::to_string(i) + "\x15";
+        ASSERT_EQ(LineAlloc(rec, i, 0, int(text.size())), 1);
+        memcpy(LineAt(rec, i)->text, text.data(), text.size());
+    }
+    auto drain = [] {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    };
+    auto stale = [&] {
+        rec->firstDirtyLine = 0;
+        rec->repageModifyCount = rec->modifyCount - 1;
+    };
+    drain();
+    stale();
+    PostMessageA(window, WM_CHAR, 'a', 0);
+    SendMessageA(window, WM_TIMER, TIMER_REPAGINATE, 0);
+    EXPECT_EQ(rec->firstDirtyLine, 0) << "a waiting message keeps the tick from running";
+    drain();
+    stale();
+    SetInputAfterPages(2);
+    SendMessageA(window, WM_TIMER, TIMER_REPAGINATE, 0);
+    SetInputAfterPages(-1);
+    ASSERT_GE(rec->pageCount, 3);
+    EXPECT_EQ(rec->firstDirtyLine, rec->pageTable[2].firstLine) << "stopped for input after two pages";
+    drain();
+    SendMessageA(window, WM_TIMER, TIMER_REPAGINATE, 0);
+    EXPECT_EQ(rec->firstDirtyLine, rec->totalLines) << "the next tick goes on to the end";
+    EXPECT_EQ(rec->repageModifyCount, rec->modifyCount);
+    EXPECT_GT(rec->pageCount, 50);
 }
 
 }  // namespace
