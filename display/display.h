@@ -266,6 +266,9 @@ int RestoreCursorAfterCommand(InstanceRecord* rec, int commandId);
 
 // Scroll bars on the 0..1000 scale, and client pixels to twips.
 int SetScrollBars(InstanceRecord* rec);
+int DrawBackgroundPicture(InstanceRecord* rec, HDC dc);
+int DrawWrappedText(InstanceRecord* rec, HDC dc, int x, int y, int line, int length, int width, int toScreen,
+                    int draw);
 int ShowVScrollBar(InstanceRecord* rec, int show);
 int VScrollThumbTrack(InstanceRecord* rec, WPARAM wParam, LPARAM lParam);
 int AdjustTwipsXForPage(InstanceRecord* rec, int twips);

@@ -35,6 +35,25 @@ void VerticalLineMode(InstanceRecord* rec, int* position, int* thumb) {
     if (rec->beginLine > 0 && rec->beginLine == rec->totalLines - 1) *position = SCROLL_RANGE;
 }
 
+// Page mode: the view's place in the summed heights of all pages.
+void VerticalPageMode(InstanceRecord* rec, int* position, int* thumb) {
+    long long before = SumPageHeights(rec, 0, rec->firstShownPage);
+    long long top = before + rec->winOrgY;
+    long long total, span, bottom;
+    if (rec->curPage >= rec->pageCount - 1) {
+        bottom = before + rec->framesHeight;
+        int row = rec->fontTable && rec->totalFonts > 0 ? rec->fontTable[0].height : 0;
+        span = std::max(bottom - row - rec->textHeight, top);
+        total = SumPageHeights(rec, 0, rec->pageCount);
+    } else {
+        total = span = bottom = SumPageHeights(rec, 0, rec->pageCount);
+    }
+    *thumb = ClampThumb(rec, total > 0 ? Scale(rec->textHeight, SCROLL_RANGE, total) : SCROLL_RANGE);
+    if (span <= 0) *position = 0;
+    else if (top > 0 && top + rec->textHeight >= bottom) *position = SCROLL_RANGE;
+    else *position = std::clamp(Scale(top, SCROLL_RANGE - *thumb, span), 0, SCROLL_RANGE);
+}
+
 void HorizontalLongestLine(InstanceRecord* rec, int* position, int* thumb) {
     *thumb = 0;
     int last = rec->textFrameTable ? rec->textFrameTable[0].lastPainted : rec->beginLine;
@@ -69,7 +88,8 @@ const SectionRecord* PageSection(InstanceRecord* rec) {
 int SetScrollBars(InstanceRecord* rec) {
     if (rec->showVertScrollBar) {
         int position, thumb;
-        VerticalLineMode(rec, &position, &thumb);
+        if (rec->pageMode) VerticalPageMode(rec, &position, &thumb);
+        else VerticalLineMode(rec, &position, &thumb);
         if (position != rec->vScrollPos || thumb != rec->vThumbSize) GiveBar(rec, SB_VERT, position, thumb);
         rec->vScrollPos = position;
         rec->vThumbSize = thumb;
@@ -104,7 +124,7 @@ int VScrollThumbTrack(InstanceRecord* rec, WPARAM wParam, LPARAM lParam) {
     NoteCall(__func__);
     int position = HIWORD(wParam);
     if (position == (rec->vScrollPos & 0xFFFF) || rec->printPreview) return 1;
-    if (rec->pageMode) return 1;  // page-mode scrolling keeps its own view
+    if (rec->pageMode) return PageModeScrollVertical(rec, position);
     PosCurLine(rec, Scale(position, rec->totalLines, SCROLL_RANGE) + 1);
     if (rec->curLine == rec->totalLines - 1 && rec->beginLine != rec->curLine) {
         rec->beginLine = rec->curLine;

@@ -99,6 +99,9 @@ struct SectionsAndPages {
     int maxPages;
     int firstDirtyLine;  // pagination is valid up to this line
     int repageModifyCount;
+    int curPage;       // page shown or edited in page mode
+    int inRepaginate;  // 1 while a repagination runs
+    int repagDone;     // the last page laid out reached the end of the document
 };
 
 // Zeroes both records of the section and gives it the defaults of a new section.

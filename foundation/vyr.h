@@ -445,6 +445,20 @@ int WINAPI VyrSetSectEx(HWND window, int columns, int columnSpace, int newPage, 
 int WINAPI VyrGetSectInfo(HWND window, int* columns, int* columnSpace, int* newPage, int* restartPageNo);
 int WINAPI VyrGetSeqSect(HWND window, int section);
 
+/* Pages in print view.  VyrRepaginate cuts the document into pages (outside
+   print view it re-wraps it); the page position is the first shown page and
+   the offset of the view in it, in twips.  A page outside the table is taken
+   as the nearest one; VyrGetDispPageNo gives 0 for it. */
+int WINAPI VyrRepaginate(HWND window, int repaint);
+int WINAPI VyrGetPagePos(HWND window, int* page, int* offsetTwips);
+int WINAPI VyrSetPagePos(HWND window, int page, int offsetTwips);
+int WINAPI VyrPosPage(HWND window, int page);
+int WINAPI VyrPageFromLine(HWND window, int line);
+int WINAPI VyrGetPageOrient(HWND window, int page);
+int WINAPI VyrGetPageOrientEx(HWND window, int page, int* widthTwips, int* heightTwips);
+int WINAPI VyrGetPageFirstLine(HWND window, int page);
+int WINAPI VyrGetDispPageNo(HWND window, int page);
+
 /* First-page header (header 1) and footer (header 0) blocks of the caret's
    section, in page mode with word wrap; header/footer editing is switched on
    first.  With ask, the deletion is confirmed in a Yes/No box. */

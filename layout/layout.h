@@ -87,18 +87,24 @@ struct ParaFrame {
 #pragma pack(pop)
 static_assert(sizeof(ParaFrame) == 86, "ParaFrame is stored raw");
 
-// One entry of the page table.
+// One entry of the page table; never stored, so the page number has 32 bits
+// (a restart near 32767 would overflow 16).
 struct PageInfo {
     int firstLine;
     int pageNo;
-    int section;
+    int screenHeight;    // screen pixels, written by the frame builder
+    int footnoteHeight;  // layout units, separator included
     uint32_t flags;
-    int screenHeight;
-    int footnoteHeight;
-    int headerRows;
+    int section;
+    int repeatHeight;  // layout units of the header rows repeated on top
+    int repeatFirstLine;
+    int repeatLastLine;
 };
 constexpr uint32_t PAGE_HARD_START = 0x1;
 constexpr uint32_t PAGE_SECTION_FIRST = 0x2;
+constexpr int MAX_PAGES = 2500;  // the last page takes the rest of the document
+constexpr int REPAGINATE_SYNC_LINES = 4999;
+constexpr int BOUNDED_READ_PAGES = 30;
 
 struct FrameSetSummary {
     int framesHeight;
@@ -109,7 +115,6 @@ struct FrameSetSummary {
     int framesTextBottom;
     int wantedX;  // remembered cursor x of vertical motions, -1 none
     int overhangFontId;
-    int curPage;             // kept here until pagination owns it
 };
 
 struct FrameTables {
@@ -131,6 +136,10 @@ struct FrameTables {
     int maxParaFrames;
     int wrapParaFrame;  // paragraph frame of the text in the wrap buffer
     int pageHasPictFrames;
+    int pageHasControls;
+    int buildingFrames;  // a frame build runs: a nested one returns at once
+    int bitmapFirstPage;  // pages held by the page bitmap of page-mode scrolling
+    int bitmapLastPage;
 };
 
 struct TagEntry;
@@ -279,6 +288,68 @@ constexpr uint32_t PFRAME_TEXT_BOX = 0x80;
 constexpr uint32_t PFRAME_LINE = 0x100;
 constexpr uint32_t PFRAME_RECT = 0x200;
 constexpr uint32_t PFRAME_DRAW_KIND_MASK = 0x380;
+constexpr uint32_t PFRAME_FIT_ONCE = 0x10;
+constexpr uint32_t PFRAME_BASE_PAGE = 0x20;
+constexpr uint32_t PFRAME_BASE_MARGIN = 0x40;
+constexpr uint32_t PFRAME_BORDER_SOLID = 0x400;
+constexpr uint32_t PFRAME_DRAW_OBJECT = 0x4000;
+constexpr uint32_t PFRAME_PLACED = 0x8000;  // placed during the current pagination
+
+// Page table and page breaking.
+int GrowPageTable(InstanceRecord* rec, int page);
+int PaginatePage(InstanceRecord* rec, int page, int full);
+int WrapAhead(InstanceRecord* rec);
+int SetRepeatHeaderRows(InstanceRecord* rec, int page);
+int GetPageHeaderInfo(InstanceRecord* rec, int page, int* out);
+int GetPageFooterInfo(InstanceRecord* rec, int page, int* out);
+int GetPageHeaderHeight(InstanceRecord* rec, int page);
+int GetPageFooterHeight(InstanceRecord* rec, int page);
+int GetPageFooterTextHeight(InstanceRecord* rec, int page);
+int GetColumnGeometry(InstanceRecord* rec, int pageSect, int sect, int* colWidth, int* colGap, int* x0, int* yOffset);
+int GetCellSpanHeight(InstanceRecord* rec, int cell, int* screenSum);
+int MarkLineParaFramesPage(InstanceRecord* rec, int line, int page);
+int GetLinePictFrameBottom(InstanceRecord* rec, int line);
+// Break rules: the first line of the next column or page for a line that
+// did not fit, and the columns of a section filled at a height.
+int AdjustPageBreak(InstanceRecord* rec, int brk, int floor, int firstSection);
+int DistributeColumns(InstanceRecord* rec, int columns, int height, int start, int* end, int firstSection);
+// Test seam: IsInputPending answers yes once this many pages were laid out
+// by one run (< 0: never from the seam).
+void SetInputAfterPages(int pages);
+// Test seam: false makes pagination take the lines as they are, unwrapped.
+void SetWrapAheadCutsLines(bool on);
+
+// Text frames of the pages firstPage..lastPage; keepLayoutUnits for printing.
+int CreateFrames(InstanceRecord* rec, int keepLayoutUnits, int firstPage, int lastPage);
+
+// Page positions and numbers.
+int SumPageHeights(InstanceRecord* rec, int firstPage, int count);
+int GetPageScreenHeight(InstanceRecord* rec, int page);
+int UpdatePageNumFields(InstanceRecord* rec, int line, int page);
+int DrawLineFootnotes(InstanceRecord* rec, HDC dc, int x, int y, int line, int sect, int toScreen, int draw);
+int PageModeScrollVertical(InstanceRecord* rec, int position);
+int ScrollPageBitmap(InstanceRecord* rec);
+int BlitMaskedBitmap(InstanceRecord* rec, HDC dc, int x, int y, int width, int height);
+
+// Least forms of the band, border, footnote, picture and flow builders
+// until paragraph frames are laid out.
+int FramesToScreenUnits(InstanceRecord* rec);
+int GetHeaderBandHeight(InstanceRecord* rec, int page);
+int CreateBorderTopFrames(InstanceRecord* rec, int page);
+int CreateBorderBottomFrames(InstanceRecord* rec, int page);
+int CreateFootnoteFrame(InstanceRecord* rec, int page);
+int CreatePagePictFrames(InstanceRecord* rec, int page);
+int CreateLinePictFrames(InstanceRecord* rec, int line);
+int PositionParaFrame(InstanceRecord* rec, int textFrame, int y, int screenY);
+int SortFramesByZOrder(InstanceRecord* rec);
+int UpdateLineFrameSkip(InstanceRecord* rec, int line);
+int GetFrameSkipHeight(InstanceRecord* rec, int line);
+int GetFrameExclusionWidth(InstanceRecord* rec, int line, int arg);
+int GetCellTopBorder(InstanceRecord* rec, int cell, uint32_t* sides);
+int GetCellBottomBorder(InstanceRecord* rec, int cell, uint32_t* sides);
+int GetCellLeftBorder(InstanceRecord* rec, int cell, uint32_t* sides);
+int GetCellRightBorder(InstanceRecord* rec, int cell, uint32_t* sides);
+int GetPageBorderLeft(InstanceRecord* rec);
 
 // Column under a point; in page mode a framed picture under it gives the
 // column of its character.
@@ -328,3 +399,4 @@ int PageModeScrollColumnLeft(InstanceRecord* rec);
 int PageModeScrollLeftStep(InstanceRecord* rec, int page);
 int PageModeScrollRightStep(InstanceRecord* rec, int page);
 int PageModeScrollHorizontal(InstanceRecord* rec, int position);
+

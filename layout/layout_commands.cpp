@@ -3,19 +3,8 @@
 #include "foundation/instance.h"
 #include "layout/layout.h"
 
-// The commands of page borders, page-number fields, paragraph frames and
-// drawing objects: each is noted and reports success until the frames and
-// pages they act on are laid out.
-
-int TogglePageBorder(InstanceRecord* rec) {
-    NoteCall(__func__);
-    return 1;
-}
-
-int InsertPageNumField(InstanceRecord* rec, int pageNumber) {
-    NoteCall(__func__);
-    return 1;
-}
+// The commands of paragraph frames and drawing objects: each is noted and
+// reports success until the frames they act on are laid out.
 
 extern "C" int WINAPI VyrInsertParaFrame(HWND window, int x, int y, int width, int height, int boxed) {
     NoteCall(__func__);

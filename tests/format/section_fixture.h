@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/call_log.h"
+#include "layout/layout.h"
 #include "tests/foundation/control_unit.h"
 
 using Lines = std::vector<std::string>;
@@ -26,8 +27,11 @@ protected:
     void SetUp() override {
         UnitControlTest::SetUp();
         ClearCallLog();
+        // The notation's lines are not in the wrap's form: pagination takes them as they are.
+        SetWrapAheadCutsLines(false);
     }
     void TearDown() override {
+        SetWrapAheadCutsLines(true);
         if (window_) DestroyWindow(window_);
         ClearAllocFaults();
         UnitControlTest::TearDown();

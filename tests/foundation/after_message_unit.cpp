@@ -12,6 +12,14 @@ namespace {
 int gRepaginations = 0;
 // A repagination that never finishes its work.
 int StubbornRepaginate(InstanceRecord*, int, int, int, int) { return ++gRepaginations; }
+// The pagination of a line count that the store does not really hold: the
+// call is noted and the pagination made current, nothing is laid out.
+int MarkingRepaginate(InstanceRecord* rec, int, int, int, int) {
+    NoteCall("Repaginate");
+    rec->firstDirtyLine = rec->totalLines;
+    rec->repageModifyCount = rec->modifyCount;
+    return 1;
+}
 int gRecalcs = 0;
 int StubbornRecalc(InstanceRecord*) { return ++gRecalcs; }
 // The sections' own recalculation, counted.
@@ -161,6 +169,7 @@ TEST_F(AfterMessageUnit, RepaginationAtOnceOrByTheTimer) {
         {4999, 1, FLAG2_NO_BACKGROUND_REPAGINATE, false, false},
         {4999, 0, 0, false, false},
     };
+    gAfterMessageServices.repaginate = MarkingRepaginate;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lines << " lines, print view " << c.printView);
         InstanceRecord* rec = Make(c.printView);
@@ -209,6 +218,9 @@ TEST_F(AfterMessageUnit, ChangedSectionsRepaintOnce) {
     InstanceRecord* rec = Make(1);
     ASSERT_NE(rec, nullptr);
     gAfterMessageServices.recalcSections = CountedRecalc;
+    // Pagination is current: a repagination would recalculate the sections itself.
+    rec->firstDirtyLine = rec->totalLines;
+    rec->repageModifyCount = rec->modifyCount;
     rec->sectionsChanged = 1;
     Wake();
     EXPECT_EQ(gRecalcs, 1);

@@ -1,0 +1,163 @@
+// Repagination of a generated document of about 255 pages (2,000 paragraphs
+// of about 70 words, 12 pt, 1-inch margins, a keep-with-next heading before
+// every 25th) in a real control with the screen as the reference device:
+// a full run of the wrapped document, a run after a margin change (every
+// line wrapped again), and a keystroke in page mode at the first and the last
+// page, for that document and for one a tenth its size.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "bench/bench_common.h"
+#include "edit/edit.h"
+#include "foundation/commands.h"
+#include "foundation/control.h"
+#include "foundation/foundation.h"
+#include "foundation/instance.h"
+#include "foundation/module.h"
+#include "layout/layout.h"
+
+namespace {
+
+std::string Paragraph(int p) {
+    std::string s = GeneratedParagraph(p, 3);  // 5..7 words
+    while (s.size() < 400) s += GeneratedParagraph(p + int(s.size()), 3);
+    return s + char(CHAR_PARA);
+}
+
+void Fill(InstanceRecord* rec, int paragraphs) {
+    InsertDeleteLines(rec, 0, rec->totalLines, INSDEL_DELETE);
+    int lines = paragraphs + paragraphs / 25;
+    InsertDeleteLines(rec, 0, lines - 1, INSDEL_AFTER);
+    int heading = rec->paraCount < rec->paraCapacity ? rec->paraCount++ : 0;
+    if (heading) {
+        rec->paraTable[heading] = rec->paraTable[0];
+        rec->paraTable[heading].flags |= PFLAG_KEEP_NEXT;
+    }
+    int line = 0;
+    for (int p = 0; p < paragraphs; ++p) {
+        if (p % 25 == 0) {
+            std::string h = "Heading " + std::to_string(p / 25) + char(CHAR_PARA);
+            LineAlloc(rec, line, 0, int(h.size()));
+            memcpy(LineAt(rec, line)->text, h.data(), h.size());
+            LineAt(rec, line)->para = heading;
+            LineAt(rec, line)->flags = LFLAG_PARA_END | LFLAG_PARA_FIRST;
+            ++line;
+        }
+        std::string text = Paragraph(p);
+        // Long paragraphs are split over lines of at most the line length.
+        LineAlloc(rec, line, 0, int(text.size()) > 290 ? 290 : int(text.size()));
+        memcpy(LineAt(rec, line)->text, text.data(), std::min<size_t>(text.size(), 290));
+        if (text.size() > 290) {
+            InsertDeleteLines(rec, line, 1, INSDEL_AFTER);
+            ++line;
+            LineAlloc(rec, line, 0, int(text.size()) - 290);
+            memcpy(LineAt(rec, line)->text, text.data() + 290, text.size() - 290);
+        }
+        LineAt(rec, line)->flags = LFLAG_PARA_END;
+        ++line;
+    }
+    WordWrap(rec, 0, INT_MAX - 1);
+}
+
+double Best(int runs, InstanceRecord* rec, void (*setup)(InstanceRecord*)) {
+    double best = 1e9;
+    for (int r = 0; r < runs; ++r) {
+        if (setup) setup(rec);
+        double t = Now();
+        Repaginate(rec, 0, 0, 0, 0);
+        best = std::min(best, (Now() - t) * 1e3);
+    }
+    return best;
+}
+
+void ToggleMargin(InstanceRecord* rec) {
+    static bool wide = false;
+    wide = !wide;
+    for (int s = 0; s < rec->sectionCount; ++s) rec->sectionTable[s].leftMargin = wide ? 1.1f : 1.0f;
+}
+
+// Milliseconds a WM_CHAR to the visible control takes until it returns, and
+// the background run it leaves behind.
+void Keystroke(HWND window, InstanceRecord* rec, int line, double* typed, double* background) {
+    SetVyrCursorPos(window, line, 0, 1);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    double best = 1e9, bg = 1e9;
+    for (int r = 0; r < 5; ++r) {
+        double t = Now();
+        SendMessageA(window, WM_CHAR, 'x', 0);
+        best = std::min(best, (Now() - t) * 1e3);
+        t = Now();
+        rec->repageModifyCount = rec->modifyCount - 1;
+        while (Repaginate(rec, 1, 0, 0, 0)) {
+        }
+        bg = std::min(bg, (Now() - t) * 1e3);
+        SendMessageA(window, WM_CHAR, 8, 0);  // the typed character goes again
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+    *typed = best;
+    *background = bg;
+}
+
+void Measure(HWND host, int paragraphs, bool timings) {
+    CreateParams p = {};
+    p.createWidth = 800;
+    p.createHeight = 600;
+    p.wordWrap = 1;
+    p.printView = 1;
+    p.initialLine = 1;
+    p.inputType = 'B';
+    p.lineDelimiter = '\r';
+    p.hwndParent = host;
+    p.windowStyle = WS_CHILD | WS_VISIBLE;
+    p.defaultPointSize = 12;
+    p.outputFormat = 4;
+    HWND window = CreateVyrWindow(&p);
+    InstanceRecord* rec = window ? FindInstanceRecord(window) : nullptr;
+    if (!rec) {
+        printf("no control (message %d)\n", VyrGetLastMessage(nullptr, nullptr));
+        return;
+    }
+    for (int s = 0; s < rec->sectionCount; ++s) {
+        rec->sectionTable[s].leftMargin = rec->sectionTable[s].rightMargin = 1.0f;
+        rec->sectionTable[s].topMargin = rec->sectionTable[s].bottomMargin = 1.0f;
+    }
+    rec->flags2 |= FLAG2_NO_BACKGROUND_REPAGINATE;
+    Fill(rec, paragraphs);
+    Repaginate(rec, 0, 0, 0, 0);
+    printf("%d paragraphs: %d lines, %d pages\n", paragraphs, rec->totalLines, rec->pageCount);
+    if (timings) {
+        printf("  full repagination, best of 10: %.1f ms (target 100 ms)\n", Best(10, rec, nullptr));
+        printf("  after a margin change, best of 6: %.1f ms\n", Best(6, rec, ToggleMargin));  // ends at the first margin
+    }
+    SendMessageA(window, WM_COMMAND, CMD_PAGE_MODE, 0);
+    printf("  in page mode: %d lines, %d pages\n", rec->totalLines, rec->pageCount);
+    rec->flags2 &= ~FLAG2_NO_BACKGROUND_REPAGINATE;
+    double first, firstBg, last, lastBg;
+    Keystroke(window, rec, 1, &first, &firstBg);
+    Keystroke(window, rec, rec->totalLines - 2, &last, &lastBg);
+    printf("  keystroke in page mode: first page %.2f ms (background run %.1f ms), last page %.2f ms "
+           "(background run %.1f ms); %d pages\n",
+           first, firstBg, last, lastBg, rec->pageCount);
+    VyrSetModify(window, 0);
+    CloseVyr(window, 0);
+}
+
+}  // namespace
+
+int main() {
+    ModuleAttach(GetModuleHandleA(nullptr));
+    gDefaultFlags |= FLAG_STORE_MESSAGES | FLAG_NO_PRINTER_LOOKUP | FLAG_NO_OLE;
+    HWND host = CreateWindowA("STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700, nullptr, nullptr,
+                              nullptr, nullptr);
+    Measure(host, 2000, true);
+    Measure(host, 200, false);
+    DestroyWindow(host);
+    return 0;
+}

@@ -1,0 +1,782 @@
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "foundation/char_arrays.h"
+#include "foundation/memory.h"
+#include "layout/layout.h"
+#include "layout/page_internal.h"
+
+// The page table and the layout of one page: every line of the page gets its
+// y and column x in layout units, header and footer blocks are measured, the
+// columns of the sections are filled, rows are kept whole and the next page's
+// first line is decided.
+
+using namespace pages;
+
+int GrowPageTable(InstanceRecord* rec, int page) {
+    if (!rec->pageTable) return 0;
+    if (page + 1 <= rec->maxPages) return 1;
+    if (rec->maxPages >= MAX_PAGES) return 0;
+    int capacity = std::min(std::max(rec->maxPages + 5, page + 1), MAX_PAGES);
+    auto* grown = static_cast<PageInfo*>(OurAlloc(long(sizeof(PageInfo)) * (capacity + 1)));
+    if (!grown) return 0;
+    memset(grown, 0, sizeof(PageInfo) * (capacity + 1));
+    memcpy(grown, rec->pageTable, sizeof(PageInfo) * (rec->maxPages + 1));
+    OurFree(rec->pageTable);
+    rec->pageTable = grown;
+    rec->maxPages = capacity;
+    return 1;
+}
+
+namespace {
+
+int PageSection(const InstanceRecord* rec, int page) {
+    const PageInfo* p = Page(rec, page);
+    return p ? SectIndex(rec, p->section) : 0;
+}
+bool PageFirst(const InstanceRecord* rec, int page) {
+    const PageInfo* p = Page(rec, page);
+    return p && (p->flags & PAGE_SECTION_FIRST);
+}
+
+// The section whose block applies: the page's own, else the nearest earlier
+// one that has one.  The chain is file data: at most sectionCount steps.
+template <class Has>
+int FindBlockSection(const InstanceRecord* rec, int s, Has has) {
+    for (int steps = 0; steps <= rec->sectionCount && s >= 0 && s < rec->sectionCount; ++steps) {
+        if (has(Links(rec, s))) return s;
+        s = Links(rec, s).prevSect;
+    }
+    return -1;
+}
+
+void PutFour(int* out, int a, int b, int c, int d) {
+    if (!out) return;
+    out[0] = a, out[1] = b, out[2] = c, out[3] = d;
+}
+
+}  // namespace
+
+int GetPageHeaderHeight(InstanceRecord* rec, int page) {
+    if (!rec->sectionLinksTable || rec->sectionCount <= 0) return 0;
+    const SectionLinks& l = Links(rec, PageSection(rec, page));
+    return PageFirst(rec, page) && l.fpHdrFirstLine >= 0 ? l.fpHdrHeight : l.hdrHeight;
+}
+
+int GetPageFooterHeight(InstanceRecord* rec, int page) {
+    if (!rec->sectionLinksTable || rec->sectionCount <= 0) return 0;
+    const SectionLinks& l = Links(rec, PageSection(rec, page));
+    return PageFirst(rec, page) && l.fpFtrFirstLine >= 0 ? l.fpFtrHeight : l.ftrHeight;
+}
+
+int GetPageFooterTextHeight(InstanceRecord* rec, int page) {
+    if (!rec->sectionLinksTable || rec->sectionCount <= 0) return 0;
+    const SectionLinks& l = Links(rec, PageSection(rec, page));
+    return PageFirst(rec, page) && l.fpFtrFirstLine >= 0 ? l.fpFtrTextHeight : l.ftrTextHeight;
+}
+
+int GetPageHeaderInfo(InstanceRecord* rec, int page, int* out) {
+    if (!rec->sectionLinksTable || rec->sectionCount <= 0) return -1;
+    int s = PageSection(rec, page);
+    const SectionLinks& own = Links(rec, s);
+    if (PageFirst(rec, page) && own.fpHdrFirstLine >= 0) {
+        PutFour(out, own.fpHdrFirstLine, own.fpHdrLastLine, own.fpHdrHeight, own.fpHdrTextHeight);
+        return s;
+    }
+    int found = FindBlockSection(rec, s, [](const SectionLinks& l) { return l.hdrFirstLine >= 0; });
+    if (found >= 0) {
+        const SectionLinks& l = Links(rec, found);
+        PutFour(out, l.hdrFirstLine, l.hdrLastLine, l.hdrHeight, l.hdrTextHeight);
+    }
+    return found;
+}
+
+int GetPageFooterInfo(InstanceRecord* rec, int page, int* out) {
+    if (!rec->sectionLinksTable || rec->sectionCount <= 0) return -1;
+    int s = PageSection(rec, page);
+    const SectionLinks& own = Links(rec, s);
+    if (PageFirst(rec, page) && own.fpFtrFirstLine >= 0) {
+        PutFour(out, own.fpFtrFirstLine, own.fpFtrLastLine, own.fpFtrHeight, own.fpFtrTextHeight);
+        return s;
+    }
+    int found = FindBlockSection(rec, s, [](const SectionLinks& l) { return l.ftrFirstLine >= 0; });
+    if (found >= 0) {
+        const SectionLinks& l = Links(rec, found);
+        PutFour(out, l.ftrFirstLine, l.ftrLastLine, l.ftrHeight, l.ftrTextHeight);
+    }
+    return found;
+}
+
+int GetColumnGeometry(InstanceRecord* rec, int pageSect, int sect, int* colWidth, int* colGap, int* x0, int* yOffset) {
+    const SectionRecord& ps = Sect(rec, pageSect);
+    const SectionLinks& pl = Links(rec, pageSect);
+    const SectionRecord& s = Sect(rec, sect);
+    int w = rec->fittedView && rec->resX > 0
+                ? int((long long)rec->textWidth * rec->printerResX / rec->resX)
+                : InchX(rec, pl.pageWidth) - InchX(rec, ps.leftMargin) - InchX(rec, ps.rightMargin);
+    int n = Columns(rec, sect);
+    int gap = n == 1 ? 0 : InchX(rec, s.columnSpace);
+    if (colWidth) *colWidth = (w - (n - 1) * gap) / n;
+    if (colGap) *colGap = gap;
+    if (x0) *x0 = rec->borderView ? InchX(rec, ps.leftMargin) + rec->borderWidth : 0;
+    if (yOffset) {
+        if (rec->borderView) *yOffset = InchY(rec, ps.hdrDist) + rec->borderHeight;
+        else if (rec->showHdrFtr) *yOffset = InchY(rec, ps.hdrDist) - pl.printOffsetY;
+        else *yOffset = 0;
+    }
+    return 1;
+}
+
+// The spanned rows follow the cell's row; rowSpan is file data, so the walk
+// takes at most as many steps as there are rows.
+int GetCellSpanHeight(InstanceRecord* rec, int cell, int* screenSum) {
+    if (screenSum) *screenSum = 0;
+    const CellRecord* c = Cell(rec, cell);
+    if (!c) return 0;
+    const RowRecord* row = Row(rec, c->row);
+    int sum = 0, screen = 0;
+    for (int k = 1, steps = 0; row && k < c->rowSpan && steps < rec->rowCount; ++k, ++steps) {
+        row = Row(rec, row->nextRow);
+        if (!row) break;
+        sum += row->height;
+        screen += ScreenY(rec, row->height);
+    }
+    if (screenSum) *screenSum = screen;
+    return sum;
+}
+
+int SetRepeatHeaderRows(InstanceRecord* rec, int page) {
+    PageInfo* p = Page(rec, page);
+    if (!p) return 1;
+    p->repeatHeight = 0;
+    p->repeatFirstLine = p->repeatLastLine = -1;
+    int line = p->firstLine - 1;
+    if (page == 0 || rec->htmlMode || rec->fittedView || !CellOf(rec, line)) return 1;
+    const RowRecord* r = Row(rec, RowOfLine(rec, line));
+    if (!r || (r->flags & kRowHeader)) return 1;
+    int lastRow = 0;
+    bool begun = false;
+    for (; line >= 0; --line) {
+        int row = RowOfLine(rec, line);
+        if (!row) break;
+        if (Row(rec, row)->flags & kRowHeader) {
+            if (!begun) p->repeatLastLine = line;
+            begun = true;
+            p->repeatFirstLine = line;
+            if (row != lastRow) p->repeatHeight += Row(rec, row)->height;
+            lastRow = row;
+        } else if (begun) {
+            break;
+        }
+    }
+    return 1;
+}
+
+namespace {
+
+// Pictures of the line that sit in paragraph frames of the table.
+template <class Each>
+void ForFramedPictures(InstanceRecord* rec, int line, Each each) {
+    const LineRecord* rl = LineAt(rec, line);
+    if (!rl || !(rl->flags & LFLAG_HAS_FRAMED_PICT) || !rec->fontTable) return;
+    for (int col = 0; col < rl->len; ++col) {
+        int id = GetCharFormatId(rec, line, col);
+        if (id < 0 || id >= rec->totalFonts) continue;
+        const FontEntry& f = rec->fontTable[id];
+        if (!f.inUse || !(f.style & CSTYLE_PICTURE) || !f.frameType) continue;
+        if (ParaFrame* pf = PFrame(rec, f.frameIndex)) each(*pf);
+    }
+}
+
+}  // namespace
+
+int MarkLineParaFramesPage(InstanceRecord* rec, int line, int page) {
+    bool unplaced = false;
+    ForFramedPictures(rec, line, [&](ParaFrame& pf) {
+        pf.inUse = 1;
+        pf.page = page;
+        if (!(pf.flags & PFRAME_PLACED)) unplaced = true;
+    });
+    return unplaced ? 1 : 0;
+}
+
+int GetLinePictFrameBottom(InstanceRecord* rec, int line) {
+    int bottom = 0;
+    ForFramedPictures(rec, line, [&](ParaFrame& pf) {
+        if (pf.flags & PFRAME_PLACED) bottom = std::max(bottom, pf.y + pf.height);
+    });
+    return TwipsY(rec, bottom);
+}
+
+namespace {
+
+bool EndsUnit(const LineRecord* rl) { return rl && (rl->flags & (LFLAG_PARA_END | LFLAG_BREAK_END | LFLAG_LINE_BREAK)); }
+
+// The lines read beyond those written: emptied in place when few, else removed.
+void DropSurplus(InstanceRecord* rec, bool allowInPlace) {
+    int surplus = rec->wrapInLine - rec->wrapOutLine;
+    if (surplus <= 0) return;
+    bool advancedOne = false;
+    if (allowInPlace && surplus <= WRAP_OVERRUN_LINES && rec->wrapLen > 0 && rec->wrapInLine + 1 < rec->totalLines &&
+        !advancedOne) {
+        for (int i = rec->wrapOutLine + 1; i <= rec->wrapInLine; ++i) {
+            const LineRecord* old = LineAt(rec, i);
+            uint32_t kept = old ? old->flags & (LFLAG_NEW_COLUMN | LFLAG_FRAME_FIRST) : 0;
+            FreeLine(rec, i);
+            InitLine(rec, i);
+            if (LineRecord* rl = LineAt(rec, i)) {
+                rl->para = 0;
+                rl->flags |= kept;
+            }
+        }
+    } else {
+        ShiftWrapLines(rec, rec->wrapInLine + 1, rec->wrapOutLine - rec->wrapInLine);
+        rec->wrapInLine = rec->wrapOutLine;
+    }
+}
+
+}  // namespace
+
+namespace {
+bool gWrapAheadCutsLines = true;  // test seam: off, pagination takes the lines as they are
+}  // namespace
+
+void SetWrapAheadCutsLines(bool on) { gWrapAheadCutsLines = on; }
+
+// About 30 lines from the first unwrapped one, a paragraph at a time.  A
+// round that stores no line ends the call: a line table that cannot grow
+// would otherwise never let it reach its count.
+int WrapAhead(InstanceRecord* rec) {
+    if (!gWrapAheadCutsLines || !rec->wordWrap || !rec->lineTable || !rec->wrapBuf || !rec->wrapFonts) {
+        rec->wrapOutLine = rec->totalLines - 1;
+        return 1;
+    }
+    int start = std::max(rec->wrapOutLine + 1, 0);
+    if (rec->wrapOutLine < -1) rec->wrapOutLine = -1;
+    int done = 0;
+    while (done < 31) {
+        int from = rec->wrapOutLine + 1;
+        if (from >= rec->totalLines) break;
+        int before = rec->wrapOutLine;
+        FillWrapBuffer(rec, from, std::max(31 - done, 20));
+        if (!WrapParseBuffer(rec, from)) {
+            rec->wrapOutLine = before;
+            rec->wrapInLine = before;
+            break;
+        }
+        bool wholeRest = rec->wrapInLine >= rec->totalLines - 1;
+        int surplus = rec->wrapInLine - rec->wrapOutLine;
+        if (surplus > 0) {
+            bool oneLine = rec->wrapOutLine == before + 1;
+            DropSurplus(rec, !oneLine && !wholeRest);
+        }
+        if (rec->wrapOutLine < 0) rec->wrapOutLine = 0;
+        const LineRecord* last = LineAt(rec, rec->wrapOutLine);
+        if (last && !EndsUnit(last) && rec->wrapOutLine > start && rec->wrapOutLine < rec->totalLines &&
+            rec->wrapOutLine < start + 30 && rec->wrapOutLine > from + 1)
+            --rec->wrapOutLine;
+        if (rec->wrapOutLine <= before) break;
+        done = rec->wrapOutLine - start + 1;
+    }
+    // Lines emptied in place by the last round go; a line with text never does.
+    if (rec->wrapInLine > rec->wrapOutLine && rec->wrapInLine < rec->totalLines) {
+        bool allEmpty = true;
+        for (int i = rec->wrapOutLine + 1; i <= rec->wrapInLine; ++i)
+            if (LineLength(rec, i) > 0) allEmpty = false;
+        if (allEmpty) {
+            ShiftWrapLines(rec, rec->wrapInLine + 1, rec->wrapOutLine - rec->wrapInLine);
+            rec->wrapInLine = rec->wrapOutLine;
+        }
+    }
+    const LineRecord* last = LineAt(rec, rec->wrapOutLine);
+    if (last && !EndsUnit(last) && rec->wrapOutLine > start + 2 && rec->wrapOutLine < rec->totalLines - 1)
+        --rec->wrapOutLine;
+    return 1;
+}
+
+namespace {
+
+enum BlockKind { kNone = 0, kHeader = CHAR_HEADER, kFooter = CHAR_FOOTER, kFirstHeader = CHAR_FIRST_HEADER,
+                 kFirstFooter = CHAR_FIRST_FOOTER };
+
+struct BodyPos {
+    int y = 0, colTop = 0, column = 0, sectH = 0;
+};
+
+// The height a block reached is kept in its section, never below the room
+// between the margin and the block's distance from the edge.
+void StoreBlockHeight(InstanceRecord* rec, int sect, int kind, int height) {
+    SectionRecord& s = Sect(rec, sect);
+    SectionLinks& l = Links(rec, sect);
+    int pry = rec->printerResY > 0 ? rec->printerResY : 1;
+    auto raiseTop = [&](int& h) {
+        if (float(h) / pry + s.hdrDist < s.topMargin) h = InchY(rec, s.topMargin - s.hdrDist);
+    };
+    auto raiseBottom = [&](int& h) {
+        if (float(h) / pry + s.ftrDist < s.bottomMargin) h = InchY(rec, s.bottomMargin - s.ftrDist);
+    };
+    switch (kind) {
+        case kHeader:
+            l.hdrTextHeight = l.hdrHeight = height;
+            raiseTop(l.hdrHeight);
+            break;
+        case kFirstHeader:
+            l.fpHdrTextHeight = l.fpHdrHeight = height;
+            raiseTop(l.fpHdrHeight);
+            break;
+        case kFooter:
+            l.ftrTextHeight = l.ftrHeight = height;
+            raiseBottom(l.ftrHeight);
+            break;
+        case kFirstFooter:
+            l.fpFtrTextHeight = l.fpFtrHeight = height;
+            raiseBottom(l.fpFtrHeight);
+            break;
+        default:
+            break;
+    }
+}
+
+void NoteBlockRange(InstanceRecord* rec, int sect, int kind, int line) {
+    SectionLinks& l = Links(rec, sect);
+    int *first = nullptr, *last = nullptr;
+    switch (kind) {
+        case kHeader: first = &l.hdrFirstLine, last = &l.hdrLastLine; break;
+        case kFirstHeader: first = &l.fpHdrFirstLine, last = &l.fpHdrLastLine; break;
+        case kFooter: first = &l.ftrFirstLine, last = &l.ftrLastLine; break;
+        case kFirstFooter: first = &l.fpFtrFirstLine, last = &l.fpFtrLastLine; break;
+        default: return;
+    }
+    if (*last != line - 1) *first = -1;
+    if (*first < 0) *first = line;
+    *last = line;
+}
+
+int PageLimit(InstanceRecord* rec, int pageSect, int ftrSect, int hdrH) {
+    const SectionRecord& ps = Sect(rec, pageSect);
+    int limit = InchY(rec, Links(rec, pageSect).pageHeight - Sect(rec, ftrSect).ftrDist) -
+                InchY(rec, hdrH >= 1 ? ps.hdrDist : ps.topMargin);
+    if (rec->fittedView && !rec->printing) limit *= 2;
+    return limit;
+}
+
+}  // namespace
+
+// 0 when the page could not be laid out (no table, or no memory to grow it).
+int PaginatePage(InstanceRecord* rec, int page, int full) {
+    if (!rec->pageTable || !rec->sectionTable || !rec->sectionLinksTable || rec->sectionCount <= 0 || page < 0 ||
+        page >= MAX_PAGES)
+        return 0;
+    // The table keeps one entry beyond its capacity: the next page's entry
+    // always exists once this page has room.
+    GrowPageTable(rec, page);
+    if (page + 1 > rec->maxPages) return 0;
+    const bool canSplit = page < MAX_PAGES - 1;
+    rec->repagDone = 0;
+    PageInfo* entry = &rec->pageTable[page];
+    const int first = std::clamp(entry->firstLine, 0, std::max(rec->totalLines - 1, 0));
+    entry->firstLine = first;
+    int oldLast = page + 1 < rec->pageCount ? rec->pageTable[page + 1].firstLine - 1 : rec->totalLines - 1;
+
+    if (!full) {
+        for (int f = 1; f < rec->paraFrameCount && rec->paraFrameTable; ++f) {
+            ParaFrame& pf = rec->paraFrameTable[f];
+            if (pf.page == page) {
+                pf.inUse = 0;
+                pf.flags &= ~PFRAME_PLACED;
+            }
+        }
+    }
+    SetRepeatHeaderRows(rec, page);
+
+    int restartLine = -1;
+    bool frameRebuild = false;
+    int countedPasses = 0, relayouts = 0;
+    // Every pass either places a new frame (bounded by the frames there are)
+    // or counts; after these many the page is taken as it is.
+    const int maxPasses = 2 + std::max(rec->paraFrameCount, 0);
+    int L = first;
+    int restartNo = 0;
+    bool haveRestart = false;
+
+    for (int pass = 0;; ++pass) {
+        entry = &rec->pageTable[page];
+        PageInfo* next = &rec->pageTable[page + 1];
+        oldLast = std::min(oldLast, rec->totalLines - 1);
+        for (int i = first; i <= oldLast; ++i) {
+            LineRecord* rl = LineAt(rec, i);
+            if (!rl) continue;
+            rl->flags &= ~LFLAG_NEW_COLUMN;
+            if (ParaFrame* pf = PFrame(rec, FrameOf(rec, i))) pf->inUse = 1;
+        }
+        const int pageSect = SectIndex(rec, GetLineSect(rec, first));
+        entry->section = pageSect;
+        if (page == 0 || rec->pageTable[page - 1].section != pageSect) entry->flags |= PAGE_SECTION_FIRST;
+        else entry->flags &= ~PAGE_SECTION_FIRST;
+        int hdrH = GetPageHeaderHeight(rec, page);
+        int ftrH = GetPageFooterHeight(rec, page);
+        int fnH = 0;
+        entry->footnoteHeight = 0;
+        int limit = PageLimit(rec, pageSect, pageSect, hdrH);
+        int colWidth = 0, colGap = 0, x0 = 0, yOffset = 0;
+        GetColumnGeometry(rec, pageSect, pageSect, &colWidth, &colGap, &x0, &yOffset);
+        if (limit - hdrH - ftrH - rec->printerResY <= entry->repeatHeight) entry->repeatHeight = 0;
+
+        int colTop = hdrH + entry->repeatHeight, y = colTop, x = x0;
+        int column = 0, sectH = 0, cellH = 0, pictH = 0, rowTop = 0, rowX = 0;
+        int curCell = 0, curRow = 0, kind = kNone;
+        int sectStart = first, colStart = first, rowStart = first;
+        int curSect = pageSect;
+        int prevFrame = 0;
+        BodyPos frameSaved, blockSaved;
+        bool relayout = false, spanPass = false, ended = false;
+        restartNo = 0;
+        haveRestart = false;
+
+        for (L = first; L < rec->totalLines; ++L) {
+            if (L > rec->wrapOutLine) {
+                // The lines before L are laid out: the wrap goes on from L.
+                if (L > rec->wrapOutLine + 1) rec->wrapOutLine = L - 1;
+                WrapAhead(rec);
+                if (L >= rec->totalLines) break;
+                next = &rec->pageTable[page + 1];
+                entry = &rec->pageTable[page];
+            }
+            LineRecord* rl = LineAt(rec, L);
+            if (!rl) continue;
+            if (rl->flags & LFLAG_FNOTE_TEXT) {
+                fnH += DrawLineFootnotes(rec, rec->hdcWindow, 0, 0, L, curSect, 0, 0);
+                if (entry->footnoteHeight == 0 && fnH > 0) fnH += 2 * TwipsY(rec, 50);
+                entry->footnoteHeight = fnH;
+            }
+            int prevKind = kind;
+            bool hdrFtrPara = IsHdrFtrPara(rec, L);
+            if (!hdrFtrPara) {
+                kind = kNone;
+            } else {
+                if (rl->flags & LFLAG_HEADER) kind = kHeader;
+                if (rl->flags & LFLAG_FOOTER) kind = kFooter;
+                if (rl->flags & LFLAG_FIRST_HEADER) kind = kFirstHeader;
+                if (rl->flags & LFLAG_FIRST_FOOTER) kind = kFirstFooter;
+            }
+            int frame = FrameOf(rec, L);
+            bool breakable = !hdrFtrPara && !frame;
+            int prevY = y;
+
+            if ((!frame && prevFrame) || (frame && prevFrame && frame != prevFrame)) {
+                y = frameSaved.y, colTop = frameSaved.colTop, column = frameSaved.column, sectH = frameSaved.sectH;
+            } else if (frame && !prevFrame) {
+                frameSaved = {y, colTop, column, sectH};
+            }
+
+            if (prevKind != kNone && kind == kNone) {
+                const SectionLinks& links = Links(rec, curSect);
+                if (links.prevSect < 0 || (Sect(rec, curSect).flags & SECT_NEW_PAGE)) {
+                    if (prevKind == kHeader || prevKind == kFirstHeader) StoreBlockHeight(rec, curSect, prevKind, prevY);
+                    const SectionLinks& l = Links(rec, curSect);
+                    bool fp = (entry->flags & PAGE_SECTION_FIRST) != 0;
+                    hdrH = fp && l.fpHdrFirstLine >= 0 ? l.fpHdrHeight : l.hdrHeight;
+                    ftrH = fp && l.fpFtrFirstLine >= 0 ? l.fpFtrHeight : l.ftrHeight;
+                    y = colTop = hdrH + entry->repeatHeight;
+                    sectH = 0;
+                } else {
+                    y = blockSaved.y, colTop = blockSaved.colTop, sectH = blockSaved.sectH;
+                }
+            } else if (prevKind == kNone && kind != kNone) {
+                blockSaved = {y, colTop, column, sectH};
+            }
+            if (kind != prevKind || (frame && frame != prevFrame)) {
+                column = 0, cellH = 0, curCell = 0, curRow = 0;
+                if (prevKind != kNone) StoreBlockHeight(rec, curSect, prevKind, prevY);
+                if (kind != kNone) y = colTop = sectH = 0;
+            }
+            NoteBlockRange(rec, curSect, kind, L);
+
+            // Frames of the page: a frame placed for the first time asks for
+            // the page to be laid out again around it.
+            bool needRelayout = false;
+            if (ParaFrame* pf = PFrame(rec, frame)) pf->page = page;
+            if (prevFrame && prevFrame != frame) {
+                const ParaFrame* pf = PFrame(rec, prevFrame);
+                if (pf && !(pf->flags & PFRAME_DRAW_OBJECT)) {
+                    frameRebuild = true;
+                    if (!(pf->flags & PFRAME_PLACED) && (kind == kNone || rec->showHdrFtr)) needRelayout = true;
+                }
+            }
+            int before = L > 0 ? L - 1 : -1;
+            if (before >= 0 && (LineFlags(rec, before) & LFLAG_HAS_FRAMED_PICT) &&
+                MarkLineParaFramesPage(rec, before, page) && (!IsHdrFtrPara(rec, before) || rec->showHdrFtr))
+                needRelayout = true;
+            prevFrame = frame;
+            if (needRelayout && !frame && kind == kNone && relayouts < maxPasses && pass + 1 < maxPasses) {
+                ++relayouts;
+                next->firstLine = L;
+                next->flags &= ~PAGE_HARD_START;
+                rec->pageCount = std::max(rec->pageCount, page + 2);
+                CreateFrames(rec, 0, page, page);
+                next = &rec->pageTable[page + 1];
+                next->firstLine = rec->totalLines;
+                rec->wrapOutLine = first - 1;
+                frameRebuild = true;
+                relayout = true;
+                break;
+            }
+
+            uint32_t info = InfoFlags(rec, L);
+            bool forced = false;
+            if (info & (LINFO_SECTION_BREAK | LINFO_PAGE_BREAK | LINFO_COLUMN_BREAK | LINFO_ROW_END)) {
+                int add = rl->height + GetLineFrameSkip(rec, L);
+                y += add;
+                sectH += add;
+                bool taken = false, hardBreak = false;
+                if ((info & LINFO_SECTION_BREAK) && breakable && !curRow) {
+                    int n = Columns(rec, curSect);
+                    bool pageEnded = false;
+                    if (n > 1) {
+                        // The columns of the ending section are balanced in
+                        // quarter-inch steps, never above the room left.
+                        int room = limit - ftrH - colTop;
+                        int q = std::max(rec->printerResY / 4, 1);
+                        int h = std::min(sectH / n + 1, std::max(room, 0));
+                        int endLine = L, tallest = 0;
+                        bool fits = false;
+                        for (;;) {
+                            endLine = L;
+                            tallest = DistributeColumns(rec, n, h, sectStart, &endLine, curSect == pageSect);
+                            fits = endLine == L;
+                            if (fits || h >= room) break;
+                            h = std::min(h + q, room);
+                        }
+                        sectH = std::min(tallest, std::max(room, 0));
+                        if (!fits && endLine > colStart && canSplit) {
+                            next->firstLine = endLine;
+                            next->flags &= ~PAGE_HARD_START;
+                            next->section = entry->section;
+                            pageEnded = true;
+                        }
+                    }
+                    if (pageEnded) {
+                        L = next->firstLine;
+                        ended = true;
+                        break;
+                    }
+                    SectionRecord& ending = Sect(rec, curSect);
+                    ending.balancePage = page;
+                    ending.balanceHeight = sectH;
+                    ending.lastLine = L;
+                    int nextSect = Links(rec, curSect).nextSect;
+                    if (nextSect < 0 || nextSect >= rec->sectionCount) nextSect = SectIndex(rec, GetLineSect(rec, L + 1));
+                    SectionRecord& ns = Sect(rec, nextSect);
+                    ns.firstLine = L + 1;
+                    ns.balancePage = -1;
+                    const SectionLinks& el = Links(rec, curSect);
+                    SectionLinks& nl = Links(rec, nextSect);
+                    if (nextSect != curSect) {
+                        nl.hdrHeight = el.hdrHeight, nl.ftrHeight = el.ftrHeight;
+                        nl.fpHdrHeight = el.fpHdrHeight, nl.fpFtrHeight = el.fpFtrHeight;
+                    }
+                    haveRestart = (ns.flags & SECT_RESTART_PAGENO) != 0;
+                    restartNo = haveRestart ? ns.firstPageNo : 0;
+                    curSect = nextSect;
+                    colTop += sectH;
+                    sectStart = colStart = L + 1;
+                    y = colTop;
+                    int unusedWidth = 0, unusedGap = 0;
+                    GetColumnGeometry(rec, pageSect, curSect, &colWidth, &colGap, nullptr, nullptr);
+                    GetColumnGeometry(rec, pageSect, pageSect, &unusedWidth, &unusedGap, &x0, &yOffset);
+                    x = x0;
+                    limit = PageLimit(rec, pageSect, curSect, hdrH);
+                    sectH = column = cellH = 0;
+                    curCell = curRow = 0;
+                    if (ns.flags & SECT_NEW_PAGE) hardBreak = true;
+                    else taken = true;
+                } else if ((info & LINFO_COLUMN_BREAK) && !curRow) {
+                    if (column + 1 < Columns(rec, curSect)) {
+                        y = colTop;
+                        colStart = L + 1;
+                        ++column;
+                        cellH = 0, curCell = curRow = 0;
+                        x += colWidth + colGap;
+                        taken = true;
+                    } else {
+                        hardBreak = true;
+                    }
+                } else if (info & LINFO_PAGE_BREAK) {
+                    hardBreak = true;
+                } else if ((info & LINFO_ROW_END) && curRow) {
+                    const RowRecord* row = Row(rec, curRow);
+                    int rowH = row ? row->height : 0;
+                    if (y + rowH <= limit - ftrH - fnH || y <= hdrH || !breakable || page >= MAX_PAGES - 1 ||
+                        rowStart <= colStart || !canSplit) {
+                        y += rowH;
+                        sectH += rowH;
+                        curRow = curCell = 0;
+                        taken = true;
+                    } else {
+                        y -= add;
+                        sectH -= add;
+                        L = rowStart;
+                        curRow = curCell = 0;
+                        forced = true;
+                        rl = LineAt(rec, L);
+                        if (!rl) break;
+                        info = InfoFlags(rec, L);
+                        frame = FrameOf(rec, L);
+                    }
+                }
+                if (hardBreak && breakable && !curRow && canSplit) {
+                    next->firstLine = L + 1;
+                    next->flags |= PAGE_HARD_START;
+                    next->section = entry->section;
+                    ++L;
+                    ended = true;
+                    break;
+                }
+                if (taken) continue;
+                // Not acted on: placed as an ordinary line, counted once.
+                if (!forced) {
+                    y -= add;
+                    sectH -= add;
+                }
+            }
+
+            if ((forced || y + rl->height > limit - ftrH - fnH) && breakable && !curRow && y > hdrH && colStart < L &&
+                canSplit) {
+                int firstSection = curSect == pageSect ? 1 : 0;
+                if (column >= Columns(rec, curSect) - 1) {
+                    // A page never ends before its own first line.
+                    int at = AdjustPageBreak(rec, L, colStart, firstSection);
+                    L = at > first ? at : L;
+                    next->firstLine = L;
+                    next->flags &= ~PAGE_HARD_START;
+                    next->section = entry->section;
+                    ended = true;
+                    break;
+                }
+                int at = AdjustPageBreak(rec, L, colStart, firstSection);
+                ++column;
+                if (at > colStart) {
+                    if (LineRecord* nl = LineAt(rec, at)) nl->flags |= LFLAG_NEW_COLUMN;
+                    x += colWidth + colGap;
+                }
+                colStart = at;
+                y = colTop;
+                if (at != L) {
+                    // The lines from the new column's first one are laid
+                    // out again there.
+                    L = at - 1;
+                    continue;
+                }
+            }
+
+            int cell = CellOf(rec, L);
+            if (cell && !curCell) {
+                CellRecord* c = Cell(rec, cell);
+                curCell = cell;
+                c->firstLine = c->lastLine = L;
+                if (rec->cellNeighbours && cell <= rec->cellCapacity) rec->cellNeighbours[cell] = {0, 0};
+                cellH = 0, pictH = 0;
+                if (!curRow) rowTop = y + yOffset;
+                int borders = TwipsY(rec, GetCellTopBorder(rec, cell, nullptr) + GetCellBottomBorder(rec, cell, nullptr));
+                y += borders, sectH += borders, cellH += borders;
+                if (!curRow && Row(rec, c->row)) {
+                    curRow = c->row;
+                    RowRecord* row = Row(rec, curRow);
+                    row->height = TwipsY(rec, std::abs(row->rowHeight));
+                    row->minHeight = 0;
+                    rowStart = L;
+                }
+                if (const CellRecord* prev = Cell(rec, c->prevCell)) rowX += TwipsX(rec, prev->width);
+            }
+
+            rl->colX = x;
+            rl->y = y + yOffset - (rec->showHdrFtr ? 0 : hdrH);
+            int rowSkip = 0;
+            RowRecord* row = Row(rec, curRow);
+            if (cell && !frame && L == rowStart && row) {
+                row->spaceBefore = rowSkip = GetFrameSkipHeight(rec, L);
+                rl->y += rowSkip;
+                rowTop += rowSkip;
+                row->leftPx = TwipsX(rec, row->indent);
+                rowX = 0;
+            }
+            if (cell && row) rl->colX += row->leftPx + rowX;
+            int skip = 0;
+            if (!frame) {
+                skip = UpdateLineFrameSkip(rec, L);
+                rl->y += skip;
+            }
+
+            if (frameRebuild && !frame && L > restartLine && rl->info) {
+                int bandLeft = 0, bandWidth = 0;
+                GetLineFlowExclusion(rec, L, &bandLeft, &bandWidth);
+                if (bandLeft != rl->info->jumpX || bandWidth != rl->info->jumpBandWidth) {
+                    if (pass + 1 < maxPasses) {
+                        rec->wrapOutLine = first - 1;
+                        restartLine = L;
+                        relayout = true;
+                        break;
+                    }
+                }
+            }
+
+            int advance = rl->height + skip;
+            y += advance + rowSkip;
+            sectH += advance + rowSkip;
+            cellH += advance;
+            if (cell && (rl->flags & LFLAG_HAS_FRAMED_PICT)) pictH = std::max(pictH, GetLinePictFrameBottom(rec, L) - rowTop);
+
+            if ((info & LINFO_CELL_END) && curCell && curRow) {
+                CellRecord* c = Cell(rec, curCell);
+                RowRecord* r = Row(rec, curRow);
+                if (r->rowHeight < 0) pictH = 0;
+                int needed = (c->flags & kCellVMerged) ? 0 : std::max(cellH, pictH);
+                if (c->rowSpan > 1) {
+                    needed -= GetCellSpanHeight(rec, curCell, nullptr);
+                    spanPass = true;
+                }
+                int pictTwips = rec->printerResY > 0 ? MulDiv(pictH, 1440, rec->printerResY) : 0;
+                if (pictTwips > r->minHeight) r->minHeight = pictTwips;
+                if (needed > r->height && (r->rowHeight >= 0 || r->minHeight > 0)) r->height = needed;
+                c->lastLine = L;
+                y -= cellH;
+                sectH -= cellH;
+                curCell = 0;
+            }
+        }
+
+        if (relayout) continue;
+        entry = &rec->pageTable[page];
+        PageInfo* nextEntry = &rec->pageTable[page + 1];
+        if (ended && L < rec->totalLines) {
+            nextEntry->pageNo = haveRestart && restartNo != 0 ? restartNo : entry->pageNo + 1;
+            rec->pageCount = std::max(rec->pageCount, page + 2);
+        } else {
+            rec->repagDone = 1;
+            rec->pageCount = page + 1;
+            nextEntry->firstLine = rec->totalLines;
+            nextEntry->flags &= ~PAGE_HARD_START;
+        }
+        int lastLine = rec->totalLines - 1;
+        bool pendingRelayout = false;
+        if ((LineFlags(rec, lastLine) & LFLAG_HAS_FRAMED_PICT) && MarkLineParaFramesPage(rec, lastLine, page)) {
+            frameRebuild = true;
+            pendingRelayout = true;
+        }
+        if (frameRebuild || rec->fittedView) CreateFrames(rec, 0, page, page);
+        if (!pendingRelayout || pass + 1 >= maxPasses) {
+            ++countedPasses;
+            if ((!frameRebuild && !spanPass) || countedPasses >= 2 || pass + 1 >= maxPasses) {
+                if (frameRebuild) {
+                    int nf = rec->pageTable[page + 1].firstLine;
+                    if (rec->wrapOutLine >= nf) rec->wrapOutLine = nf - 1;
+                }
+                break;
+            }
+        }
+        rec->wrapOutLine = first - 1;
+        oldLast = page + 1 < rec->pageCount ? rec->pageTable[page + 1].firstLine - 1 : rec->totalLines - 1;
+    }
+    return 1;
+}
