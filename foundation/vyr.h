@@ -506,6 +506,9 @@ int WINAPI VyrRepaintArea(HWND window, RECT* area);
 int WINAPI VyrQuickRepaint(HWND window);
 int WINAPI VyrScrToTwipsX(HWND window, int x, int* twips);
 int WINAPI VyrScrToTwipsY(HWND window, int y, int* twips);
+/* RTF out.  VyrGetRtfSel returns the selection as RTF in a global handle the
+   caller frees (null without a selection). */
+HGLOBAL WINAPI VyrGetRtfSel(HWND window, int* size);
 
 #ifdef __cplusplus
 }

@@ -22,7 +22,17 @@ struct FileInfoBlock {
 };
 
 struct RtfInstanceState {
+    int rtfCurRow;
+    int rtfCurCell;
+    int rtfLastCell;
+    int rtfCurFrame;
+    int rtfOpenTable;  // writer: a table row is open and must be closed at the end
+    int rtfEqField;
     int rtfReading;
+    int rtfHdrFtrMode;  // writer: a header or footer group is open
+    int rtfFontCapacity;
+    int rtfFrameInfo[6];
+    int rtfWriting;  // a write runs: no read or other write may start on the control
 };
 
 struct DocInfo {

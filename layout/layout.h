@@ -277,6 +277,7 @@ constexpr uint32_t PFRAME_TEXT_BOX = 0x80;
 constexpr uint32_t PFRAME_LINE = 0x100;
 constexpr uint32_t PFRAME_RECT = 0x200;
 constexpr uint32_t PFRAME_DRAW_KIND_MASK = 0x380;
+constexpr uint32_t PFRAME_NO_TEXT_BESIDE = 0x2000;  // lines skip below the frame
 
 // Column under a point; in page mode a framed picture under it gives the
 // column of its character.

@@ -1,0 +1,365 @@
+// The RTF writer on real controls: header tables, formats written as
+// differences, escaping, output lines, hand-over and its failures.
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "edit/edit.h"
+#include "format/format.h"
+#include "foundation/foundation.h"
+#include "interchange/rtf/rtf_writer.h"
+#include "tests/foundation/control_unit.h"
+
+namespace {
+
+std::string Compact(const std::string& rtf) {
+    std::string out;
+    for (char c : rtf)
+        if (c != '\r' && c != '\n') out += c;
+    return out;
+}
+
+std::string BlockText(HGLOBAL block, int length) {
+    const char* p = static_cast<const char*>(GlobalLock(block));
+    std::string s(p, size_t(length));
+    EXPECT_EQ(p[length], 0) << "the block ends in 0";
+    GlobalUnlock(block);
+    return s;
+}
+
+class RtfWriterTest : public UnitControlTest {
+protected:
+    void SetUp() override {
+        UnitControlTest::SetUp();
+        window_ = CreateChild();
+        ASSERT_NE(window_, nullptr);
+        rec = Record(window_);
+    }
+    void TearDown() override {
+        SetRtfFileWriteSeam(nullptr);
+        if (window_) DestroyWindow(window_);
+        UnitControlTest::TearDown();
+    }
+
+    void Text(const char* text) { ASSERT_EQ(InsertVyrText(window_, text, 0), 1); }
+    void Select(int l1, int c1, int l2, int c2) { ASSERT_EQ(SelectVyrText(window_, l1, c1, l2, c2, 0), 1); }
+    void SelectAll() {
+        const int last = rec->totalLines - 1;
+        Select(0, 0, last, LineLength(rec, last));
+    }
+
+    // The whole document as written in a memory mode, CR LF kept.
+    std::string Raw(int mode = RTFW_SEL_MEMORY) {
+        if (mode != RTFW_DOC_MEMORY) SelectAll();
+        EXPECT_EQ(RtfWrite(rec, mode, nullptr), 1);
+        if (mode == RTFW_DOC_MEMORY) return BlockText(rec->bufferHandle, rec->bufferLength);
+        HGLOBAL block = rec->textSelHandle;
+        std::string s = BlockText(block, rec->textSelLength);
+        GlobalFree(block);
+        rec->textSelHandle = nullptr;
+        return s;
+    }
+    std::string Rtf(int mode = RTFW_SEL_MEMORY) { return Compact(Raw(mode)); }
+    // The part after the header tables.
+    std::string Body(int mode = RTFW_SEL_MEMORY) {
+        const std::string s = Rtf(mode);
+        const size_t at = s.find("}}", s.find("{\\stylesheet"));
+        return at == std::string::npos ? s : s.substr(at + 2);
+    }
+
+    HWND window_ = nullptr;
+    InstanceRecord* rec = nullptr;
+};
+
+int Depth(const std::string& rtf) {
+    int depth = 0, least = 1;
+    for (size_t i = 0; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (rtf[i] == '{') ++depth;
+        if (rtf[i] == '}' && --depth < least) least = depth;
+    }
+    EXPECT_EQ(least, 0) << "the first group closes only at the end";
+    return depth;
+}
+
+TEST_F(RtfWriterTest, EveryModeStartsWithTheHeaderAndClosesEveryGroup) {
+    Text("Hello\r\nWorld");
+    for (int mode : {RTFW_DOC_MEMORY, RTFW_SEL_MEMORY, RTFW_UNDO}) {
+        const std::string s = Rtf(mode);
+        EXPECT_EQ(s.rfind("{\\rtf1\\ansi\\ftnbj{\\fonttbl", 0), 0u) << mode << ": " << s;
+        EXPECT_EQ(Depth(s), 0) << s;
+        EXPECT_EQ(s.back(), '}');
+        EXPECT_NE(s.find("Hello\\par World"), std::string::npos) << s;
+    }
+}
+
+TEST_F(RtfWriterTest, TextIsEscapedSoThatItReadsBackAsWritten) {
+    Text("a{b}c\\d\r\n");
+    ASSERT_EQ(SetVyrLine(window_, 1, "x\t\xe9\x01y\x0Ez", nullptr), 1);
+    const std::string body = Body();
+    EXPECT_NE(body.find("a\\{b\\}c\\\\d"), std::string::npos) << body;
+    // A tab is a word with its delimiter, so the next letter is not part of it.
+    EXPECT_NE(body.find("x\\tab \\'e9\\'01y\\~z"), std::string::npos) << body;
+}
+
+TEST_F(RtfWriterTest, OutputLinesBreakAfterASpaceOrAtTheirLimit) {
+    std::string noSpaces(250, 'x');
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += "word ";
+    Text((noSpaces + "\r\n" + words).c_str());
+    const std::string raw = Raw();
+    size_t start = 0, xs = 0;
+    bool brokeAfterSpace = false;
+    while (start < raw.size()) {
+        size_t end = raw.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+        const std::string line = raw.substr(start, end - start);
+        EXPECT_LE(line.size(), 298u) << line;
+        if (line.find("xxxx") != std::string::npos) {
+            EXPECT_LE(line.size(), 101u) << line;
+            xs += size_t(std::count(line.begin(), line.end(), 'x'));
+        }
+        if (line.find("word") != std::string::npos && line.size() >= 76) {
+            EXPECT_EQ(line.back(), ' ') << line;
+            brokeAfterSpace = true;
+        }
+        start = end + 2;
+    }
+    EXPECT_EQ(xs, noSpaces.size());
+    EXPECT_TRUE(brokeAfterSpace);
+}
+
+TEST_F(RtfWriterTest, CharacterFormatsAreWrittenAsDifferences) {
+    Text("plain bold plain");
+    Select(0, 6, 0, 10);
+    ASSERT_EQ(SetVyrCharStyle(window_, CSTYLE_BOLD, 1, 0), 1);
+    const std::string body = Body();
+    EXPECT_NE(body.find("plain \\b bold\\b0  plain"), std::string::npos) << body;
+}
+
+TEST_F(RtfWriterTest, SuperscriptInTwoColoursIsTwoGroups) {
+    Text("x2y");
+    Select(0, 1, 0, 3);
+    ASSERT_EQ(SetVyrCharStyle(window_, CSTYLE_SUPERSCRIPT, 1, 0), 1);
+    Select(0, 2, 0, 3);
+    ASSERT_EQ(SetVyrColor(window_, RGB(255, 0, 0), 0), 1);
+    const std::string body = Body();
+    const size_t first = body.find("{\\super 2}");
+    ASSERT_NE(first, std::string::npos) << body;
+    EXPECT_NE(body.find("{\\super y}", first), std::string::npos) << body;
+}
+
+TEST_F(RtfWriterTest, FacesThatDifferOnlyInCaseShareOneDeclaration) {
+    Text("ab");
+    Select(0, 0, 0, 1);
+    ASSERT_EQ(SetVyrFont(window_, "Arial", 0), 1);
+    Select(0, 1, 0, 2);
+    ASSERT_EQ(SetVyrFont(window_, "ARIAL", 0), 1);
+    const std::string s = Rtf();
+    size_t count = 0;
+    for (size_t at = s.find("Arial;"); at != std::string::npos; at = s.find("Arial;", at + 1)) ++count;
+    for (size_t at = s.find("ARIAL;"); at != std::string::npos; at = s.find("ARIAL;", at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << s;
+}
+
+TEST_F(RtfWriterTest, FaceAndStyleNamesAreEscaped) {
+    Text("ab");
+    Select(0, 0, 0, 1);
+    ASSERT_EQ(SetVyrFont(window_, "Odd{Face}\\", 0), 1);
+    const std::string s = Rtf();
+    EXPECT_NE(s.find(" Odd\\{Face\\}\\\\;}"), std::string::npos) << s;
+}
+
+TEST_F(RtfWriterTest, ColourEntryZeroIsAutomaticExceptForTheClipboardForms) {
+    Text("text");
+    const std::string memory = Rtf(RTFW_DOC_MEMORY);
+    EXPECT_NE(memory.find("{\\colortbl ;"), std::string::npos) << memory;
+    const std::string undo = Rtf(RTFW_UNDO);
+    EXPECT_NE(undo.find("{\\colortbl ;"), std::string::npos) << undo;
+    const std::string selection = Rtf(RTFW_SEL_MEMORY);
+    EXPECT_NE(selection.find("{\\colortbl\\red0\\green0\\blue0 ;"), std::string::npos) << selection;
+}
+
+TEST_F(RtfWriterTest, ParagraphFormatsAreWrittenAsDifferences) {
+    Text("one\r\ntwo\r\nthree");
+    Select(1, 0, 1, 1);
+    ASSERT_EQ(ParaIndentTwips(window_, 720, 0, 0, 0), 1);
+    Select(2, 0, 2, 1);
+    ASSERT_EQ(ParaIndentTwips(window_, 720, 0, 0, 0), 1);
+    ASSERT_EQ(VyrSetParaSpacing(window_, 0, 240, 0, 0), 1);
+    const std::string body = Body(RTFW_DOC_MEMORY);
+    // The third paragraph adds only its spacing: no \pard, no second \li.
+    const size_t two = body.find("\\li720");
+    ASSERT_NE(two, std::string::npos) << body;
+    const size_t three = body.find("three");
+    const std::string between = body.substr(two, three - two);
+    EXPECT_EQ(between.find("\\pard"), std::string::npos) << between;
+    EXPECT_EQ(between.find("\\li720", 1), std::string::npos) << between;
+    EXPECT_NE(between.find("\\sa240"), std::string::npos) << between;
+}
+
+TEST_F(RtfWriterTest, BackgroundAndWidowControlSurviveAParagraphReset) {
+    Text("one\r\ntwo\r\nthree");
+    Select(0, 0, 2, 1);
+    ASSERT_EQ(VyrSetParaBkColor(window_, 0, RGB(0, 0, 255), 0), 1);
+    Select(1, 0, 1, 1);
+    ASSERT_EQ(ParaIndentTwips(window_, 0, 0, 0, 0), 1);
+    ASSERT_EQ(SetParaPflags(rec, PFLAG2_WIDOW_ORPHAN, 1, 0), 1);
+    const std::string body = Body(RTFW_DOC_MEMORY);
+    // Each \pard drops the background, so it is written again after each.
+    size_t pards = 0, backgrounds = 0;
+    for (size_t at = body.find("\\pard"); at != std::string::npos; at = body.find("\\pard", at + 1)) ++pards;
+    for (size_t at = body.find("\\cbpat"); at != std::string::npos; at = body.find("\\cbpat", at + 1)) ++backgrounds;
+    EXPECT_GE(backgrounds, pards) << body;
+    EXPECT_NE(body.find("\\nowidctlpar"), std::string::npos) << body;
+}
+
+TEST_F(RtfWriterTest, NumberingAtLevelThreeWritesItsLevelStartAndTextAfter) {
+    Text("item");
+    const int id = VyrCreateBulletId(window_, 0, 1, 3, BULLET_1);
+    ASSERT_GT(id, 0);
+    rec->bulletTable[id].textAfter = '.';
+    rec->bulletTable[id].numberType = 0;
+    Select(0, 0, 0, 1);
+    ASSERT_EQ(SetBullets(rec, 1, 0, 1, 3, BULLET_1, 0), 1);
+    rec->paraTable[rec->lineTable[0]->para].bulletId = id;
+    ASSERT_NE(rec->paraTable[rec->lineTable[0]->para].flags & PFLAG_BULLET, 0u) << rec->lineTable[0]->para;
+    const std::string body = Body(RTFW_DOC_MEMORY);
+    EXPECT_NE(body.find("\\pnlvl3\\pnstart1\\pndec\\pnhang{\\pntxta \\'2e}}"), std::string::npos) << body;
+}
+
+TEST_F(RtfWriterTest, MarginsKeepTheirTwips) {
+    Text("x");
+    rec->sectionTable[0].leftMargin = 1000 / 1440.0f;
+    rec->sectionTable[0].topMargin = 1441 / 1440.0f;
+    const std::string s = Rtf(RTFW_DOC_MEMORY);
+    EXPECT_NE(s.find("\\margl1000"), std::string::npos) << s;
+    EXPECT_NE(s.find("\\margt1441"), std::string::npos) << s;
+}
+
+TEST_F(RtfWriterTest, LandscapeSectionSwapsThePaper) {
+    Text("x");
+    rec->sectionTable[0].orient = ORIENT_LANDSCAPE;
+    const struct {
+        int code;
+        const char* words;
+    } cases[] = {{9, "\\lndscpsxn\\pgwsxn16833\\pghsxn11908"}, {3, "\\lndscpsxn\\pgwsxn15840\\pghsxn12240"},
+                 {5, "\\lndscpsxn\\pgwsxn20160\\pghsxn12240"}};
+    for (const auto& c : cases) {
+        rec->paperSize = c.code;  // no device mode: the control's paper code counts
+        const std::string s = Rtf(RTFW_DOC_MEMORY);
+        EXPECT_NE(s.find(c.words), std::string::npos) << c.code << ": " << s;
+    }
+}
+
+TEST_F(RtfWriterTest, UndoFormKeepsPicturesAsReferences) {
+    Text("ab");
+    const int pict = AllocFontSlot(rec);
+    ASSERT_GT(pict, 0);
+    rec->fontTable[pict].inUse = 1;
+    rec->fontTable[pict].style = CSTYLE_PICTURE;
+    uint16_t* ids = LockLineFormatIds(rec, 0);
+    ASSERT_NE(ids, nullptr);
+    ids[1] = uint16_t(pict);
+    UnlockLineFormatIds(rec, 0);
+    const std::string undo = Rtf(RTFW_UNDO);
+    EXPECT_NE(undo.find("\\subpictid" + std::to_string(pict)), std::string::npos) << undo;
+    EXPECT_EQ(undo.find("\\pict"), std::string::npos);
+}
+
+TEST_F(RtfWriterTest, SelectionExportHandsOverAndForgetsTheBlock) {
+    Text("hello");
+    int size = -7;
+    EXPECT_EQ(VyrGetRtfSel(window_, &size), nullptr);
+    EXPECT_EQ(size, -7) << "nothing written without a selection";
+    Select(0, 1, 0, 3);
+    HGLOBAL block = VyrGetRtfSel(window_, &size);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(rec->textSelHandle, nullptr) << "the host owns the block";
+    const std::string s = Compact(BlockText(block, size));
+    EXPECT_NE(s.find("el}"), std::string::npos) << s;
+    EXPECT_EQ(s.find("hello"), std::string::npos);
+    GlobalFree(block);
+    EXPECT_NE(VyrGetRtfSel(window_, nullptr), nullptr) << "a null size pointer is allowed";
+    GlobalFree(rec->textSelHandle);
+}
+
+TEST_F(RtfWriterTest, NoWriteInsideARead) {
+    Text("x");
+    SelectAll();
+    rec->rtfReading = 1;
+    EXPECT_EQ(RtfWrite(rec, RTFW_SEL_MEMORY, nullptr), 0);
+    rec->rtfReading = 0;
+    EXPECT_EQ(RtfWrite(rec, RTFW_SEL_MEMORY, nullptr), 1);
+    GlobalFree(rec->textSelHandle);
+    rec->textSelHandle = nullptr;
+}
+
+int gShortAfter = 0;
+BOOL ShortWrite(HANDLE file, const void* data, DWORD size, DWORD* written) {
+    const DWORD n = gShortAfter > 0 ? std::min<DWORD>(size, DWORD(gShortAfter)) : 0;
+    gShortAfter -= int(n);
+    WriteFile(file, data, n, written, nullptr);
+    return TRUE;
+}
+
+std::string FileText(const std::string& path) {
+    std::string s;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+        fclose(f);
+    }
+    return s;
+}
+
+TEST_F(RtfWriterTest, AFailedSaveLeavesTheOldFile) {
+    char dir[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    const std::string target = std::string(dir) + "vyr_rtf_save_test.rtf";
+    {
+        FILE* f = fopen(target.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs("old document", f);
+        fclose(f);
+    }
+    Text("new document");
+    rec->outputFormat = 3;
+    rec->inputType = 'F';
+    gShortAfter = 40;
+    SetRtfFileWriteSeam(ShortWrite);
+    rec->modifyCount = 3;
+    EXPECT_EQ(VyrSave(rec, target.c_str()), 0);
+    EXPECT_EQ(gLastMessageId, MSG_FILE_WRITE_ERROR);
+    EXPECT_EQ(FileText(target), "old document");
+    EXPECT_EQ(GetFileAttributesA((target + ".$$$").c_str()), INVALID_FILE_ATTRIBUTES) << "no partial file is left";
+    EXPECT_EQ(rec->modifyCount, 3);
+
+    SetRtfFileWriteSeam(nullptr);
+    EXPECT_EQ(VyrSave(rec, target.c_str()), 1);
+    const std::string saved = FileText(target);
+    EXPECT_EQ(saved.rfind("{\\rtf1", 0), 0u);
+    EXPECT_NE(saved.find("new document"), std::string::npos);
+    EXPECT_EQ(rec->modifyCount, 0);
+    DeleteFileA(target.c_str());
+}
+
+TEST_F(RtfWriterTest, AFailedMemoryWriteKeepsTheOldBuffer) {
+    Text("text");
+    ASSERT_EQ(RtfWrite(rec, RTFW_DOC_MEMORY, nullptr), 1);
+    HGLOBAL before = rec->bufferHandle;
+    const int length = rec->bufferLength;
+    SetAllocFault(ALLOC_OUR, 1, 0);
+    EXPECT_EQ(RtfWrite(rec, RTFW_DOC_MEMORY, nullptr), 0);
+    ClearAllocFaults();
+    EXPECT_EQ(gLastMessageId, MSG_OUT_OF_MEMORY);
+    EXPECT_EQ(rec->bufferHandle, before);
+    EXPECT_EQ(rec->bufferLength, length);
+}
+
+}  // namespace
