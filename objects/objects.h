@@ -21,6 +21,8 @@ struct OleState {
     UINT cfEnhMetafile;
     void* rootStorage;  // the thread's root storage while OLE is started
     int oleStarted;  // this control holds a use of its thread's OLE entry
+    HGLOBAL oleStreamMem;  // an object's OLE 1 stream while it is written, locked at oleStreamPtr
+    void* oleStreamPtr;
 };
 
 // The animation record of a picture: 52 bytes, stored whole in native files.
@@ -42,6 +44,14 @@ static_assert(sizeof(AnimInfo) == 52, "AnimInfo is stored raw");
 int SetPictCharMetrics(InstanceRecord* rec, int id, int heightPix, int widthPix, int anchor);
 // Releases the OLE object of an object entry; the entry's other fields are the caller's.
 int DeleteOleObject(InstanceRecord* rec, int id);
+// The object's storage as an OLE 1 stream in oleStreamMem (the caller unlocks
+// and frees it); 0 with its message on failure.
+int GetOleStorageData(InstanceRecord* rec, int id);
+// The byte size of the object's OLE 1 stream; 0 with message 61 on failure.
+int VyrOleQuerySize(InstanceRecord* rec, int id, int* size);
+// A new Windows metafile into which the DIB picture is drawn; the entry
+// becomes that metafile picture (the caller keeps a copy to put back).
+HMETAFILE ConvertDibToMetafile(InstanceRecord* rec, int id);
 // Frees the animation record of an entry (nothing without one).
 int FreeAnimInfo(InstanceRecord* rec, int id);
 // 1 when the entry is a picture in use heading an animation chain.

@@ -98,6 +98,15 @@ int WriteRtfPicture(InstanceRecord* rec, RtfWriteState* state, int pictId);
 int WriteRtfShape(InstanceRecord* rec, RtfWriteState* state, int pictId);
 int WriteRtfObject(InstanceRecord* rec, RtfWriteState* state, int pictId);
 int WriteRtfDrawObject(InstanceRecord* rec, RtfWriteState* state, int frameId);
+// One shape property; a null value leaves the value group open for the caller.
+int WriteRtfShapeProp(InstanceRecord* rec, RtfWriteState* state, const char* name, const char* value);
+int WriteRtfAnimFrames(InstanceRecord* rec, RtfWriteState* state, int pictId);
+int WriteRtfMetafile(InstanceRecord* rec, RtfWriteState* state, int pictId);
+int WriteRtfEnhMetafile(InstanceRecord* rec, RtfWriteState* state, int pictId);
+int WriteRtfDibAsMetafile(InstanceRecord* rec, RtfWriteState* state, int pictId);
+int WriteRtfCtl(InstanceRecord* rec, RtfWriteState* state, int pictId);
+int WriteRtfPictLink(InstanceRecord* rec, RtfWriteState* state, int pictId);
+int WriteRtfFormField(InstanceRecord* rec, RtfWriteState* state, int pictId);
 
 // Test seam: replaces the file write of the output (null restores it).
 // Set by tests before any control writes; the product never changes it.

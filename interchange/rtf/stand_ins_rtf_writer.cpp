@@ -1,4 +1,4 @@
-// Least forms of the table-row, bookmark, picture and object writers: the
+// Least forms of the table-row, bookmark and form-field writers: the
 // document's text and formatting go out, these parts of it not yet.
 
 #include "foundation/call_log.h"
@@ -15,26 +15,7 @@ int WriteRtfBookmarks(InstanceRecord* rec, RtfWriteState* state, int tagId) {
     return 1;
 }
 
-int WriteRtfPicture(InstanceRecord* rec, RtfWriteState* state, int pictId) {
+int WriteRtfFormField(InstanceRecord* rec, RtfWriteState* state, int pictId) {
     NoteCall(__func__);
     return 1;
-}
-
-int WriteRtfShape(InstanceRecord* rec, RtfWriteState* state, int pictId) {
-    NoteCall(__func__);
-    return 1;
-}
-
-int WriteRtfObject(InstanceRecord* rec, RtfWriteState* state, int pictId) {
-    NoteCall(__func__);
-    return 1;
-}
-
-// Closes what the paragraph writer opened for the object: the text group of
-// a text box and the object's own group.
-int WriteRtfDrawObject(InstanceRecord* rec, RtfWriteState* state, int frameId) {
-    NoteCall(__func__);
-    if (frameId <= 0 || frameId >= rec->paraFrameCount || !rec->paraFrameTable) return 1;
-    if ((rec->paraFrameTable[frameId].flags & PFRAME_TEXT_BOX) && !EndRtfGroup(rec, state)) return 0;
-    return EndRtfGroup(rec, state);
 }

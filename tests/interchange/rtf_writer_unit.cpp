@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "edit/edit.h"
 #include "format/format.h"
 #include "foundation/foundation.h"
 #include "interchange/rtf/rtf_writer.h"
+#include "objects/objects.h"
 #include "tests/foundation/control_unit.h"
 
 namespace {
@@ -360,6 +362,174 @@ TEST_F(RtfWriterTest, AFailedMemoryWriteKeepsTheOldBuffer) {
     EXPECT_EQ(gLastMessageId, MSG_OUT_OF_MEMORY);
     EXPECT_EQ(rec->bufferHandle, before);
     EXPECT_EQ(rec->bufferLength, length);
+}
+
+
+// Picture entries made by hand, placed on characters of the first line.
+class RtfPictureOutTest : public RtfWriterTest {
+protected:
+    int Picture(int kind, int col) {
+        const int id = AllocFontSlot(rec);
+        EXPECT_GT(id, 0);
+        FontEntry& e = rec->fontTable[id];
+        e.inUse = 1;
+        e.style = CSTYLE_PICTURE;
+        e.pictKind = kind;
+        e.origWidth = 96;
+        e.origHeight = 48;
+        e.pictWidth = 72;
+        e.pictHeight = 36;
+        uint16_t* ids = LockLineFormatIds(rec, 0);
+        EXPECT_NE(ids, nullptr);
+        ids[col] = uint16_t(id);
+        UnlockLineFormatIds(rec, 0);
+        return id;
+    }
+    static HMETAFILE SmallMetafile() {
+        HDC dc = CreateMetaFileA(nullptr);
+        MoveToEx(dc, 0, 0, nullptr);
+        LineTo(dc, 10, 10);
+        return CloseMetaFile(dc);
+    }
+    void TearDown() override {
+        for (int i = 1; i < rec->totalFonts; ++i) {
+            FontEntry& e = rec->fontTable[i];
+            if (!(e.style & CSTYLE_PICTURE)) continue;
+            if (e.hMeta) DeleteMetaFile(e.hMeta);
+            if (e.hEnhMeta) DeleteEnhMetaFile(e.hEnhMeta);
+            if (e.hInfo) GlobalFree(e.hInfo);
+            delete e.anim;
+            e = FontEntry{};
+        }
+        RtfWriterTest::TearDown();
+    }
+};
+
+TEST_F(RtfPictureOutTest, MetafileGetsItsSizeWordsAndItsBitsAndKeepsItsHandle) {
+    Text("abc");
+    rec->resX = rec->resY = 96;
+    const int id = Picture(PICT_METAFILE, 1);
+    HMETAFILE meta = SmallMetafile();
+    rec->fontTable[id].hMeta = meta;
+    const std::string body = Body(RTFW_DOC_MEMORY);
+    EXPECT_NE(body.find("{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\picscalex100\\pichgoal720\\picscaley100"),
+              std::string::npos)
+        << body;
+    std::vector<uint8_t> bits(GetMetaFileBitsEx(meta, 0, nullptr));
+    GetMetaFileBitsEx(meta, UINT(bits.size()), bits.data());
+    std::string hex;
+    for (uint8_t b : bits) {
+        static const char d[] = "0123456789abcdef";
+        hex += d[b >> 4];
+        hex += d[b & 15];
+    }
+    EXPECT_NE(body.find(hex), std::string::npos) << "all the bits, lower-case hex";
+    EXPECT_EQ(rec->fontTable[id].hMeta, meta) << "the picture keeps its metafile";
+    EXPECT_EQ(GetObjectType(meta), DWORD(OBJ_METAFILE));
+}
+
+TEST_F(RtfPictureOutTest, EnhancedMetafileIsWrittenTwice) {
+    Text("abc");
+    const int id = Picture(PICT_EMF, 1);
+    HDC dc = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    Rectangle(dc, 0, 0, 20, 10);
+    rec->fontTable[id].hEnhMeta = CloseEnhMetaFile(dc);
+    const std::string body = Body(RTFW_DOC_MEMORY);
+    EXPECT_NE(body.find("{\\*\\shppict{\\pict\\emfblip"), std::string::npos) << body;
+    EXPECT_NE(body.find("{\\nonshppict{\\pict\\wmetafile8"), std::string::npos) << body;
+    EXPECT_EQ(rec->fontTable[id].pictKind, PICT_EMF);
+    EXPECT_EQ(rec->fontTable[id].hMeta, nullptr) << "the copy is not kept";
+}
+
+TEST_F(RtfPictureOutTest, LinkedPictureIsAnIncludePictureField) {
+    Text("abc");
+    const int id = Picture(PICT_METAFILE, 1);
+    static char name[] = "C:\\my pics\\a.wmf";
+    rec->fontTable[id].linkFileName = name;
+    const std::string body = Body(RTFW_DOC_MEMORY);
+    rec->fontTable[id].linkFileName = nullptr;
+    EXPECT_NE(body.find("{\\field{\\fldinst INCLUDEPICTURE \"C:\\\\\\\\my pics\\\\\\\\a.wmf\"}{\\fldrslt}}"),
+              std::string::npos)
+        << body;
+}
+
+TEST_F(RtfPictureOutTest, AnimationWritesItsHeadAndOneGroupPerFurtherFrame) {
+    Text("abcd");
+    int ids[3];
+    for (int i = 0; i < 3; ++i) {
+        ids[i] = Picture(PICT_METAFILE, i == 0 ? 1 : 3);
+        rec->fontTable[ids[i]].hMeta = SmallMetafile();
+    }
+    uint16_t* fmt = LockLineFormatIds(rec, 0);
+    fmt[3] = 0;  // only the head stands in the text
+    UnlockLineFormatIds(rec, 0);
+    for (int i = 0; i < 3; ++i) {
+        auto* a = new AnimInfo{};
+        a->headPict = i == 0 ? 0 : ids[0];
+        a->nextPict = i < 2 ? ids[i + 1] : ids[0];  // the last points back at the head: a cycle
+        a->loops = 5;
+        a->delay = 10;
+        rec->fontTable[ids[i]].anim = a;
+    }
+    const std::string body = Body(RTFW_DOC_MEMORY);
+    EXPECT_NE(body.find("{\\zxanimdelay10\\zxanimloops5{\\pict"), std::string::npos) << body;
+    size_t frames = 0;
+    for (size_t at = body.find("{\\*\\zxanimseq\\zxanimdelay10{\\pict"); at != std::string::npos;
+         at = body.find("{\\*\\zxanimseq", at + 1))
+        ++frames;
+    EXPECT_EQ(frames, 2u) << body;
+}
+
+TEST_F(RtfPictureOutTest, ObjectsAreLeftOutWithoutOle) {
+    Text("abc");
+    const int id = Picture(PICT_METAFILE, 1);
+    rec->fontTable[id].oleType = 1;
+    rec->flags |= FLAG_NO_OLE;
+    const std::string body = Body(RTFW_DOC_MEMORY);
+    EXPECT_EQ(body.find("\\object"), std::string::npos) << body;
+    EXPECT_EQ(body.find("\\pict"), std::string::npos) << body;
+}
+
+TEST_F(RtfPictureOutTest, ControlWritesNoMoreThanItsBlockHolds) {
+    Text("abc");
+    const int id = Picture(PICT_CONTROL, 1);
+    FontEntry& e = rec->fontTable[id];
+    e.hInfo = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 68);
+    e.infoSize = 68;
+    const std::string body = Body(RTFW_DOC_MEMORY);
+    EXPECT_NE(body.find("{\\*\\zxcontrol\\zxctl\\picw96\\pich48\\picwgoal1440\\pichgoal720\\zxpicalign0"),
+              std::string::npos)
+        << body;
+    e.infoSize = 100000;  // a size read from a file, larger than the block
+    EXPECT_EQ(RtfWrite(rec, RTFW_DOC_MEMORY, nullptr), 0);
+    EXPECT_EQ(gLastMessageId, MSG_BUFFER_LOCK_ERROR);
+}
+
+TEST_F(RtfPictureOutTest, DrawnLineGivesItsPointsAndColours) {
+    Text("line\r\nafter");
+    const int frame = 1;
+    ASSERT_GT(rec->paraFrameCount, 0);
+    if (rec->paraFrameCount < 2) {
+        ASSERT_LT(1, rec->maxParaFrames);
+        rec->paraFrameCount = 2;
+    }
+    ParaFrame& f = rec->paraFrameTable[frame];
+    f = ParaFrame{};
+    f.inUse = 1;
+    f.flags = PFRAME_LINE | 0x400;
+    f.width = 500;
+    f.height = 300;
+    f.lineOrient = 2;
+    f.lineColor = RGB(1, 2, 3);
+    rec->lineTable[0]->paraFrame = frame;
+    const std::string body = Body(RTFW_DOC_MEMORY);
+    EXPECT_NE(body.find("{\\do\\dobxmargin\\dobypara\\dpline\\dpptx0\\dppty300\\dpptx500\\dppty0\\dpx0\\dpy0"
+                        "\\dpxsize500\\dpysize300\\dplinesolid\\dplinecor1\\dplinecog2\\dplinecob3"),
+              std::string::npos)
+        << body;
+    EXPECT_EQ(Depth(Rtf(RTFW_DOC_MEMORY)), 0);
+    f.inUse = 0;
+    rec->lineTable[0]->paraFrame = 0;
 }
 
 }  // namespace
