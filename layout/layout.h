@@ -237,6 +237,10 @@ int Repaginate(InstanceRecord* rec, int background, int local, int lastPage, int
 // Marks the pagination stale (with fromStart from line 0) and wakes the
 // after-message work.
 int RequestRepaginate(InstanceRecord* rec, int fromStart);
+// Repaginates the whole document at once (with repaint, then paints).
+int VyrRepaginate(InstanceRecord* rec, int repaint);
+// Width of a frame band at the left edge of a table row's line; 0 when none.
+int GetFrameExclusionWidth(InstanceRecord* rec, int line, int section);
 
 // The (first line, count) of every WordWrap call since the last clear, for tests.
 struct WrapRequest {
