@@ -202,11 +202,14 @@ int WriteRtfAnimFrames(InstanceRecord* rec, RtfWriteState* s, int pictId) {
     s->flags |= RTFW_ANIM_FRAMES;
     int ok = 1;
     const FontEntry* e = FontAt(rec, pictId);
-    // Files may hold cycles: a chain is at most as long as the table.
-    for (int steps = 0; ok && e && e->anim && steps < rec->totalFonts; ++steps) {
+    // Files may hold cycles: a chain ends at a frame it already passed.
+    std::vector<bool> seen(size_t(std::max(rec->totalFonts, 0)));
+    if (pictId >= 0 && pictId < rec->totalFonts) seen[size_t(pictId)] = true;
+    while (ok && e && e->anim) {
         const int next = e->anim->nextPict;
-        const FontEntry* n = next != pictId ? FontAt(rec, next) : nullptr;
-        if (next <= 0 || !n || !n->anim) break;
+        const FontEntry* n = next > 0 && next < rec->totalFonts && !seen[size_t(next)] ? FontAt(rec, next) : nullptr;
+        if (!n || !n->anim) break;
+        seen[size_t(next)] = true;
         ok = WriteRtfPicture(rec, s, next);
         e = n;
     }

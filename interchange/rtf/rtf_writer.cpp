@@ -28,7 +28,6 @@ BOOL PlainFileWrite(HANDLE file, const void* data, DWORD size, DWORD* written) {
 // Replaced only by tests, before any control writes (see SetRtfFileWriteSeam).
 RtfFileWriteFn gRtfFileWrite = PlainFileWrite;
 
-constexpr int CELL_WRITE_SELECTED = 0x800;
 
 bool IsDelimiterLine(const LineRecord* line) {
     if (!line || line->len != 1 || !(line->flags & LFLAG_HDRFTR_MASK)) return false;
@@ -399,7 +398,7 @@ int RtfWrite(InstanceRecord* rec, int mode, const char* fileName) {
         session.cursorShown = true;
     }
     if (s->cellBlock && rec->cellTable) {
-        for (int c = 1; c < rec->cellCount; ++c) rec->cellTable[c].flags &= ~uint32_t(CELL_WRITE_SELECTED);
+        for (int c = 1; c < rec->cellCount; ++c) rec->cellTable[c].flags &= ~CELL_WRITE_SELECTED;
         for (int line = r.firstLine; line <= r.lastLine; ++line)
             if (CellRecord* cell = CellOf(rec, LineAt(rec, line) ? LineAt(rec, line)->cell : 0))
                 cell->flags |= CELL_WRITE_SELECTED;

@@ -93,6 +93,7 @@ int WriteRtfTabs(InstanceRecord* rec, RtfWriteState* state, int tabId);
 
 // Tables, bookmarks, pictures, objects and drawing objects on output.
 int WriteRtfRowDef(InstanceRecord* rec, RtfWriteState* state, int cell);
+int WriteRtfCellDef(InstanceRecord* rec, RtfWriteState* state, int cell);
 int WriteRtfBookmarks(InstanceRecord* rec, RtfWriteState* state, int tagId);
 int WriteRtfPicture(InstanceRecord* rec, RtfWriteState* state, int pictId);
 int WriteRtfShape(InstanceRecord* rec, RtfWriteState* state, int pictId);

@@ -52,8 +52,8 @@ protected:
     }
 
     // The whole document as written in a memory mode, CR LF kept.
-    std::string Raw(int mode = RTFW_SEL_MEMORY) {
-        if (mode != RTFW_DOC_MEMORY) SelectAll();
+    std::string Raw(int mode = RTFW_SEL_MEMORY, bool all = true) {
+        if (mode != RTFW_DOC_MEMORY && all) SelectAll();
         EXPECT_EQ(RtfWrite(rec, mode, nullptr), 1);
         if (mode == RTFW_DOC_MEMORY) return BlockText(rec->bufferHandle, rec->bufferLength);
         HGLOBAL block = rec->textSelHandle;
@@ -63,6 +63,7 @@ protected:
         return s;
     }
     std::string Rtf(int mode = RTFW_SEL_MEMORY) { return Compact(Raw(mode)); }
+    std::string Selected() { return Compact(Raw(RTFW_SEL_MEMORY, false)); }
     // The part after the header tables.
     std::string Body(int mode = RTFW_SEL_MEMORY) {
         const std::string s = Rtf(mode);
@@ -530,6 +531,143 @@ TEST_F(RtfPictureOutTest, DrawnLineGivesItsPointsAndColours) {
     EXPECT_EQ(Depth(Rtf(RTFW_DOC_MEMORY)), 0);
     f.inUse = 0;
     rec->lineTable[0]->paraFrame = 0;
+}
+
+// Documents written line by line: a table of rows of cells, by hand.
+class RtfTableOutTest : public RtfWriterTest {
+protected:
+    void SetDoc(const std::vector<std::string>& lines) {
+        ASSERT_EQ(InsertDeleteLines(rec, 0, rec->totalLines, INSDEL_DELETE), 1);
+        if (lines.size() > 1) ASSERT_EQ(InsertDeleteLines(rec, 0, int(lines.size()) - 1, INSDEL_AFTER), 1);
+        for (int i = 0; i < int(lines.size()); ++i) {
+            LineRecord* rl = LineAt(rec, i);
+            ASSERT_NE(rl, nullptr);
+            ASSERT_EQ(LineAlloc(rec, i, rl->len, int(lines[i].size())), 1);
+            memcpy(rl->text, lines[i].data(), lines[i].size());
+            rl->para = 0;
+            rl->cell = 0;
+        }
+        rec->curLine = rec->curCol = 0;
+    }
+    // rows x columns cells of 1440 twips, each row "c" CELL ... then its row-end line.
+    std::vector<int> Table(int rows, int columns) {
+        std::vector<std::string> lines;
+        std::vector<int> cells;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) lines.push_back(std::string("c") + char(rec->cellChar));
+            lines.push_back(std::string(1, char(CHAR_ROW_END)));
+        }
+        lines.push_back(std::string("after") + char(rec->paraChar));
+        SetDoc(lines);
+        int line = 0, prevRow = -1;
+        for (int r = 0; r < rows; ++r) {
+            const int row = AllocRow(rec);
+            EXPECT_GT(row, 0);
+            RowRecord& rr = rec->rowTable[row];
+            rr.inUse = 1;
+            rr.gap = 108;
+            rr.prevRow = prevRow;
+            rr.nextRow = -1;
+            if (prevRow > 0) rec->rowTable[prevRow].nextRow = row;
+            int prevCell = 0;
+            for (int c = 0; c < columns; ++c) {
+                const int cell = AllocCell(rec, 0);
+                EXPECT_GT(cell, 0);
+                rec->cellTable[cell].inUse = 1;
+                rec->cellTable[cell].bkColor = 0xFFFFFF;
+                LinkCellInRow(rec, cell, prevCell, row, 'A');
+                rec->cellTable[cell].x = c * 1440;
+                rec->cellTable[cell].width = 1440;
+                rec->cellTable[cell].colSpan = rec->cellTable[cell].rowSpan = 1;
+                LineAt(rec, line++)->cell = cell;
+                cells.push_back(cell);
+                prevCell = cell;
+            }
+            LineRecord* end = LineAt(rec, line++);
+            end->cell = prevCell;
+            AllocLineInfo(rec, line - 1)->flags |= LINFO_ROW_END;
+            prevRow = row;
+        }
+        return cells;
+    }
+    static size_t Count(const std::string& s, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+        return n;
+    }
+};
+
+TEST_F(RtfTableOutTest, EqualRowsShareOneDefinition) {
+    const std::vector<int> cells = Table(3, 2);
+    std::string body = Body(RTFW_DOC_MEMORY);
+    EXPECT_EQ(Count(body, "\\trowd"), 1u) << body;
+    EXPECT_NE(body.find("\\trowd\\trgaph108\\trleft0\\clvertalt\\cellx1440\\clvertalt\\cellx2880"), std::string::npos)
+        << body;
+    EXPECT_EQ(Count(body, "\\intbl\\row"), 3u) << body;
+    EXPECT_EQ(Count(body, "c\\cell"), 6u) << body;
+    // A wider cell in row 2 defines rows 2 and 3 again.
+    rec->cellTable[cells[3]].width = 2000;
+    body = Body(RTFW_DOC_MEMORY);
+    EXPECT_EQ(Count(body, "\\trowd"), 3u) << body;
+    EXPECT_EQ(Depth(Rtf(RTFW_DOC_MEMORY)), 0);
+}
+
+TEST_F(RtfTableOutTest, SpansAndNegativeLeftComeBackAsWritten) {
+    const std::vector<int> cells = Table(1, 2);
+    const int row = rec->cellTable[cells[0]].row;
+    rec->rowTable[row].indentAdjust = 300;  // a \trleft of -300 read earlier
+    rec->cellTable[cells[0]].colSpan = 3;
+    rec->cellTable[cells[0]].width = 4320;
+    rec->cellTable[cells[1]].x = 4320;
+    const std::string body = Body(RTFW_DOC_MEMORY);
+    EXPECT_NE(body.find("\\trleft-300\\clvertalt\\clmgf\\cellx4020\\clmrg\\cellx4020\\clmrg\\cellx4020\\clvertalt"
+                        "\\cellx5460"),
+              std::string::npos)
+        << body;
+    EXPECT_EQ(Count(body, "c\\cell\\cell\\cell"), 1u) << "the spanned cell closes once per column: " << body;
+}
+
+TEST_F(RtfTableOutTest, SelectionInsideOneCellWritesNoTable) {
+    Table(2, 2);
+    Select(1, 0, 1, 1);
+    const std::string s = Selected();
+    EXPECT_EQ(s.find("\\trowd"), std::string::npos) << s;
+    EXPECT_EQ(s.find("\\intbl"), std::string::npos) << s;
+    Select(0, 0, 2, 1);  // a whole row with its end
+    const std::string row = Selected();
+    EXPECT_NE(row.find("\\trowd"), std::string::npos) << row;
+    EXPECT_NE(row.find("\\intbl\\row"), std::string::npos) << row;
+}
+
+TEST_F(RtfWriterTest, BookmarksOfACharacterAreEachAStartAndAnEnd) {
+    Text("word");
+    ASSERT_GE(rec->tagCapacity, 3);
+    static char first[] = "first", second[] = "second";
+    rec->tagTable[1] = TagEntry{1, first, 1, nullptr, nullptr, 0, 2};
+    rec->tagTable[2] = TagEntry{1, second, 1, nullptr, nullptr, 0, 1};  // a cycle back to the first
+    rec->tagCount = 3;
+    ASSERT_EQ(AllocLineTagIds(rec, 0), 1);
+    uint16_t* tags = LockLineTagIds(rec, 0);
+    tags[0] = 1;
+    UnlockLineTagIds(rec, 0);
+    const std::string body = Body(RTFW_DOC_MEMORY);
+    EXPECT_NE(body.find("{\\*\\bkmkstart first}{\\*\\bkmkend first}{\\*\\bkmkstart second}{\\*\\bkmkend second}word"),
+              std::string::npos)
+        << body;
+    rec->tagTable[1] = TagEntry{};
+    rec->tagTable[2] = TagEntry{};
+    rec->tagCount = 1;
+}
+
+TEST_F(RtfPictureOutTest, CheckBoxCarriesItsSize) {
+    Text("abc");
+    const int id = Picture(PICT_FORM_FIELD, 1);
+    rec->fontTable[id].fieldId = FIELD_FORM_CHECKBOX;
+    rec->fontTable[id].pictHeight = 10;
+    const std::string body = Body(RTFW_DOC_MEMORY);
+    EXPECT_NE(body.find("{\\field{\\*\\fldinst{FORMCHECKBOX}{\\*\\formfield\\fftype1\\ffhps20}}{\\fldrslt}}"),
+              std::string::npos)
+        << body;
 }
 
 }  // namespace
