@@ -544,6 +544,11 @@ int WINAPI VyrEquateHtmlTable(HWND window, int cell, int columns);
 /* table < 0: the cursor's table; rows, cells 0-based; pos 0 the cell's start, 1 the end of its text. */
 int WINAPI VyrPosTable(HWND window, int table, int rows, int cells, int pos, int repaint);
 int WINAPI VyrSelectCol(HWND window, int repaint);
+/* RTF insertion at (line, col): line -1 the cursor, -2 appended after the
+   last line; col < 0 takes line as an absolute position.  A negative length
+   reads up to the first NUL.  One undo step; 1 when the text was RTF. */
+int WINAPI InsertRtfBuf(HWND window, LPCSTR text, int length, int line, int col, int repaint);
+int WINAPI VyrInsertRtfFile(HWND window, LPCSTR fileName, int line, int col, int repaint);
 
 #ifdef __cplusplus
 }

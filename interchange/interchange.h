@@ -22,17 +22,18 @@ struct FileInfoBlock {
 };
 
 struct RtfInstanceState {
-    int rtfCurRow;
-    int rtfCurCell;
-    int rtfLastCell;
-    int rtfCurFrame;
-    int rtfOpenTable;  // writer: a table row is open and must be closed at the end
+    int rtfCurRow;    // row the reader fills (0 none)
+    int rtfCurCell;   // cell that takes the next text
+    int rtfLastCell;  // last cell of the row definition being read
+    int rtfCurFrame;  // paragraph frame being read (0 none)
+    int rtfOpenTable;
     int rtfEqField;
-    int rtfReading;
-    int rtfHdrFtrMode;  // writer: a header or footer group is open
+    int rtfReading;  // RTF is read, or the loaded document is laid out
+    int rtfHdrFtrMode;
     int rtfFontCapacity;
-    int rtfFrameInfo[6];
-    int rtfWriting;  // a write runs: no read or other write may start on the control
+    int rtfFrameInfo[6];  // x, y offset, width, minimum height, distance, z-order
+    int rtfUndoReplay;    // the next read is undo replaying its own RTF
+    int rtfActive;        // a read or a write runs: neither may start inside it
 };
 
 struct DocInfo {
@@ -41,6 +42,14 @@ struct DocInfo {
 };
 
 extern const char* const kDocInfoKeys[DOC_INFO_SLOTS];
+
+// Undo replays its own RTF through this: the block at (line, col) in insert
+// mode, no repaint, no undo step.  1 when it was read.
+int InsertRtfForUndo(InstanceRecord* rec, HGLOBAL block, int line, int col);
+// The product's RTF undo seam, bound at module start: the reader fills
+// insert; the writer fills write.
+struct UndoRtfSeam;
+extern UndoRtfSeam gRtfUndoSeam;
 
 // Loads the document from the file or memory block of the creation record.
 int VyrRead(InstanceRecord* rec, char* fileName);

@@ -354,7 +354,7 @@ void SetRtfFileWriteSeam(RtfFileWriteFn fn) { gRtfFileWrite = fn ? fn : PlainFil
 int RtfWrite(InstanceRecord* rec, int mode, const char* fileName) {
     if (!rec || mode < RTFW_FILE || mode > RTFW_UNDO) return 0;
     // The reader and the writers share the table-row fields of the record.
-    if (rec->rtfReading || rec->rtfWriting) return 0;
+    if (rec->rtfActive) return 0;
     rec->rtfHdrFtrMode = 0;
     rec->rtfOpenTable = 0;
     char name[MAX_PATH] = {};
@@ -404,9 +404,9 @@ int RtfWrite(InstanceRecord* rec, int mode, const char* fileName) {
                 cell->flags |= CELL_WRITE_SELECTED;
     }
 
-    rec->rtfWriting = 1;
+    rec->rtfActive = 1;
     int ok = Firewall(0, [&] { return WriteBody(rec, s, r); });
-    rec->rtfWriting = 0;
+    rec->rtfActive = 0;
     if (!FlushRtfLine(rec, s)) ok = 0;
     if (s->data) s->data[s->length] = 0;
 

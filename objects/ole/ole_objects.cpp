@@ -1,4 +1,6 @@
+#include "format/format.h"
 #include "foundation/call_log.h"
+#include "foundation/flags.h"
 #include "foundation/instance.h"
 #include "objects/objects.h"
 
@@ -16,4 +18,28 @@ int VyrOleQuerySize(InstanceRecord* rec, int id, int* size) {
     NoteCall(__func__);
     if (size) *size = 0;
     return 0;
+}
+
+namespace {
+OleLoadSeam gOleLoadSeam;  // tests only; set while no control reads
+}
+
+OleLoadSeam SetOleLoadSeam(OleLoadSeam seam) {
+    OleLoadSeam old = gOleLoadSeam;
+    gOleLoadSeam = seam;
+    return old;
+}
+
+// No object is built yet: the stream is let go as a load would, and the entry
+// stays a picture.  Under FLAG_NO_OLE nothing is loaded and the entry keeps
+// the stream.
+int VyrOleLoad(InstanceRecord* rec, int id) {
+    NoteCall(__func__);
+    if (gOleLoadSeam) return gOleLoadSeam(rec, id);
+    FontEntry* e = rec ? FontAt(rec, id) : nullptr;
+    if (!e || (rec->flags & FLAG_NO_OLE)) return 1;
+    if (e->hOleData) GlobalFree(e->hOleData);
+    e->hOleData = nullptr;
+    e->oleDataSize = 0;
+    return 1;
 }

@@ -294,9 +294,9 @@ TEST_F(RtfWriterTest, SelectionExportHandsOverAndForgetsTheBlock) {
 TEST_F(RtfWriterTest, NoWriteInsideARead) {
     Text("x");
     SelectAll();
-    rec->rtfReading = 1;
+    rec->rtfActive = 1;
     EXPECT_EQ(RtfWrite(rec, RTFW_SEL_MEMORY, nullptr), 0);
-    rec->rtfReading = 0;
+    rec->rtfActive = 0;
     EXPECT_EQ(RtfWrite(rec, RTFW_SEL_MEMORY, nullptr), 1);
     GlobalFree(rec->textSelHandle);
     rec->textSelHandle = nullptr;
