@@ -252,6 +252,8 @@ struct Repair {
             g = cell;
         }
         if (cells.empty()) return end + (marker >= 0 ? 1 : 0);
+        // A run given a cell of its own may have been the one the marker named.
+        if (marker >= 0 && LineAt(rec, marker)->cell != g) SetLineCell(marker, g);
 
         int d = RowOfCell(rec, g);
         if (d && rowSeen[d]) {
@@ -286,14 +288,17 @@ struct Repair {
         return end + (marker >= 0 ? 1 : 0);
     }
 
-    void RebuildRows() {
-        cellSeen.assign(rec->cellCount, 0);
-        rowSeen.assign(rec->rowCount, 0);
+    void CountLines() {
         lineCount.assign(rec->cellCount, 0);
         for (int line = 0; line < rec->totalLines; ++line) {
             int c = LineCell(rec, line);
             if (c && !IsRowEndLine(rec, line)) ++lineCount[c];
         }
+    }
+
+    void RebuildRows() {
+        cellSeen.assign(rec->cellCount, 0);
+        rowSeen.assign(rec->rowCount, 0);
         int p = -1;
         for (int line = 0; line < rec->totalLines;) {
             if (!LineCell(rec, line)) {
@@ -302,6 +307,16 @@ struct Repair {
                 continue;
             }
             line = RebuildRow(line, &p);
+        }
+        // A row whose cells all went to other rows keeps no stale list.
+        for (int r = 1; r < rec->rowCount; ++r) {
+            RowRecord& row = rec->rowTable[r];
+            if (!row.inUse || rowSeen[r]) continue;
+            int first = FirstCellOf(rec, row.firstCell > 0 ? r : 0);
+            if (first && rec->cellTable[first].row != r) {
+                row.firstCell = row.lastCell = -1;
+                row.prevRow = row.nextRow = -1;
+            }
         }
     }
 
@@ -333,6 +348,7 @@ int RepairTables(InstanceRecord* rec) {
     if (rec->rowCount <= 1 && rec->cellCount <= 1) return 1;
     ValidateTableRecords(rec);
     Repair repair(rec);
+    repair.CountLines();
     repair.CloseRuns();
     repair.RebuildRows();
     repair.RecountSpans();

@@ -154,6 +154,9 @@ protected:
     std::vector<std::vector<int>> Grid(const std::vector<std::vector<int>>& widths) {
         std::vector<std::vector<int>> ids;
         int prev = -1;
+        // Records before their lines, as while RTF is read: no collection meanwhile.
+        int reading = rec->rtfReading;
+        rec->rtfReading = 1;
         for (const auto& rowWidths : widths) {
             int r = NewRow(prev);
             std::vector<int> cells;
@@ -161,6 +164,7 @@ protected:
             ids.push_back(cells);
             prev = r;
         }
+        rec->rtfReading = reading;
         return ids;
     }
     // The lines of such a table: each cell one line "id:]" (or its text), then the marker.
