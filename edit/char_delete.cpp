@@ -88,7 +88,7 @@ int DeletePrevChar(InstanceRecord* rec) {
             restore();
             return EditBeep(rec);
         }
-        if (IsSoleLinkChar(rec, line, pos)) return VyrDeleteHypertext(rec->hWnd, 1);
+        if (IsSoleLinkChar(rec, line, pos)) return VyrDeleteHypertext(rec->hWnd, line, pos, 1);
         if (IsHiddenFont(rec, GetCharFormatId(rec, line, pos))) {
             rec->curCol = pos;
             rec->motionCode = MOTION_BACK;
@@ -127,7 +127,7 @@ int DeleteCurChar(InstanceRecord* rec) {
         EditBeep(rec);
         return 1;
     }
-    if (IsSoleLinkChar(rec, line, col)) return VyrDeleteHypertext(rec->hWnd, 1);
+    if (IsSoleLinkChar(rec, line, col)) return VyrDeleteHypertext(rec->hWnd, -1, 0, 1);
     if (LineLength(rec, line) > 0 && col < LineLength(rec, line)) RemoveChar(rec, line, col);
     ChooseRewrap(rec);
     PaintWindow(rec);
@@ -142,7 +142,7 @@ int DeleteCurLine(InstanceRecord* rec) {
     for (int c = 0; c < len; ++c)
         if (IsProtectedPos(rec, line, c)) return EditBeep(rec), 1;
     ++rec->modifyCount;
-    for (int c = 0; c < len; ++c) MoveTagToNextChar(rec, line, c);
+    MoveLineTagsAway(rec, line);
     if (rec->totalLines == 1) {
         // The sole line stays, emptied: only its text is a step.
         if (len > 0) SaveUndo(rec, line, 0, line, len - 1, UNDO_DELETE);

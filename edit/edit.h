@@ -91,14 +91,19 @@ struct UndoRing {
 struct ImeState {
     int imeEnabled;
     int imeComposing;
+    int imeStartPos;  // absolute position where the composition began
+    int imeBytes;     // bytes of the composition string applied to the text
+    int imeChars;     // characters of the current composition string
 };
+// The composition mark in the second style word of a format.
+constexpr uint32_t STYLEEX_COMPOSITION = 0x1;
 
 // Makes a line (1-based) current.
 int PosCurLine(InstanceRecord* rec, int line);
 // Absolute position of (line, column): characters of all earlier lines, plus
 // 2 per line for the implicit CR LF of text mode.
 int RowColToAbs(InstanceRecord* rec, int line, int col);
-int CancelImeComposition(InstanceRecord* rec);
+int CancelImeComposition(InstanceRecord* rec, int repaint = 0);
 // Non-zero when text of that format is hidden from view.
 int IsHiddenFont(InstanceRecord* rec, int formatId);
 // Orders and clamps the selection; 0 when an empty character block was dropped.
@@ -106,7 +111,26 @@ int NormalizeBlock(InstanceRecord* rec);
 // Widens a character block over whole footnotes; 0 when it cannot.
 int ExtendBlockOverFootnotes(InstanceRecord* rec);
 int FlushUndo(InstanceRecord* rec);
+// Bookmarks and application tags.
+constexpr int TAG_APP = 0;
+constexpr int TAG_BOOKMARK = 1;
+constexpr int TAG_ANY = -1;
+constexpr int TAG_TEXT_MAX = 299;  // bytes of a tag's name or second text
+constexpr int TAG_ID_MAX = 65535;  // characters hold tag ids in 16 bits
 int FreeTag(InstanceRecord* rec, int id);
+// A cleared free entry's id, or -1 when the table cannot grow.
+int AllocTagSlot(InstanceRecord* rec);
+// A negative line means the cursor.  The id, or 0.
+int SetTagAtPos(InstanceRecord* rec, int line, int col, int type, const char* name, const char* text, int number);
+int GetTagAtPos(InstanceRecord* rec, int line, int col, int type, char* nameOut, char* textOut, int* numberOut);
+int DeleteTagAtPos(InstanceRecord* rec, int line, int col, int type, const char* name);
+// Direction 0 from the start, 1 forwards from the cursor, else backwards; 1 when found.
+int FindTag(InstanceRecord* rec, int tagId, const char* name, int type, int direction, int reposition);
+// Frees every entry that no character's chain reaches.
+int PurgeUnusedTags(InstanceRecord* rec);
+int CheckBookmarkName(InstanceRecord* rec, const char* name, int mustExist);
+// The chains of a line about to go move to the nearest character of another line.
+int MoveLineTagsAway(InstanceRecord* rec, int line);
 int KillScrollTimer(InstanceRecord* rec);
 
 // 0 when a character block between cells of one table leaves the line's cell
@@ -287,7 +311,7 @@ extern "C" int WINAPI VyrDeleteBlock(HWND window, int repaint);
 int MoveTagToNextChar(InstanceRecord* rec, int line, int column);
 int IsSoleLinkChar(InstanceRecord* rec, int line, int column);
 int SkipHiddenForward(InstanceRecord* rec);
-extern "C" int WINAPI VyrDeleteHypertext(HWND window, int repaint);
+extern "C" int WINAPI VyrDeleteHypertext(HWND window, int line, int col, int repaint);
 // The line geometry the cursor, selection and mouse routines read goes
 // through one table, so that tests can give every character and row a fixed
 // size.
@@ -388,3 +412,13 @@ int FixSelectionEnd(InstanceRecord* rec);
 // 1 double); 0 when there is no link at the cursor.
 int NotifyHypertext(InstanceRecord* rec, int clickKind);
 int IsHypertextFont(InstanceRecord* rec, int formatId);
+// Move the position to the first character of the link's code / just past its text.
+int GetHypertextStart(InstanceRecord* rec, int* line, int* col);
+int GetHypertextEnd(InstanceRecord* rec, int* line, int* col);
+
+// Fields.
+int NormalizeTextPos(InstanceRecord* rec, int* line, int* col);
+int GetFieldRunEdge(InstanceRecord* rec, int line, int col, int first, int* outLine, int* outCol);
+int GetFieldPartRange(InstanceRecord* rec, int line, int col, int which, int* begLine, int* begCol, int* endLine,
+                      int* endCol);
+int MatchFieldCode(InstanceRecord* rec, int line, int col, const char* name, int exact);

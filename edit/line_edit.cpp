@@ -235,20 +235,3 @@ int InsertLineBefore(InstanceRecord* rec) {
     PaintWindow(rec);
     return 1;
 }
-
-// Page, section and column breaks are noted until they can be made.
-
-extern "C" int WINAPI VyrPageBreak(HWND window, int repaint) {
-    NoteCall(__func__);
-    return GetInstanceRecord(window) ? 1 : 0;
-}
-
-extern "C" int WINAPI VyrSectBreak(HWND window, int repaint) {
-    NoteCall(__func__);
-    return GetInstanceRecord(window) ? 1 : 0;
-}
-
-extern "C" int WINAPI VyrColBreak(HWND window, int repaint) {
-    NoteCall(__func__);
-    return GetInstanceRecord(window) ? 1 : 0;
-}

@@ -52,3 +52,7 @@ void ReleaseInstance(InstanceRecord* rec, bool closeWindow);
 void FreeArrayMem(InstanceRecord* rec);
 void FreeWrapBuf(InstanceRecord* rec);
 void FreeMbcsWidthCaches(InstanceRecord* rec);
+
+// The window and page background colours (low 24 bits); the window is
+// repainted with erasing.
+int ApplyBkColor(InstanceRecord* rec, COLORREF color);

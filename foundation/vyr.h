@@ -550,8 +550,141 @@ int WINAPI VyrSelectCol(HWND window, int repaint);
 int WINAPI InsertRtfBuf(HWND window, LPCSTR text, int length, int line, int col, int repaint);
 int WINAPI VyrInsertRtfFile(HWND window, LPCSTR fileName, int line, int col, int repaint);
 
+/* Page, column and section breaks, inserted before the cursor line. */
+int WINAPI VyrPageBreak(HWND window, int repaint);
+int WINAPI VyrColBreak(HWND window, int repaint);
+int WINAPI VyrSectBreak(HWND window, int repaint);
+
+/* Bookmarks and application tags.  line < 0: the cursor.  Names and second
+   texts hold at most 299 bytes; output buffers take 300. */
+int WINAPI VyrInsertBookmark(HWND window, int line, int col, LPCSTR name);
+int WINAPI VyrDeleteBookmark(HWND window, LPCSTR name);
+int WINAPI VyrPosBookmark(HWND window, LPCSTR name, int reposition);
+int WINAPI VyrGetBookmark(HWND window, int index, LPSTR nameOut);
+int WINAPI VyrSetTag(HWND window, int line, int col, LPCSTR name, LPCSTR text2, int number, int unused);
+int WINAPI VyrGetTag(HWND window, int line, int col, LPSTR nameOut, LPSTR text2Out, int* number, int* reserved);
+int WINAPI VyrPosTag(HWND window, int tagId, LPCSTR name, int direction, int reposition);
+
+/* Hyperlinks: hidden code text followed by link text.  Output buffers take
+   302 bytes and may be NULL. */
+typedef struct HypertextNotice {
+    HWND hWnd;
+    char codeText[302];
+    char linkText[302];
+    int clickKind; /* 0 single click, 1 double click */
+} HypertextNotice;
+int WINAPI VyrGetHypertext(HWND window, LPSTR linkOut, LPSTR codeOut);
+int WINAPI VyrGetHypertextEx(HWND window, LPSTR linkOut, LPSTR codeOut, int select);
+int WINAPI VyrGetHypertext2(HWND window, int line, int col, LPSTR linkOut, LPSTR codeOut, int select);
+int WINAPI VyrDeleteHypertext(HWND window, int line, int col, int repaint);
+
+/* Fields: "{code}" followed by the result.  which: FIELD_CODE or
+   FIELD_RESULT; VyrGetField without text out gives the size. how: 0 first,
+   1 last, 2 next, 4 previous. */
+int WINAPI VyrInsertField(HWND window, LPCSTR code, LPCSTR result, int repaint);
+int WINAPI VyrGetField(HWND window, int line, int col, int which, LPSTR textOut);
+int WINAPI VyrChangeField(HWND window, LPCSTR code, LPCSTR newResult, int repaint);
+int WINAPI VyrDeleteField(HWND window, int repaint);
+int WINAPI VyrLocateField(HWND window, int how, LPCSTR code, int exact, int repaint);
+
+/* Footnotes, the background picture and the cursor in headers, footers,
+   body text and frames.  kind: 17 header, 16 footer, 25 first-page header,
+   26 first-page footer. */
+int WINAPI VyrInsertFootnote(HWND window, LPCSTR mark, LPCSTR text, DWORD styleBits, int repaint);
+int WINAPI VyrSetBkPictId(HWND window, int pictId, int style, int repaint);
+int WINAPI VyrPosHdrFtr(HWND window, int section, int header, int end, int repaint);
+int WINAPI VyrPosHdrFtrEx(HWND window, int section, int kind, int end, int repaint);
+int WINAPI VyrPosBodyText(HWND window, int section, int end, int repaint);
+int WINAPI VyrPosFrame(HWND window, int frameId, int end, int repaint);
+
+/* The state snapshot: 924 bytes; recordSize must be 924. */
+#define VYR_FIELDS_RECORD_SIZE 924
+typedef struct FieldsRecord {
+    int recordSize;
+    int curCol;
+    int refreshEnabled;
+    int rewrapScope;
+    int curRow;
+    int beginLine;
+    int curLine;
+    COLORREF bkColor;
+    COLORREF ribbonBkColor;
+    COLORREF ribbonTextColor;
+    int hilightType;
+    int hilightBegCol;
+    int hilightEndCol;
+    int hilightBegLine;
+    int hilightEndLine;
+    int stretchHilight;
+    char lineText[300];
+    BYTE lineFonts[300];
+    int linePara;
+    int lineLength;
+    int lineAction; /* set: 1 replace the cursor line, 2 insert before it, 3 after it */
+    int fontCompaction;
+    int dimProtectedText;
+    int hyperlinkDblClick;
+    int caretOnProtected;
+    int linkStyleMask;
+    COLORREF linkColor;
+    int snapToGrid;
+    int htmlMode;
+    int showTableGrid;
+    HWND hWnd;
+    HDC hdcWindow;
+    RECT clientRect;
+    RECT textRect;
+    int totalLines;
+    int mouseLine;
+    int reservedValue;
+    int paraCount;
+    int totalFonts;
+    int styleCount;
+    int winWidthChars;
+    int winHeightRows;
+    int winOrgX;
+    int mouseCol;
+    int modifyCount;
+    int wordWrap;
+    int paraLeftIndent;
+    int paraRightIndent;
+    int paraFirstIndent;
+    DWORD paraFlags;
+    int paraTabId;
+    int lineCell;
+    int paraShading;
+    int lineParaFrame;
+    int paraSpaceBefore;
+    int paraSpaceAfter;
+    int paraSpaceBetween;
+    int paraStyleId;
+    int paraAuxId;
+    DWORD paraPflags;
+    int lineSection;
+    int sectLeftMargin;
+    int sectRightMargin;
+    int sectTopMargin;
+    int sectBottomMargin;
+    int sectColumns;
+    int curPage;
+    int pageCount;
+    int mouseDownX;
+    int mouseDownY;
+    int printView;
+    int pageMode;
+    int fittedView;
+    int showParaMarks;
+    int showHiddenText;
+    int lastControlCommand;
+    DWORD lineFrameFlags;
+} FieldsRecord;
+int WINAPI GetVyrFields(HWND window, FieldsRecord* record);
+int WINAPI GetVyrFieldsAlt(HWND window, FieldsRecord* record, int line);
+int WINAPI SetVyrFields(HWND window, FieldsRecord* record);
+
 #ifdef __cplusplus
 }
+
 #endif
 
 #endif /* VYR_H */

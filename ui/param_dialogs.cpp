@@ -3,6 +3,7 @@
 #include "foundation/instance.h"
 
 char gDialogText[DIALOG_TEXT_LEN] = {};
+char gDialogText2[DIALOG_TEXT_LEN] = {};
 ChooseColorProc gChooseColor = ChooseColorA;
 
 namespace {
@@ -22,6 +23,8 @@ INT_PTR CALLBACK ParaSpaceParam(HWND dialog, UINT message, WPARAM, LPARAM) { ret
 INT_PTR CALLBACK SetTabParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
 INT_PTR CALLBACK ClearTabParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message, -1); }
 INT_PTR CALLBACK EditStyleParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
+INT_PTR CALLBACK BookmarkParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
+INT_PTR CALLBACK FootnoteParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
 INT_PTR CALLBACK SelectStyleParam(HWND dialog, UINT message, WPARAM, LPARAM) {
     return CancelAtOnce(dialog, message, -1);
 }

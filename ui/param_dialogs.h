@@ -9,6 +9,8 @@
 
 constexpr int DIALOG_TEXT_LEN = 300;
 extern char gDialogText[DIALOG_TEXT_LEN];
+// The second text of the dialogs that hand back two.
+extern char gDialogText2[DIALOG_TEXT_LEN];
 
 INT_PTR CALLBACK FontParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK CharSpaceParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -17,6 +19,8 @@ INT_PTR CALLBACK ParaSpaceParam(HWND dialog, UINT message, WPARAM wParam, LPARAM
 INT_PTR CALLBACK SetTabParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ClearTabParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK EditStyleParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK BookmarkParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK FootnoteParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK SelectStyleParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The Windows colour dialog, replaceable so that tests can see what it is given.

@@ -1,4 +1,0 @@
-#include "edit/edit.h"
-
-// Without tags there is no chain to move.
-int MoveTagToNextChar(InstanceRecord* rec, int line, int column) { return 1; }
