@@ -19,6 +19,7 @@
 #include "foundation/memory.h"
 #include "foundation/string_utils.h"
 #include "interchange/rtf/rtf_reader.h"
+#include "interchange/rtf/rtf_writer.h"
 
 namespace {
 
@@ -982,4 +983,5 @@ int InsertRtfForUndo(InstanceRecord* rec, HGLOBAL block, int line, int col) {
     return result;
 }
 
-UndoRtfSeam gRtfUndoSeam = {nullptr, InsertRtfForUndo};
+// The undo ring keeps deleted paragraphs as RTF and puts them back through the reader.
+UndoRtfSeam gRtfUndoSeam = {WriteRtfUndoBlock, InsertRtfForUndo};

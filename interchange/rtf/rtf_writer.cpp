@@ -457,8 +457,11 @@ extern "C" HGLOBAL WINAPI VyrGetRtfSel(HWND window, int* size) {
 int PutRtfChar(InstanceRecord* rec, RtfWriteState* s, int ch) {
     if (s->failed) return 0;
     if (s->pendingSpace) {
+        // The space ends the control word before it, so it stays on the word's
+        // line: at the start of the next line it would be text.
         s->pendingSpace = 0;
-        if (!PutRtfChar(rec, s, ' ')) return 0;
+        if (s->lineLength + 2 > RTF_OUT_LINE_ROOM - 1 && !FlushRtfLine(rec, s)) return 0;
+        s->line[s->lineLength++] = ' ';
     }
     if (!s->noBreak && !(s->flags & RTFW_IN_ESCAPE)) {
         if (s->lineLength >= 76 && s->line[s->lineLength - 1] == ' ') {

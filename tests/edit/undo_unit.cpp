@@ -146,7 +146,7 @@ TEST_F(UndoRingTest, ARangeEndingBeforeColumnZeroEndsWithTheLineBefore) {
 // older steps never replay at shifted positions: a paragraph mark, and a
 // break character, which the text form cannot rebuild.
 TEST_F(UndoRingTest, ADeletionKeptAsRtfEmptiesTheRingWithoutASeam) {
-    ASSERT_EQ(GetUndoRtfSeam(), nullptr);
+    const UndoRtfSeam* bound = SetUndoRtfSeam(nullptr);
     struct Case {
         bool backspace;
         const char* joined;
@@ -171,6 +171,7 @@ TEST_F(UndoRingTest, ADeletionKeptAsRtfEmptiesTheRingWithoutASeam) {
         EXPECT_EQ(rec->undoCount, 0) << c.backspace;
         EXPECT_EQ(rec->redoLimit, 0);
     }
+    SetUndoRtfSeam(bound);
 }
 
 TEST_F(UndoRingTest, AStepThatCannotBeSavedIsNotRecorded) {
@@ -211,6 +212,7 @@ TEST_F(UndoRingTest, AnInsertionThatCannotBeKeptOnUndoIsNotRedoable) {
 }
 
 TEST_F(UndoRingTest, RedoOfAMultiLineInsertionIsGivenUpWithoutRtf) {
+    const UndoRtfSeam* bound = SetUndoRtfSeam(nullptr);
     Make(0);
     SetLines({"abcd"});
     Cursor(0, 2);
@@ -220,6 +222,7 @@ TEST_F(UndoRingTest, RedoOfAMultiLineInsertionIsGivenUpWithoutRtf) {
     Undo(rec, 1);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"abcd"}));
     EXPECT_EQ(rec->redoLimit, rec->undoCount);
+    SetUndoRtfSeam(bound);
 }
 
 TEST_F(UndoRingTest, FlushEmptiesTheRingAndFreesItsBlocks) {
