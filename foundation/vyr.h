@@ -506,6 +506,11 @@ int WINAPI VyrRepaintArea(HWND window, RECT* area);
 int WINAPI VyrQuickRepaint(HWND window);
 int WINAPI VyrScrToTwipsX(HWND window, int x, int* twips);
 int WINAPI VyrScrToTwipsY(HWND window, int y, int* twips);
+/* RTF insertion at (line, col): line -1 the cursor, -2 appended after the
+   last line; col < 0 takes line as an absolute position.  A negative length
+   reads up to the first NUL.  One undo step; 1 when the text was RTF. */
+int WINAPI InsertRtfBuf(HWND window, LPCSTR text, int length, int line, int col, int repaint);
+int WINAPI VyrInsertRtfFile(HWND window, LPCSTR fileName, int line, int col, int repaint);
 
 #ifdef __cplusplus
 }

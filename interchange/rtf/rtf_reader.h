@@ -268,6 +268,7 @@ struct RtfReadState {
     int* madePicts;       // picture ids made by this read (MemAlloc), for the OLE record check
     int madePictCount;
     int madePictCapacity;
+    void* fontIndex;  // the read's index of the text formats (rtf_read_actions.cpp)
 };
 
 // A picture being read, handed to the picture action.
@@ -375,6 +376,8 @@ int AttachRtfBookmark(InstanceRecord* rec, RtfReadState* state, int line);
 int JoinRtfLines(InstanceRecord* rec, int first, int last);
 int FixNegativeIndents(InstanceRecord* rec);
 int HasSectionHdrFtrText(InstanceRecord* rec, int section);
+// Frees the read's format index; RtfRead calls it when the read ends.
+void FreeRtfFontIndex(RtfReadState* state);
 
 // ---- Pictures, objects, shapes and controls --------------------------------
 
