@@ -422,6 +422,10 @@ int InitRtfPicture(InstanceRecord* rec, RtfGroup* group, PictureInfo* info, int 
     e.infoSize = info->infoSize;
     e.hImage = info->hImage;
     e.hInfo = info->hInfo;
+    // The entry owns the handles from here on, also when it cannot be filled.
+    info->hMeta = nullptr;
+    info->hEnhMeta = nullptr;
+    info->hInfo = info->hImage = nullptr;
     e.style = group->charStyle | CSTYLE_PICTURE;
     e.charAuxId = group->charAuxId;
     e.vertAlign = info->vertAlign;
@@ -459,10 +463,6 @@ int InitRtfPicture(InstanceRecord* rec, RtfGroup* group, PictureInfo* info, int 
             break;
         default: break;
     }
-    // The entry owns the handles now.
-    info->hMeta = nullptr;
-    info->hEnhMeta = nullptr;
-    info->hInfo = info->hImage = nullptr;
     ScaleFontToPrinter(rec, pictId);
     return 1;
 }
