@@ -722,6 +722,8 @@ int ReadRtfShape(InstanceRecord* rec, RtfReadState* state) {
             TrimString(propName);
         } else if (strcmp(w, "sv") == 0) {
             const bool path = strcmp(propName, "pibName") == 0;
+            // Other values are read as tokens: the picture of "pib" is one.
+            if (!path && strcmp(propName, "shapeType") != 0 && strcmp(propName, "pibFlags") != 0) continue;
             // A path is one argument: backslashes and blanks are its own.
             if (path) {
                 state->flags |= RTFF_RAW;
