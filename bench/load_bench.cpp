@@ -16,6 +16,7 @@
 #include "foundation/foundation.h"
 #include "foundation/instance.h"
 #include "foundation/module.h"
+#include "interchange/rtf/rtf_reader.h"
 
 namespace {
 
@@ -141,6 +142,32 @@ int main() {
         GlobalFree(block);
         Pump();
     }
+    // The same document read by RtfRead into an empty control, for the share of the read itself.
+    std::vector<double> reads;
+    for (int run = 0; run < RUNS; ++run) {
+        CreateParams p = {};
+        p.createWidth = 800;
+        p.createHeight = 600;
+        p.wordWrap = 1;
+        p.initialLine = 1;
+        p.inputType = 'B';
+        p.lineDelimiter = '\r';
+        p.hwndParent = host;
+        p.windowStyle = WS_CHILD | WS_VISIBLE;
+        p.defaultPointSize = 12;
+        p.outputFormat = 4;
+        HWND window = CreateVyrWindow(&p);
+        InstanceRecord* rec = window ? FindInstanceRecord(window) : nullptr;
+        if (!rec) return 1;
+        double t0 = Now();
+        RtfRead(rec, RTFR_BUFFER, nullptr, rtf.data(), int(rtf.size()));
+        reads.push_back((Now() - t0) * 1000.0);
+        VyrSetModify(window, 0);
+        CloseVyr(window, 0);
+        Pump();
+    }
+    std::sort(reads.begin(), reads.end());
+    printf("RtfRead alone (read and wrap, no paint): %.1f ms median\n", reads[RUNS / 2]);
     std::sort(times.begin(), times.end());
     printf("lines after the read: %d\n", lines);
     printf("load (read, wrap, first paint): %.1f ms median, %.1f ms best of %d; target %.0f ms: %s\n", times[RUNS / 2],

@@ -233,7 +233,7 @@ void Pump() {
 }
 
 // One read of the input into a new control; false when something leaked.
-bool ReadOnce(HWND host, const Bytes& input, int mode, DbWinViewer& dbwin) {
+bool ReadOnce(HWND host, const Bytes& input, int mode, DbWinViewer& dbwin, bool quiet = false) {
     gCurrent = input;
     Baseline before = Now();
     CreateParams p = {};
@@ -266,6 +266,7 @@ bool ReadOnce(HWND host, const Bytes& input, int mode, DbWinViewer& dbwin) {
     Baseline after = Now();
     if (after.our != before.our || after.sBlocks != before.sBlocks || after.mem != before.mem ||
         after.handles.gdi != before.handles.gdi || after.handles.user != before.handles.user) {
+        if (quiet) return false;
         printf("leak after mode %d: blocks %d/%d/%d -> %d/%d/%d, gdi %ld -> %ld, user %ld -> %ld\n", mode, before.our,
                before.sBlocks, before.mem, after.our, after.sBlocks, after.mem, before.handles.gdi, after.handles.gdi,
                before.handles.user, after.handles.user);
@@ -326,7 +327,7 @@ int main(int argc, char** argv) {
         printf("no corpus files in %s\n", corpus.c_str());
         return 1;
     }
-    ReadOnce(host, pool[0], RTFR_BUFFER, dbwin);  // the process-wide caches are made once
+    ReadOnce(host, pool[0], RTFR_BUFFER, dbwin, true);  // the process-wide objects are made once
     DWORD start = GetTickCount();
     int count = 0;
     for (const Bytes& input : fixed) Check(host, input, dbwin), ++count;
