@@ -43,6 +43,14 @@ struct DocInfo {
 
 extern const char* const kDocInfoKeys[DOC_INFO_SLOTS];
 
+// Undo replays its own RTF through this: the block at (line, col) in insert
+// mode, no repaint, no undo step.  1 when it was read.
+int InsertRtfForUndo(InstanceRecord* rec, HGLOBAL block, int line, int col);
+// The product's RTF undo seam, bound at module start: the reader fills
+// insert; the writer fills write.
+struct UndoRtfSeam;
+extern UndoRtfSeam gRtfUndoSeam;
+
 // Loads the document from the file or memory block of the creation record.
 int VyrRead(InstanceRecord* rec, char* fileName);
 // Writes the document to the file or memory block.

@@ -439,7 +439,8 @@ void ClampInsertPosition(InstanceRecord* rec, int* line, int* col) {
     *col = std::clamp(*col, 0, std::max(len, 0));
 }
 
-int InsertRtfBufWork(InstanceRecord* rec, const char* text, int length, int line, int col, int repaint) {
+int InsertRtfBufWork(InstanceRecord* rec, const char* text, int length, int line, int col, int repaint,
+                     bool recordUndo = true) {
     if (!text) return 0;
     const int mode = line == -2 ? RTFR_APPEND : RTFR_INSERT;
     int l = rec->curLine, c = rec->curCol;
@@ -490,7 +491,7 @@ int InsertRtfBufWork(InstanceRecord* rec, const char* text, int length, int line
         if (cur && prev && cur->cell != prev->cell && HasLineInfoFlag(rec, rec->curLine - 1, LINFO_CELL_END)) --end;
     }
     // An empty insertion records no step (start..start-1 would be inverted).
-    if (end - 1 >= start) {
+    if (recordUndo && end - 1 >= start) {
         int l1, c1, l2, c2;
         AbsToRowCol(rec, start, &l1, &c1);
         AbsToRowCol(rec, end - 1, &l2, &c2);
@@ -967,3 +968,18 @@ extern "C" int WINAPI VyrInsertRtfFile(HWND window, LPCSTR fileName, int line, i
         return result;
     });
 }
+
+int InsertRtfForUndo(InstanceRecord* rec, HGLOBAL block, int line, int col) {
+    if (!rec || !block) return 0;
+    const char* data = static_cast<const char*>(GlobalLock(block));
+    if (!data) return 0;
+    // The ring's block: read no further than it holds, nor past a NUL.
+    const int length = static_cast<int>(strnlen(data, std::min<SIZE_T>(GlobalSize(block), 0x7FFFFFFF)));
+    rec->rtfUndoReplay = 1;
+    const int result = InsertRtfBufWork(rec, data, length, line, col, 0, false);
+    rec->rtfUndoReplay = 0;
+    GlobalUnlock(block);
+    return result;
+}
+
+UndoRtfSeam gRtfUndoSeam = {nullptr, InsertRtfForUndo};
