@@ -191,7 +191,13 @@ int ReadRtfFontTable(InstanceRecord* rec, RtfReadState* state) {
             if (blank) continue;
             return RTF_ERR_ABORT;
         }
-        if (strcmp(state->word, "f") != 0) return RTF_ERR_ABORT;
+        // Words before an entry's \f (the theme markers \flomajor, \fhiminor and
+        // the like) say nothing the reader keeps; only the number defines an entry.
+        if (strcmp(state->word, "f") != 0) {
+            if (state->isStarred && state->depth > tableDepth && SkipRtfGroup(rec, state)) return RTF_ERR_EOF;
+            if (state->depth < tableDepth) return 0;
+            continue;
+        }
         const int number = state->param;
         const int entryDepth = state->depth;
         int slot = DefineFontSlot(rec, state, number);

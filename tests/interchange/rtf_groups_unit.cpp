@@ -35,6 +35,10 @@ TEST_F(RtfReadUnit, FontTableSlotsAndLookups) {
     ASSERT_EQ(Read("{\\rtf1{\\fonttbl\\f0\\froman Times;\\f1\\fswiss Arial;}\\f1 old }"), 1);
     EXPECT_STREQ(FaceOf(Run("old")), "Arial");
 
+    // Words before the number of an entry are passed over.
+    ASSERT_EQ(Read("{\\rtf1{\\fonttbl{\\flomajor\\f31500\\fbidi \\froman Cambria;}{\\f2\\fnil Two;}}\\f2 two }"), 1);
+    EXPECT_STREQ(FaceOf(Run("two")), "Two");
+
     ASSERT_EQ(Read("{\\rtf1{\\fonttbl{\\f1\\fnil " + Repeat("LongFace", 10) + ";}}\\f1 cut }"), 1);
     EXPECT_EQ(strlen(FaceOf(Run("cut"))), 30u);
 }
