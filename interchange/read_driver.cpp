@@ -17,7 +17,7 @@ int ReadBufferAsRtf(InstanceRecord* rec) {
     if (length < 0 || static_cast<unsigned long long>(length) > size) length = static_cast<long long>(size);
     if (length > 0x7FFFFFFF) length = 0x7FFFFFFF;
     const char* data = static_cast<const char*>(GlobalLock(block));
-    if (!data) return 0;
+    if (!data) return ReportError(rec, MSG_BUFFER_LOCK_ERROR, "VyrRead");
     int result = RtfRead(rec, RTFR_BUFFER, nullptr, data, static_cast<int>(length));
     GlobalUnlock(block);
     return result;
@@ -31,6 +31,11 @@ int ReadBufferAsRtf(InstanceRecord* rec) {
 // buffer and file-name cases and the question for a missing file.
 int VyrRead(InstanceRecord* rec, char* fileName) {
     if (rec->inputType == 'B') {
+        if (!rec->bufferHandle) return 1;
+        // A block that cannot be locked fails the read; one that is not RTF
+        // stays for the other forms.
+        if (!GlobalLock(rec->bufferHandle)) return ReportError(rec, MSG_BUFFER_LOCK_ERROR, "VyrRead");
+        GlobalUnlock(rec->bufferHandle);
         ReadBufferAsRtf(rec);
         return 1;
     }

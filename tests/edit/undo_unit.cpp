@@ -146,7 +146,12 @@ TEST_F(UndoRingTest, ARangeEndingBeforeColumnZeroEndsWithTheLineBefore) {
 // older steps never replay at shifted positions: a paragraph mark, and a
 // break character, which the text form cannot rebuild.
 TEST_F(UndoRingTest, ADeletionKeptAsRtfEmptiesTheRingWithoutASeam) {
-    const UndoRtfSeam* bound = SetUndoRtfSeam(nullptr);
+    // The product binds the reader's half at start-up: this case runs without any.
+    struct Unbound {
+        const UndoRtfSeam* saved = SetUndoRtfSeam(nullptr);
+        ~Unbound() { SetUndoRtfSeam(saved); }
+    } unbound;
+    ASSERT_EQ(GetUndoRtfSeam(), nullptr);
     struct Case {
         bool backspace;
         const char* joined;
@@ -171,7 +176,6 @@ TEST_F(UndoRingTest, ADeletionKeptAsRtfEmptiesTheRingWithoutASeam) {
         EXPECT_EQ(rec->undoCount, 0) << c.backspace;
         EXPECT_EQ(rec->redoLimit, 0);
     }
-    SetUndoRtfSeam(bound);
 }
 
 TEST_F(UndoRingTest, AStepThatCannotBeSavedIsNotRecorded) {
@@ -212,7 +216,6 @@ TEST_F(UndoRingTest, AnInsertionThatCannotBeKeptOnUndoIsNotRedoable) {
 }
 
 TEST_F(UndoRingTest, RedoOfAMultiLineInsertionIsGivenUpWithoutRtf) {
-    const UndoRtfSeam* bound = SetUndoRtfSeam(nullptr);
     Make(0);
     SetLines({"abcd"});
     Cursor(0, 2);
@@ -222,7 +225,6 @@ TEST_F(UndoRingTest, RedoOfAMultiLineInsertionIsGivenUpWithoutRtf) {
     Undo(rec, 1);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"abcd"}));
     EXPECT_EQ(rec->redoLimit, rec->undoCount);
-    SetUndoRtfSeam(bound);
 }
 
 TEST_F(UndoRingTest, FlushEmptiesTheRingAndFreesItsBlocks) {
@@ -288,12 +290,13 @@ protected:
     void SetUp() override {
         EditUnit::SetUp();
         gSnapshots.clear();
-        SetUndoRtfSeam(&kFakeSeam);
+        saved_ = SetUndoRtfSeam(&kFakeSeam);
     }
     void TearDown() override {
-        SetUndoRtfSeam(nullptr);
+        SetUndoRtfSeam(saved_);
         EditUnit::TearDown();
     }
+    const UndoRtfSeam* saved_ = nullptr;
 };
 
 TEST_F(UndoRtfSeamTest, ParagraphLinesComeBackThroughTheSeamAlsoAtTheDocumentEnd) {
