@@ -216,6 +216,10 @@ TEST_F(UndoRingTest, AnInsertionThatCannotBeKeptOnUndoIsNotRedoable) {
 }
 
 TEST_F(UndoRingTest, RedoOfAMultiLineInsertionIsGivenUpWithoutRtf) {
+    struct Unbound {
+        const UndoRtfSeam* saved = SetUndoRtfSeam(nullptr);
+        ~Unbound() { SetUndoRtfSeam(saved); }
+    } unbound;
     Make(0);
     SetLines({"abcd"});
     Cursor(0, 2);
