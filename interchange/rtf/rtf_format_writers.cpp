@@ -105,6 +105,9 @@ struct CharProps {
     int pointSize, fieldKind, charStyle, charAux, spacing;
 };
 
+// A style made with the control has no colour of its own (0): it takes the automatic one.
+COLORREF StyleTextColor(const StyleEntry& st) { return st.textColor == 0 ? COLOR_AUTO_TEXT : st.textColor; }
+
 CharProps DefaultCharProps() { return {"", 0, 0, 0, COLOR_NONE, 0, 0, 1, 0, 0}; }
 
 CharProps PropsOf(const FontEntry& e) {
@@ -161,7 +164,7 @@ int WriteRtfColorTable(InstanceRecord* rec, RtfWriteState* s) {
         ok = AddColour(rec, s, rec->fontTable[i].textColor) && AddColour(rec, s, rec->fontTable[i].backColor);
     for (int i = 0; ok && i < rec->styleCount; ++i) {
         const StyleEntry& st = rec->styleTable[i];
-        ok = AddColour(rec, s, st.textColor) && AddColour(rec, s, st.bkColor);
+        ok = AddColour(rec, s, StyleTextColor(st)) && AddColour(rec, s, st.bkColor);
     }
     for (int c = 1; ok && rec->cellTable && c < rec->cellCount; ++c)
         if (rec->cellTable[c].inUse) ok = AddColour(rec, s, rec->cellTable[c].bkColor);
@@ -220,7 +223,7 @@ int WriteRtfStyleCharProps(InstanceRecord* rec, RtfWriteState* s, int styleId) {
     }
     if (st.pointSize > 0 && !Word(rec, s, "fs", long(st.pointSize) * 2)) return 0;
     if (!CharBitWords(rec, s, st.styleBits)) return 0;
-    if (!Word(rec, s, "cf", RtfColorNumber(s, st.textColor)) || !Word(rec, s, "cb", RtfColorNumber(s, st.bkColor)))
+    if (!Word(rec, s, "cf", RtfColorNumber(s, StyleTextColor(st))) || !Word(rec, s, "cb", RtfColorNumber(s, st.bkColor)))
         return 0;
     if (st.charSpacing != 0 &&
         (!Word(rec, s, "expnd", long(st.charSpacing) * 4 / 20) || !Word(rec, s, "expndtw", st.charSpacing)))

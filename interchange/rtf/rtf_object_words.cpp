@@ -395,10 +395,11 @@ int ProcessRtfObjectWord(InstanceRecord* rec, RtfReadState* st, const char* word
                 rec->rtfCurCell = st->savedCell;
                 rec->rtfLastCell = st->savedLastCell;
             }
-            CellRecord* cell = OpenCell(rec);
+            // A cell end outside the table's text would be a lone cell mark.
+            CellRecord* cell = g->inTable ? OpenCell(rec) : nullptr;
             if (cell && !(cell->flags & CELL_MERGED_BEFORE)) {
                 if (!AppendRtfChar(rec, st, rec->cellChar)) return RTF_STOP;
-            } else if (!cell && !OpenRow(rec)) {
+            } else if (!cell && (!g->inTable || !OpenRow(rec))) {
                 // Without table records the cells of a row read as one
                 // paragraph: a tab keeps their texts apart.
                 if (!AppendRtfChar(rec, st, CHAR_TAB)) return RTF_STOP;

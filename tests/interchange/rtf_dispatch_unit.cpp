@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "tests/harness/dbwin.h"
 #include "tests/interchange/rtf_fixture.h"
 
 namespace {
@@ -218,8 +219,10 @@ TEST_F(RtfDispatchTest, ReadersInsideReadersStopAtTheLimit) {
     // Field words without a group of their own: each would start a reader.
     std::string words;
     for (int i = 0; i < 100000; ++i) words += "\\field";
+    DbWinViewer viewer;  // the read ends inside the fields: its diagnostic goes to the viewer
     EXPECT_EQ(ReadRecorded("{\\rtf1 " + words + " x}"), 1);
-    EXPECT_EQ(Runs(), (std::vector<std::string>{"x"}));
+    // Text in a field's group outside its instruction and result is not content.
+    EXPECT_EQ(Runs(), (std::vector<std::string>{}));
 }
 
 class RtfFrameWordsTest : public RtfUnit {
@@ -278,6 +281,7 @@ TEST_F(RtfFrameWordsTest, PositionedParagraphWords) {
     EXPECT_EQ(RunWith("X")->group.cellShading, 100);
 }
 
+// Cells whose text is not marked as in the table (no \\intbl) read as one paragraph.
 TEST_F(RtfFrameWordsTest, RowsReadAsParagraphsWithTabsBetweenCells) {
     ASSERT_EQ(Read("{\\rtf1 \\trowd\\cellx1000\\cellx2000 a\\cell b\\cell\\row after\\par}"), 1);
     EXPECT_EQ(DocText(), "a\tb\t\x15" "after\x15");

@@ -222,7 +222,7 @@ TEST_F(RtfPicturesUnit, LinkedPictureNamesAreChecked) {
     for (const Case& c : cases) {
         ClearCallLog();
         ASSERT_EQ(Read(Doc(std::string("{\\shp{\\*\\shpinst{\\sp{\\sn pibName}{\\sv ") + c.name + "}}}}")), 1) << c.name;
-        EXPECT_EQ(CallCount("InsertRtfLinkedPicture"), c.loads) << c.name;
+        EXPECT_EQ(CallCount("VyrInsertPictureFile"), c.loads) << c.name;
     }
 }
 
