@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/ledger.h"
+#include "interchange/rtf/rtf_writer.h"
 #include "tests/harness/dbwin.h"
 #include "tests/harness/wine_path.h"
 #include "tests/interchange/rtf_fixture.h"
@@ -198,6 +199,109 @@ TEST_F(RtfCorpusTest, EveryFileOpensAndReleasesEverything) {
     EXPECT_EQ(afterAllocations.mem, allocations.mem);
     EXPECT_EQ(afterHandles.gdi, handles.gdi);
     EXPECT_EQ(afterHandles.user, handles.user);
+    for (const auto& box : guard_.boxes()) ADD_FAILURE() << "box \"" << box.caption << "\": " << box.text;
+    guard_.clear();
+}
+
+// What a second read must give again: the text, and each character's format.
+std::string DocumentFace(InstanceRecord* r) {
+    std::string out;
+    for (int i = 0; i < r->totalLines; ++i) {
+        const LineRecord* rl = LineAt(r, i);
+        if (!rl) continue;
+        const ParaFormat p = LineParaFormat(r, i);
+        char head[160];
+        snprintf(head, sizeof head, "[%d %d %d %d %d %d %x]", int(p.leftIndent), int(p.rightIndent), int(p.firstIndent),
+                 int(p.spaceBefore), int(p.spaceAfter), int(p.spaceBetween),
+                 unsigned(p.flags & ~(PFLAG_HDRFTR_MASK | PFLAG_LEFT)));
+        out += head;
+        int last = -1;
+        for (int c = 0; c < rl->len; ++c) {
+            const int id = GetCharFormatId(r, i, c);
+            if (id != last) {
+                const FontEntry& e = r->fontTable[id];
+                std::string face = e.typeFace;
+                for (char& ch : face) ch = char(tolower(static_cast<unsigned char>(ch)));
+                char f[128];
+                snprintf(f, sizeof f, "<%s %d %x %06lx>", face.c_str(), e.pointSize, unsigned(e.style),
+                         (unsigned long)e.textColor);
+                out += f;
+                last = id;
+            }
+            out += rl->text[c];
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string WriteDocument(InstanceRecord* r) {
+    if (!RtfWrite(r, RTFW_DOC_MEMORY, nullptr)) return std::string();
+    const char* data = static_cast<const char*>(GlobalLock(r->bufferHandle));
+    std::string s(data, size_t(r->bufferLength));
+    GlobalUnlock(r->bufferHandle);
+    return s;
+}
+
+// Files whose second read differs from the first, with the reason.
+const std::map<std::string, const char*>& KnownRoundTripDifferences() {
+    static const std::map<std::string, const char*> known = {
+        {"lo-default-values.rtf", "\\fs without a number gives size 0 on the first read; written as \\fs0 it reads as the default"},
+        {"lo-fdo45394.rtf", "a header's delimiter mark takes the header text's face on the first read; the mark is no text and goes out without one"},
+        {"lo-fdo76628.rtf", "a header's delimiter mark takes the header text's face on the first read; the mark is no text and goes out without one"},
+        {"pandoc-bookmark.rtf", "the blank that opens a field's code on the first read is the control word's delimiter on the second"},
+        {"pandoc-table_nested_malformed_itap.rtf", "the document ends inside a row: the row closed at the end reads back as a finished row"},
+        {"pandoc-table_simple.rtf", "the document ends inside a row: the row closed at the end reads back as a finished row"},
+    };
+    return known;
+}
+
+// Every corpus file read, written and read again gives the first read's text
+// and formats; once written from a read, the bytes stay the same each round.
+// (The first write differs from the second where a read normalises what the
+// control made itself: its own "Default Paragraph Font" style is read back
+// additive, as every style read is.)
+TEST_F(RtfCorpusTest, EveryFileGoesRoundAsRtf) {
+    DbWinViewer viewer;
+    const std::vector<std::string> files = CorpusFiles();
+    ASSERT_GE(files.size(), 40u);
+    Close();
+    for (const std::string& name : files) {
+        SCOPED_TRACE(name);
+        const std::string original = ReadWhole(CorpusDir() + "/" + name);
+        HWND a = CreateChild();
+        HWND b = CreateChild();
+        ASSERT_TRUE(a && b);
+        InstanceRecord* ra = UnitControlTest::Record(a);
+        InstanceRecord* rb = UnitControlTest::Record(b);
+        ASSERT_EQ(RtfRead(ra, RTFR_BUFFER, nullptr, original.data(), int(original.size())), 1);
+        const std::string first = WriteDocument(ra);
+        ASSERT_FALSE(first.empty());
+        ASSERT_EQ(RtfRead(rb, RTFR_BUFFER, nullptr, first.data(), int(first.size())), 1);
+        if (!KnownRoundTripDifferences().count(name)) EXPECT_EQ(DocumentFace(rb), DocumentFace(ra));
+        // From the second write on, the bytes stay put.
+        const std::string second = WriteDocument(rb);
+        ASSERT_EQ(RtfRead(ra, RTFR_BUFFER, nullptr, second.data(), int(second.size())), 1);
+        if (!KnownRoundTripDifferences().count(name)) EXPECT_EQ(WriteDocument(ra), second);
+        const std::string base = name.substr(0, name.size() - 4);
+        const std::string native = ReadWhole(CorpusDir() + "/" + base + ".native");
+        if (!native.empty()) {
+            std::string text;
+            for (int i = 0; i < rb->totalLines; ++i)
+                if (const LineRecord* rl = LineAt(rb, i); rl && rl->len) text.append(rl->text, rl->len);
+            auto known = KnownDifferences().find(name);
+            std::string unexplained;
+            for (const auto& m : MissingWords(NativeWords(native), Normalized(text))) {
+                if (known != KnownDifferences().end() && known->second.first.count(m)) continue;
+                unexplained += " [" + Printable(m) + "]";
+            }
+            EXPECT_EQ(unexplained, "") << "words lost on the way round";
+        }
+        for (HWND w : {a, b}) {
+            VyrSetModify(w, 0);
+            CloseVyr(w, 0);
+        }
+    }
     for (const auto& box : guard_.boxes()) ADD_FAILURE() << "box \"" << box.caption << "\": " << box.text;
     guard_.clear();
 }
