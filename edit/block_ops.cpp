@@ -112,7 +112,7 @@ int DeleteCharBlock(InstanceRecord* rec, int setCursor, int repaint) {
     bool whole = IsWholeDocBlock(rec) != 0;
     int bl = rec->hilightBegLine, bc = rec->hilightBegCol, el = rec->hilightEndLine, ec = rec->hilightEndCol;
     if (IsCellBlock(rec)) {
-        VyrDeleteCells(rec->hWnd, 1);
+        VyrDeleteCells(rec->hWnd, 1, 0);
     } else {
         SaveUndo(rec, bl, bc, el, ec - 1, UNDO_DELETE);
         if (bl == el) {

@@ -144,6 +144,9 @@ FontEntry* FontAt(InstanceRecord* rec, int id) {
 int GrowFontTable(InstanceRecord* rec, int newCapacity) {
     int old = rec->fontCapacity;
     if (newCapacity <= old) return 1;
+    // Format ids are 16 bits and 0xFFFF marks the packed form: ids stop at 65534.
+    if (newCapacity > FONT_TABLE_MAX_ENTRIES) newCapacity = FONT_TABLE_MAX_ENTRIES;
+    if (newCapacity <= old) return 0;
     int capacity = old;
     void* table = rec->fontTable;
     if (!GrowTableArray(sizeof(FontEntry), &table, &capacity, newCapacity, -1)) return 0;

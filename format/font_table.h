@@ -14,6 +14,7 @@ struct InstanceRecord;
 // hosts' as well: they live in the public header.
 
 constexpr int FONT_CAPACITY_AT_START = 25;
+constexpr int FONT_TABLE_MAX_ENTRIES = 65535;  // ids 0..65534; 0xFFFF is the packed marker
 constexpr int MAX_FONT_IDS = VYR_MAX_FONT_IDS;  // ids from outside stop at 449
 constexpr int FONT_FACE_LEN = 30;               // characters, NUL not counted
 constexpr int FONT_WIDTHS = 256;

@@ -252,17 +252,17 @@ CommandRow kViewCommands[] = {
 // Tables.
 CommandRow kTableCommands[] = {
     {CMD_INSERT_TABLE, "CMD_INSERT_TABLE", E, [](C& c) { return VyrCreateTable(c.window, -1, -1, 1); }},
-    {CMD_INSERT_ROW, "CMD_INSERT_ROW", E, [](C& c) { return VyrInsertTableRow(c.window, 1); }},
-    {CMD_SPLIT_CELL, "CMD_SPLIT_CELL", E, [](C& c) { return VyrSplitCell(c.window, 1); }},
+    {CMD_INSERT_ROW, "CMD_INSERT_ROW", E, [](C& c) { return VyrInsertTableRow(c.window, 1, 1); }},
+    {CMD_SPLIT_CELL, "CMD_SPLIT_CELL", E, [](C& c) { return VyrSplitCell(c.rec); }},
     {CMD_MERGE_CELLS, "CMD_MERGE_CELLS", E, [](C& c) { return MergeSelectedCells(c.rec); }},
-    {CMD_DELETE_CELLS, "CMD_DELETE_CELLS", E, [](C& c) { return VyrDeleteCells(c.window, 0); }},
+    {CMD_DELETE_CELLS, "CMD_DELETE_CELLS", E, [](C& c) { return VyrDeleteCells(c.window, 0, 1); }},
     {CMD_TABLE_GRID, "CMD_TABLE_GRID", 0, [](C& c) { return ToggleTableGrid(c.rec); }},
-    {CMD_ROW_POSITION, "CMD_ROW_POSITION", E, [](C& c) { return VyrRowPosition(c.window, -1, 0); }},
-    {CMD_CELL_BORDER, "CMD_CELL_BORDER", E, [](C& c) { return VyrCellBorder(c.window, -1, 0); }},
-    {CMD_CELL_SHADING, "CMD_CELL_SHADING", E, [](C& c) { return VyrCellShading(c.window, -1, 0); }},
-    {CMD_ROW_HEIGHT, "CMD_ROW_HEIGHT", E, [](C& c) { return VyrRowHeight(c.window, -1, 0); }},
-    {CMD_INSERT_COLUMN, "CMD_INSERT_COLUMN", E, [](C& c) { return VyrInsertTableCol(c.window, 1); }},
-    {CMD_CELL_VERT_ALIGN, "CMD_CELL_VERT_ALIGN", E, [](C& c) { return VyrCellVertAlign(c.window, -1, 0); }},
+    {CMD_ROW_POSITION, "CMD_ROW_POSITION", E, [](C& c) { return VyrRowPosition(c.window, 0, 1, 1); }},
+    {CMD_CELL_BORDER, "CMD_CELL_BORDER", E, [](C& c) { return VyrCellBorder(c.window, 0, 0, 0, 0, 0, 1); }},
+    {CMD_CELL_SHADING, "CMD_CELL_SHADING", E, [](C& c) { return VyrCellShading(c.window, 0, 0, 1); }},
+    {CMD_ROW_HEIGHT, "CMD_ROW_HEIGHT", E, [](C& c) { return VyrRowHeight(c.window, -1, 1, 1); }},
+    {CMD_INSERT_COLUMN, "CMD_INSERT_COLUMN", E, [](C& c) { return VyrInsertTableCol(c.window, 1, 1, 1); }},
+    {CMD_CELL_VERT_ALIGN, "CMD_CELL_VERT_ALIGN", E, [](C& c) { return VyrCellVertAlign(c.window, 0, 0, 1); }},
     {CMD_SELECT_COLUMN, "CMD_SELECT_COLUMN", E, [](C& c) { return VyrSelectCol(c.window, 1); }},
 };
 

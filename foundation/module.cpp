@@ -1,8 +1,10 @@
 #include "foundation/module.h"
 
+#include "edit/edit.h"
 #include "foundation/errors.h"
 #include "foundation/globals.h"
 #include "foundation/vyr.h"
+#include "interchange/interchange.h"
 #include "objects/objects.h"
 
 namespace {
@@ -72,6 +74,7 @@ int ModuleAttach(HINSTANCE instance) {
     InitJpgTables();
     RegisterControlClass();
     ClearSpellChecker();
+    SetUndoRtfSeam(&gRtfUndoSeam);  // undo replays RTF through the reader
     return 1;
 }
 

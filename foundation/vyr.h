@@ -903,6 +903,49 @@ int WINAPI VyrRepaintArea(HWND window, RECT* area);
 int WINAPI VyrQuickRepaint(HWND window);
 int WINAPI VyrScrToTwipsX(HWND window, int x, int* twips);
 int WINAPI VyrScrToTwipsY(HWND window, int y, int* twips);
+/* RTF out.  VyrGetRtfSel returns the selection as RTF in a global handle the
+   caller frees (null without a selection). */
+HGLOBAL WINAPI VyrGetRtfSel(HWND window, int* size);
+
+/* Tables.  Range codes: 1 the selected cells, 2 their columns, 3 their rows,
+   4 the whole table; 0 or less asks in the command's dialog.  Cell and row ids
+   are indexes of the control's tables; the by-id functions need page mode. */
+int WINAPI VyrCreateTable(HWND window, int rows, int columns, int repaint); /* rows < 0: dialog */
+int WINAPI VyrCreateCellId(HWND window, int newRow, int prevCell, int rowAlign, int x, int rowHeight, int width,
+                           int shading, int left, int right, int top, int bottom, int rowSpan, int colSpan,
+                           DWORD flags);
+int WINAPI VyrInsertTableRow(HWND window, int above, int repaint);
+int WINAPI VyrInsertTableCol(HWND window, int before, int wholeColumn, int repaint);
+int WINAPI VyrSetTableColWidth(HWND window, int width, int repaint);
+int WINAPI VyrDeleteCells(HWND window, int range, int ignored);
+int WINAPI VyrCellBorder(HWND window, int range, int top, int bottom, int left, int right, int repaint);
+int WINAPI VyrCellShading(HWND window, int range, int shading, int repaint);
+int WINAPI VyrCellVertAlign(HWND window, int range, int align, int repaint);
+int WINAPI VyrCellColor(HWND window, int range, COLORREF color, int repaint);
+int WINAPI VyrHtmlCellWidthFlag(HWND window, int range, int type, int repaint);
+int WINAPI VyrRowHeight(HWND window, int height, int allRows, int repaint); /* height -1: dialog */
+int WINAPI VyrRowPositionEx(HWND window, int align, int indent, int allRows, int repaint);
+int WINAPI VyrRowPosition(HWND window, int align, int allRows, int repaint);
+int WINAPI VyrSetCellInfo(HWND window, int cell, COLORREF bkColor, int margin);
+/* Every output may be NULL. */
+int WINAPI VyrGetCellInfo(HWND window, int cell, int* row, int* prevCell, int* nextCell, int* width,
+                          DWORD* borderSides, int* shading, int* rowSpan, int* colSpan, DWORD* flags);
+int WINAPI VyrGetCellInfo2(HWND window, int cell, COLORREF* bkColor, int* margin);
+int WINAPI VyrGetCellBorderWidth(HWND window, int cell, int* left, int* right, int* top, int* bottom);
+/* row < 0: the row of cell -row. */
+int WINAPI VyrGetRowInfo(HWND window, int row, int* height, int* rowHeight, int* htmlTableWidth, int* prevRow,
+                         int* nextRow, int* indent, DWORD* flags, DWORD* borderSides, int* sumOfCellWidths);
+int WINAPI VyrAdjustHtmlTable(HWND window);
+int WINAPI VyrSetHtmlTblWidth(HWND window, int cell, int width);
+int WINAPI VyrEquateHtmlTable(HWND window, int cell, int columns);
+/* table < 0: the cursor's table; rows, cells 0-based; pos 0 the cell's start, 1 the end of its text. */
+int WINAPI VyrPosTable(HWND window, int table, int rows, int cells, int pos, int repaint);
+int WINAPI VyrSelectCol(HWND window, int repaint);
+/* RTF insertion at (line, col): line -1 the cursor, -2 appended after the
+   last line; col < 0 takes line as an absolute position.  A negative length
+   reads up to the first NUL.  One undo step; 1 when the text was RTF. */
+int WINAPI InsertRtfBuf(HWND window, LPCSTR text, int length, int line, int col, int repaint);
+int WINAPI VyrInsertRtfFile(HWND window, LPCSTR fileName, int line, int col, int repaint);
 
 /* Page, column and section breaks, inserted before the cursor line. */
 int WINAPI VyrPageBreak(HWND window, int repaint);

@@ -22,7 +22,18 @@ struct FileInfoBlock {
 };
 
 struct RtfInstanceState {
-    int rtfReading;
+    int rtfCurRow;    // row the reader fills (0 none)
+    int rtfCurCell;   // cell that takes the next text
+    int rtfLastCell;  // last cell of the row definition being read
+    int rtfCurFrame;  // paragraph frame being read (0 none)
+    int rtfOpenTable;
+    int rtfEqField;
+    int rtfReading;  // RTF is read, or the loaded document is laid out
+    int rtfHdrFtrMode;
+    int rtfFontCapacity;
+    int rtfFrameInfo[6];  // x, y offset, width, minimum height, distance, z-order
+    int rtfUndoReplay;    // the next read is undo replaying its own RTF
+    int rtfActive;        // a read or a write runs: neither may start inside it
 };
 
 struct DocInfo {
@@ -31,6 +42,14 @@ struct DocInfo {
 };
 
 extern const char* const kDocInfoKeys[DOC_INFO_SLOTS];
+
+// Undo replays its own RTF through this: the block at (line, col) in insert
+// mode, no repaint, no undo step.  1 when it was read.
+int InsertRtfForUndo(InstanceRecord* rec, HGLOBAL block, int line, int col);
+// The product's RTF undo seam, bound at module start: the reader fills
+// insert; the writer fills write.
+struct UndoRtfSeam;
+extern UndoRtfSeam gRtfUndoSeam;
 
 // Loads the document from the file or memory block of the creation record.
 int VyrRead(InstanceRecord* rec, char* fileName);

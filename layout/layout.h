@@ -257,6 +257,10 @@ struct WrapRequest {
 const WrapRequest* WordWrapRequests(int* count);
 void ClearWordWrapRequests();
 
+// A free paragraph-frame id (zeroed; the table grows by half when full), or
+// -1 after message 108 or 110.
+int GetParaFrameSlot(InstanceRecord* rec);
+
 // Commands of the layout engine.
 int TogglePageBorder(InstanceRecord* rec);
 int InsertPageNumField(InstanceRecord* rec, int pageNumber);  // 1 page number, 0 page count

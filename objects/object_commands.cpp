@@ -25,7 +25,8 @@ int RunPasteSpecialDialog(InstanceRecord* rec) {
 
 extern "C" int WINAPI VyrInsertPictureFile(HWND window, LPCSTR fileName, int embed, int align, int insert) {
     NoteCall(__func__);
-    return GetInstanceRecord(window) ? 1 : 0;
+    GetInstanceRecord(window);  // a foreign handle still gets its last message
+    return 0;  // "cannot be read" until pictures load from files: no entry may be taken for one
 }
 
 int InsertOleObjectByIndex(InstanceRecord* rec, int index) {

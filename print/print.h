@@ -91,6 +91,12 @@ extern "C" int WINAPI VyrPrintOptions(HWND window);
 // Enters or leaves print preview.
 extern "C" int WINAPI VyrPrintPreviewMode(HWND window, int showBar);
 
+// Paper size (0 custom: width x height twips) and orientation of the
+// selected printer; without a printer the page size.  0 for no control or a
+// size a device mode cannot hold.
+extern "C" int WINAPI VyrSetPaperEx(HWND window, int paperSize, int widthTwips, int heightTwips, int orientation,
+                                    int repaint);
+
 // Print preview scrolling: by a window (page 1) or a sixth of it.
 int PreviewScrollUp(InstanceRecord* rec, int page);
 int PreviewScrollDown(InstanceRecord* rec, int page);

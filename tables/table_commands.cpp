@@ -3,8 +3,7 @@
 #include "foundation/instance.h"
 #include "tables/tables.h"
 
-// The table commands are noted and report success until tables can be made
-// and changed; the grid lines are a view option kept in the record.
+// The table commands that cannot change tables yet note their call and report success.
 
 namespace {
 int Noted(const char* routine, HWND window) {
@@ -16,25 +15,69 @@ int Noted(const char* routine, HWND window) {
 extern "C" int WINAPI VyrCreateTable(HWND window, int rows, int columns, int repaint) {
     return Noted(__func__, window);
 }
-extern "C" int WINAPI VyrInsertTableRow(HWND window, int repaint) { return Noted(__func__, window); }
-extern "C" int WINAPI VyrInsertTableCol(HWND window, int repaint) { return Noted(__func__, window); }
-extern "C" int WINAPI VyrSplitCell(HWND window, int repaint) { return Noted(__func__, window); }
-extern "C" int WINAPI VyrDeleteCells(HWND window, int range) { return Noted(__func__, window); }
-extern "C" int WINAPI VyrRowPosition(HWND window, int range, int position) { return Noted(__func__, window); }
-extern "C" int WINAPI VyrCellBorder(HWND window, int range, int width) { return Noted(__func__, window); }
-extern "C" int WINAPI VyrCellShading(HWND window, int range, int shading) { return Noted(__func__, window); }
-extern "C" int WINAPI VyrRowHeight(HWND window, int range, int height) { return Noted(__func__, window); }
-extern "C" int WINAPI VyrCellVertAlign(HWND window, int range, int align) { return Noted(__func__, window); }
-extern "C" int WINAPI VyrSelectCol(HWND window, int repaint) { return Noted(__func__, window); }
-
+extern "C" int WINAPI VyrCreateCellId(HWND window, int newRow, int prevCell, int rowAlign, int x, int rowHeight,
+                                      int width, int shading, int left, int right, int top, int bottom, int rowSpan,
+                                      int colSpan, DWORD flags) {
+    NoteCall(__func__);
+    return 0;
+}
+extern "C" int WINAPI VyrInsertTableRow(HWND window, int above, int repaint) { return Noted(__func__, window); }
+extern "C" int WINAPI VyrInsertTableCol(HWND window, int before, int wholeColumn, int repaint) {
+    return Noted(__func__, window);
+}
+extern "C" int WINAPI VyrSetTableColWidth(HWND window, int width, int repaint) { return Noted(__func__, window); }
+int VyrSplitCell(InstanceRecord* rec) {
+    NoteCall(__func__);
+    return 1;
+}
 int MergeSelectedCells(InstanceRecord* rec) {
     NoteCall(__func__);
     return 1;
 }
-
-int ToggleTableGrid(InstanceRecord* rec) {
-    NoteCall(__func__);
-    rec->showTableGrid = !rec->showTableGrid;
-    PaintWindow(rec);
+extern "C" int WINAPI VyrDeleteCells(HWND window, int range, int ignored) { return Noted(__func__, window); }
+extern "C" int WINAPI VyrCellBorder(HWND window, int range, int top, int bottom, int left, int right, int repaint) {
+    return Noted(__func__, window);
+}
+extern "C" int WINAPI VyrCellShading(HWND window, int range, int shading, int repaint) {
+    return Noted(__func__, window);
+}
+extern "C" int WINAPI VyrCellVertAlign(HWND window, int range, int align, int repaint) {
+    return Noted(__func__, window);
+}
+extern "C" int WINAPI VyrCellColor(HWND window, int range, COLORREF color, int repaint) {
+    return Noted(__func__, window);
+}
+extern "C" int WINAPI VyrHtmlCellWidthFlag(HWND window, int range, int type, int repaint) {
+    return Noted(__func__, window);
+}
+extern "C" int WINAPI VyrRowHeight(HWND window, int height, int allRows, int repaint) {
+    return Noted(__func__, window);
+}
+extern "C" int WINAPI VyrRowPositionEx(HWND window, int align, int indent, int allRows, int repaint) {
+    return Noted(__func__, window);
+}
+extern "C" int WINAPI VyrRowPosition(HWND window, int align, int allRows, int repaint) {
+    return Noted(__func__, window);
+}
+extern "C" int WINAPI VyrSetCellInfo(HWND window, int cell, COLORREF bkColor, int margin) { return 0; }
+extern "C" int WINAPI VyrGetCellInfo(HWND window, int cell, int* row, int* prevCell, int* nextCell, int* width,
+                                     DWORD* borderSides, int* shading, int* rowSpan, int* colSpan, DWORD* flags) {
+    return 0;
+}
+extern "C" int WINAPI VyrGetCellInfo2(HWND window, int cell, COLORREF* bkColor, int* margin) { return 0; }
+extern "C" int WINAPI VyrGetCellBorderWidth(HWND window, int cell, int* left, int* right, int* top, int* bottom) {
+    return 0;
+}
+extern "C" int WINAPI VyrGetRowInfo(HWND window, int row, int* height, int* rowHeight, int* htmlTableWidth,
+                                    int* prevRow, int* nextRow, int* indent, DWORD* flags, DWORD* borderSides,
+                                    int* sumOfCellWidths) {
+    return 0;
+}
+extern "C" int WINAPI VyrAdjustHtmlTable(HWND window) { return Noted(__func__, window); }
+extern "C" int WINAPI VyrSetHtmlTblWidth(HWND window, int cell, int width) { return 0; }
+extern "C" int WINAPI VyrEquateHtmlTable(HWND window, int cell, int columns) { return 0; }
+int IndexCellLines(InstanceRecord* rec) {
+    for (int i = 0; i < rec->cellCount; ++i) rec->cellTable[i].firstLine = rec->cellTable[i].lastLine = -1;
     return 1;
 }
+int MeasureCellContent(InstanceRecord* rec, int cell, int* minTwips, int* maxTwips) { return 0; }

@@ -1,5 +1,7 @@
 // Undo and redo as a host reaches them: typed characters, the Undo and Redo
 // commands, their messages, and VyrFlushUndo.
+#include <string>
+
 #include "tests/foundation/control_fixture.h"
 
 namespace {
@@ -45,6 +47,48 @@ TEST_F(UndoExports, FlushNeedsAControl) {
     EXPECT_EQ(VYR(VyrFlushUndo)(host.window()), 0);
     EXPECT_EQ(ReadLastMessage().id, 129);
     EXPECT_EQ(VYR(VyrFlushUndo)(nullptr), 0);
+}
+
+// A deletion across paragraphs is kept as RTF: undo brings back the text with
+// its formats, and redo deletes it again.
+TEST_F(UndoExports, DeletionAcrossParagraphsIsUndoneAndRedone) {
+    ASSERT_EQ(VYR(InsertVyrText)(window, "one\r\ntwo\r\nthree", 1), 1);
+    ASSERT_EQ(VYR(SelectVyrText)(window, 1, 0, 1, 3, 0), 1);
+    ASSERT_EQ(VYR(SetVyrCharStyle)(window, CSTYLE_BOLD, 1, 1), 1);  // the repaint ends the step
+    auto text = [&]() {
+        std::string all;
+        char buf[400];
+        for (int line = 0; VYR(VyrGetLine)(window, line, buf, nullptr) > 0 || line == 0; ++line) {
+            all += buf;
+            all += '|';
+            if (line > 50) break;
+        }
+        return all;
+    };
+    auto boldAt = [&](int line, int col) {
+        WORD ids[400] = {};
+        char buf[400];
+        VYR(VyrGetLine)(window, line, buf, ids);
+        DWORD style = 0;
+        int points = 0;
+        char face[64];
+        VYR(GetFontInfo)(window, ids[col], face, &points, &style);
+        return (style & CSTYLE_BOLD) != 0;
+    };
+    const std::string before = text();
+    ASSERT_TRUE(boldAt(1, 1));
+    ASSERT_EQ(VYR(SelectVyrText)(window, 0, 1, 2, 2, 0), 1);
+    ASSERT_EQ(VYR(VyrDeleteBlock)(window, 1), 1);
+    const std::string after = text();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(Command(CMD_UNDO_ID), 0);
+    EXPECT_EQ(text(), before);
+    EXPECT_TRUE(boldAt(1, 1)) << "the format comes back with the text";
+    EXPECT_FALSE(boldAt(0, 1));
+    EXPECT_EQ(Command(CMD_REDO_ID), 0);
+    EXPECT_EQ(text(), after);
+    EXPECT_EQ(Command(CMD_UNDO_ID), 0);
+    EXPECT_EQ(text(), before);
 }
 
 }  // namespace

@@ -146,6 +146,11 @@ TEST_F(UndoRingTest, ARangeEndingBeforeColumnZeroEndsWithTheLineBefore) {
 // older steps never replay at shifted positions: a paragraph mark, and a
 // break character, which the text form cannot rebuild.
 TEST_F(UndoRingTest, ADeletionKeptAsRtfEmptiesTheRingWithoutASeam) {
+    // The product binds the reader's half at start-up: this case runs without any.
+    struct Unbound {
+        const UndoRtfSeam* saved = SetUndoRtfSeam(nullptr);
+        ~Unbound() { SetUndoRtfSeam(saved); }
+    } unbound;
     ASSERT_EQ(GetUndoRtfSeam(), nullptr);
     struct Case {
         bool backspace;
@@ -211,6 +216,10 @@ TEST_F(UndoRingTest, AnInsertionThatCannotBeKeptOnUndoIsNotRedoable) {
 }
 
 TEST_F(UndoRingTest, RedoOfAMultiLineInsertionIsGivenUpWithoutRtf) {
+    struct Unbound {
+        const UndoRtfSeam* saved = SetUndoRtfSeam(nullptr);
+        ~Unbound() { SetUndoRtfSeam(saved); }
+    } unbound;
     Make(0);
     SetLines({"abcd"});
     Cursor(0, 2);
@@ -285,12 +294,13 @@ protected:
     void SetUp() override {
         EditUnit::SetUp();
         gSnapshots.clear();
-        SetUndoRtfSeam(&kFakeSeam);
+        saved_ = SetUndoRtfSeam(&kFakeSeam);
     }
     void TearDown() override {
-        SetUndoRtfSeam(nullptr);
+        SetUndoRtfSeam(saved_);
         EditUnit::TearDown();
     }
+    const UndoRtfSeam* saved_ = nullptr;
 };
 
 TEST_F(UndoRtfSeamTest, ParagraphLinesComeBackThroughTheSeamAlsoAtTheDocumentEnd) {

@@ -3,6 +3,7 @@
 //   vyrpad --screenshot OUT.png [FILE] renders the window into a PNG and exits
 #include <windows.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -30,8 +31,17 @@ LRESULT CALLBACK FrameProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcA(hWnd, message, wParam, lParam);
 }
 
-// Until the control reads files itself, a document it left empty is taken
-// as plain text: each line of the file a paragraph.
+// What the control reads as RTF: "{" and the word rtf, after any line breaks.
+bool LooksLikeRtf(const std::string& raw) {
+    size_t i = raw.find_first_not_of("\r\n");
+    if (i == std::string::npos || raw.compare(i, 2, "{\\") != 0) return false;
+    std::string word = raw.substr(i + 2, 3);
+    for (char& c : word) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return word == "rtf";
+}
+
+// The control reads RTF files itself; until it reads the other forms, a
+// document it left empty is taken as plain text: each line a paragraph.
 void LoadPlainText(HWND control, const std::string& path) {
     char first[300];
     if (path.empty() || VyrGetLine(control, 1, nullptr, nullptr) >= 0 || VyrGetLine(control, 0, first, nullptr) > 1)
@@ -39,6 +49,7 @@ void LoadPlainText(HWND control, const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return;
     std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (LooksLikeRtf(raw)) return;
     std::string text;
     text.reserve(raw.size() + raw.size() / 16);
     for (char c : raw) {
@@ -49,6 +60,40 @@ void LoadPlainText(HWND control, const std::string& path) {
     if (text.empty()) return;
     InsertVyrText(control, text.c_str(), 0);
     SetVyrCursorPos(control, 0, 0, 1);
+}
+
+// An RTF file is the control's own document: it is named in the creation
+// record, so the control reads it as a whole document (margins, headers and
+// all); any other file goes in as plain text after creation.
+HWND CreateControl(HWND frame, HINSTANCE instance, const std::string& file, const RECT& client) {
+    const DWORD style =
+        WS_CHILD | WS_VISIBLE | VYR_WORD_WRAP | VYR_VSCROLL | VYR_SHOW_RULER | VYR_SHOW_STATUS | VYR_BORDER_MARGIN;
+    CreateParams p = {};
+    std::ifstream in(file, std::ios::binary);
+    std::string head(64, '\0');
+    if (in) in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    if (in.gcount() > 0 && LooksLikeRtf(head.substr(0, static_cast<size_t>(in.gcount()))) &&
+        file.size() < sizeof p.fileName) {
+        p.createWidth = client.right;
+        p.createHeight = client.bottom;
+        p.wordWrap = 1;
+        p.showVertScrollBar = 1;
+        p.showRuler = 1;
+        p.showStatus = 1;
+        p.borderMargin = 1;
+        p.initialLine = 1;
+        p.inputType = 'F';
+        memcpy(p.fileName, file.c_str(), file.size() + 1);
+        p.lineDelimiter = '\r';
+        p.outputFormat = 4;
+        p.hInstance = instance;
+        p.hwndParent = frame;
+        p.windowStyle = style;
+        p.defaultPointSize = 10;
+        if (HWND control = CreateVyrWindow(&p)) return control;
+    }
+    return CreateWindowA(VYR_CLASS_NAME, file.c_str(), style, 0, 0, client.right, client.bottom, frame,
+                         reinterpret_cast<HMENU>(1), instance, nullptr);
 }
 
 }  // namespace
@@ -75,11 +120,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     if (!frame) return 1;
     RECT client;
     GetClientRect(frame, &client);
-    gControl = CreateWindowA(VYR_CLASS_NAME, file.c_str(),
-                             WS_CHILD | WS_VISIBLE | VYR_WORD_WRAP | VYR_VSCROLL | VYR_SHOW_RULER | VYR_SHOW_STATUS |
-                                 VYR_BORDER_MARGIN,
-                             0, 0, client.right, client.bottom,
-                             frame, reinterpret_cast<HMENU>(1), instance, nullptr);
+    gControl = CreateControl(frame, instance, file, client);
     LoadPlainText(gControl, file);
     ShowWindow(frame, screenshot.empty() ? show : SW_SHOWNORMAL);
     UpdateWindow(frame);

@@ -1,0 +1,52 @@
+#include <algorithm>
+
+#include "format/font_table.h"
+#include "foundation/errors.h"
+#include "foundation/instance.h"
+#include "objects/objects.h"
+
+namespace {
+// RAII lock of a global block.
+struct Locked {
+    HGLOBAL block;
+    void* data;
+    explicit Locked(HGLOBAL b) : block(b), data(b ? GlobalLock(b) : nullptr) {}
+    ~Locked() {
+        if (data) GlobalUnlock(block);
+    }
+};
+}  // namespace
+
+HMETAFILE ConvertDibToMetafile(InstanceRecord* rec, int id) {
+    FontEntry* e = FontAt(rec, id);
+    if (!e) return nullptr;
+    HDC dc = CreateMetaFileA(nullptr);
+    if (!dc) return ReportError(rec, MSG_METAFILE_DC_ERROR, "Rtf error"), nullptr;
+    {
+        Locked info(e->hInfo), bits(e->hImage);
+        const auto* header = static_cast<const BITMAPINFOHEADER*>(info.data);
+        // A header smaller than its own size field is not drawn.
+        if (header && bits.data && GlobalSize(e->hInfo) >= sizeof(BITMAPINFOHEADER) &&
+            header->biSize >= sizeof(BITMAPINFOHEADER) && GlobalSize(e->hInfo) >= header->biSize) {
+            const int width = header->biWidth, height = std::abs(header->biHeight);
+            SetWindowOrgEx(dc, 0, 0, nullptr);
+            SetWindowExtEx(dc, width, height, nullptr);
+            SetTextColor(dc, RGB(0, 0, 0));
+            SetBkColor(dc, RGB(255, 255, 255));
+            SetStretchBltMode(dc, COLORONCOLOR);
+            StretchDIBits(dc, 0, 0, width, height, 0, 0, width, height, bits.data,
+                          static_cast<const BITMAPINFO*>(info.data), DIB_RGB_COLORS, SRCCOPY);
+        }
+    }
+    HMETAFILE meta = CloseMetaFile(dc);
+    if (!meta) return ReportError(rec, MSG_METAFILE_ACCESS_ERROR, "Rtf error"), nullptr;
+    e->imageSize = int(GetMetaFileBitsEx(meta, 0, nullptr));
+    e->pictKind = PICT_METAFILE;
+    e->oleType = 0;
+    e->hMeta = meta;
+    e->infoSize = 0;
+    e->hImage = nullptr;
+    e->hInfo = nullptr;
+    e->hBitmap = nullptr;
+    return meta;
+}

@@ -1,0 +1,185 @@
+#include <cstring>
+
+#include "edit/undo_recorder.h"
+#include "interchange/interchange.h"
+#include "tests/interchange/rtf_fixture.h"
+
+namespace {
+
+class RtfInsertTest : public RtfUnit {
+protected:
+    int Insert(const std::string& rtf, int line, int col) {
+        return InsertRtfBuf(window, rtf.c_str(), static_cast<int>(rtf.size()), line, col, 0);
+    }
+    const FontEntry& FormatAt(int line, int col) { return rec->fontTable[GetCharFormatId(rec, line, col)]; }
+};
+
+TEST_F(RtfInsertTest, AWholeReadBuildsLinesWithFormatsAndParagraphs) {
+    SetLines({"old text\x15"});
+    ASSERT_EQ(Read("{\\rtf1 plain {\\b bold}\\par {\\qc centred\\par}}"), 1);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"plain bold\x15", "centred\x15"}));
+    EXPECT_EQ(rec->readFormat, 3);
+    EXPECT_EQ(rec->modifyCount, 0);
+    EXPECT_EQ(rec->rtfReading, 0);
+    EXPECT_EQ(FormatAt(0, 0).style & CSTYLE_BOLD, 0u);
+    EXPECT_NE(FormatAt(0, 6).style & CSTYLE_BOLD, 0u);
+    EXPECT_EQ(LineParaFormat(rec, 0).flags & PFLAG_ALIGN_MASK, 0u);
+    EXPECT_EQ(LineParaFormat(rec, 1).flags & PFLAG_ALIGN_MASK, PFLAG_CENTER);
+}
+
+TEST_F(RtfInsertTest, RunsOfTheSamePropertiesShareOneFormatWhateverTheFacesCase) {
+    SetLines({"\x15"});
+    ASSERT_EQ(Read("{\\rtf1 {\\fonttbl{\\f0 Arial;}}{\\b one}\\par {\\b two}\\par}"), 1);
+    const int fonts = rec->totalFonts;
+    EXPECT_EQ(GetCharFormatId(rec, 0, 0), GetCharFormatId(rec, 1, 0));
+    // The same again, read in a second document: no new entry.
+    ASSERT_EQ(Read("{\\rtf1 {\\b three}\\par}"), 1);
+    EXPECT_EQ(rec->totalFonts, fonts);
+}
+
+TEST_F(RtfInsertTest, ASectionRunMakesASectionAndItsBreakLine) {
+    SetLines({"\x15"});
+    const int before = rec->sectionCount;
+    ASSERT_EQ(Read("{\\rtf1 first\\par\\sect\\marglsxn2880 second\\par}"), 1);
+    int breakLine = -1;
+    for (int i = 0; i < rec->totalLines; ++i) {
+        // The wrap keeps the break at the end of the paragraph before it.
+        const LineRecord* rl = LineAt(rec, i);
+        if (rl->len > 0 && rl->text[rl->len - 1] == CHAR_SECTION_BREAK) breakLine = i;
+    }
+    ASSERT_GE(breakLine, 0);
+    ASSERT_NE(LineAt(rec, breakLine)->info, nullptr);
+    EXPECT_NE(LineAt(rec, breakLine)->info->flags & LINFO_SECTION_BREAK, 0u);
+    EXPECT_GT(rec->sectionCount, before);
+    EXPECT_FLOAT_EQ(rec->sectionTable[0].leftMargin, 2.0f) << "the last section is record 0";
+}
+
+TEST_F(RtfInsertTest, AnInsertionIntoALineIsOneUndoStep) {
+    SetLines({"abcdef\x15"});
+    ASSERT_EQ(Insert("{\\rtf1 XY}", 0, 3), 1);
+    EXPECT_EQ(DocText(), "abcXYdef\x15");
+    EXPECT_EQ(Ring(rec), (std::vector<RingStep>{{'I', 3, 4}}));
+    Undo(rec, 1);
+    EXPECT_EQ(DocText(), "abcdef\x15");
+}
+
+TEST_F(RtfInsertTest, InsertedParagraphsSplitTheLine) {
+    SetLines({"abcdef\x15"});
+    ASSERT_EQ(Insert("{\\rtf1 one\\par two}", 0, 3), 1);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"abcone\x15", "twodef\x15"}));
+}
+
+TEST_F(RtfInsertTest, PositionsAreClampedAndEmptyInsertionsRecordNoStep) {
+    SetLines({"abc\x15"});
+    ASSERT_EQ(Insert("{\\rtf1 Z}", 0, 99), 1) << "a column past the end";
+    EXPECT_EQ(DocText(), "abcZ\x15") << "before the paragraph mark";
+    ASSERT_EQ(Insert("{\\rtf1 W}", 40, 0), 1) << "a line past the end";
+    EXPECT_EQ(DocText(), "abcZW\x15");
+    FlushUndo(rec);
+    ASSERT_EQ(Insert("{\\rtf1 }", 0, 1), 1);
+    EXPECT_EQ(rec->undoCount, 0) << "nothing inserted, no step";
+    EXPECT_EQ(DocText(), "abcZW\x15");
+    EXPECT_EQ(InsertRtfBuf(window, nullptr, 5, 0, 0, 0), 0);
+    EXPECT_EQ(Insert("not rtf", 0, 1), 0);
+    EXPECT_EQ(DocText(), "abcZW\x15");
+    EXPECT_EQ(InsertRtfBuf(reinterpret_cast<HWND>(0x1234), "{\\rtf1 x}", 9, 0, 0, 0), 0);
+    EXPECT_EQ(LastMessage(), MSG_INVALID_WINDOW);
+}
+
+TEST_F(RtfInsertTest, AnAbsolutePositionAndANulEndedBuffer) {
+    SetLines({"abc\x15", "def\x15"});
+    const std::string rtf = "{\\rtf1 Q}";
+    ASSERT_EQ(InsertRtfBuf(window, rtf.c_str(), -1, RowColToAbs(rec, 1, 1), -1, 0), 1);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"abc\x15", "dQef\x15"}));
+}
+
+TEST_F(RtfInsertTest, TextModeJoinsRunsIntoLinesAndDropsParagraphFormats) {
+    Make(0);
+    SetLines({""});
+    std::string para = "{\\rtf1 \\li720 ";
+    for (int i = 0; i < 70; ++i) para += "abcdefghi ";
+    ASSERT_EQ(Read(para + "\\par next\\par}"), 1);
+    int total = 0;
+    for (const auto& line : Lines()) {
+        EXPECT_LE(line.size(), 299u);
+        EXPECT_EQ(line.find('\x15'), std::string::npos);
+        total += static_cast<int>(line.size());
+    }
+    EXPECT_EQ(total, 700 + 4);
+    EXPECT_EQ(Lines().back(), "next");
+    EXPECT_EQ(rec->paraCount, 1);
+}
+
+TEST_F(RtfInsertTest, FootnoteTextMarksTheCharacterBeforeItAsTheReference) {
+    SetLines({"\x15"});
+    ASSERT_EQ(Read("{\\rtf1 word*{\\footnote note}\\par}"), 1);
+    const int line = 0;
+    const std::string text = Lines()[line];
+    const size_t star = text.find('*');
+    ASSERT_NE(star, std::string::npos);
+    EXPECT_NE(FormatAt(line, static_cast<int>(star)).style & CSTYLE_FNOTE_REF, 0u);
+    EXPECT_NE(FormatAt(line, static_cast<int>(star) + 1).style & CSTYLE_FNOTE_TEXT, 0u);
+}
+
+TEST_F(RtfInsertTest, NegativeHangingIndentsShiftEveryParagraphRight) {
+    SetLines({"\x15"});
+    const float margin = rec->sectionTable[0].leftMargin;
+    ASSERT_EQ(Read("{\\rtf1 \\fi-720 hang\\par\\pard plain\\par}"), 1);
+    EXPECT_EQ(LineParaFormat(rec, 0).leftIndent, 720);
+    EXPECT_EQ(LineParaFormat(rec, 1).leftIndent, 720);
+    EXPECT_FLOAT_EQ(rec->sectionTable[0].leftMargin, std::max(0.0f, margin - 0.5f));
+}
+
+TEST_F(RtfInsertTest, HeadersOfAnInsertionAreSkippedWhereTheSectionHasSome) {
+    SetLines({"\x15"});
+    ASSERT_EQ(Read("{\\rtf1 {\\header head}body\\par}"), 1);
+    const int lines = rec->totalLines;
+    ASSERT_GT(lines, 2);
+    rec->curLine = lines - 1;
+    rec->curCol = 0;
+    ASSERT_EQ(Insert("{\\rtf1 {\\header other}more}", -1, 0), 1);
+    EXPECT_EQ(DocText().find("other"), std::string::npos);
+    EXPECT_NE(DocText().find("more"), std::string::npos);
+}
+
+TEST_F(RtfInsertTest, UndoReplaysRtfThroughTheReader) {
+    ASSERT_NE(GetUndoRtfSeam(), nullptr);
+    EXPECT_EQ(GetUndoRtfSeam()->insert, InsertRtfForUndo);
+    SetLines({"ab\x15"});
+    const std::string rtf = "{\\rtf1 X\\'01Y}";
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, rtf.size() + 1);
+    memcpy(GlobalLock(block), rtf.c_str(), rtf.size() + 1);
+    GlobalUnlock(block);
+    ASSERT_EQ(InsertRtfForUndo(rec, block, 0, 1), 1);
+    EXPECT_EQ(DocText(), "aX\x01Yb\x15") << "undo's own RTF keeps its control bytes";
+    EXPECT_EQ(rec->undoCount, 0) << "the ring records the replay itself";
+    EXPECT_EQ(rec->rtfUndoReplay, 0);
+    GlobalFree(block);
+}
+
+TEST_F(RtfInsertTest, AFileIsInsertedWhole) {
+    char dir[MAX_PATH], path[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    GetTempFileNameA(dir, "rtf", 0, path);
+    HANDLE f = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const std::string rtf = "{\\rtf1 from file}";
+    DWORD written = 0;
+    WriteFile(f, rtf.data(), static_cast<DWORD>(rtf.size()), &written, nullptr);
+    CloseHandle(f);
+    SetLines({"\x15"});
+    EXPECT_EQ(VyrInsertRtfFile(window, path, 0, 0, 0), 1);
+    EXPECT_EQ(DocText(), "from file\x15");
+    DeleteFileA(path);
+    EXPECT_EQ(VyrInsertRtfFile(window, path, 0, 0, 0), 0) << "gone";
+}
+
+TEST_F(RtfInsertTest, ARunOfNewFormatsStopsAtTheFontTableLimit) {
+    SetLines({"\x15"});
+    const int capacity = rec->fontCapacity;
+    EXPECT_EQ(GrowFontTable(rec, FONT_TABLE_MAX_ENTRIES + 10), 1);
+    EXPECT_EQ(rec->fontCapacity, FONT_TABLE_MAX_ENTRIES);
+    EXPECT_EQ(GrowFontTable(rec, FONT_TABLE_MAX_ENTRIES + 1), 0);
+    EXPECT_GT(rec->fontCapacity, capacity);
+}
+
+}  // namespace
