@@ -296,6 +296,7 @@ constexpr uint32_t PFRAME_FIT_ONCE = 0x10;
 constexpr uint32_t PFRAME_BASE_PAGE = 0x20;
 constexpr uint32_t PFRAME_BASE_MARGIN = 0x40;
 constexpr uint32_t PFRAME_BORDER_SOLID = 0x400;
+constexpr uint32_t PFRAME_NO_TEXT_BESIDE = 0x2000;  // lines skip below the frame
 constexpr uint32_t PFRAME_DRAW_OBJECT = 0x4000;
 constexpr uint32_t PFRAME_PLACED = 0x8000;  // placed during the current pagination
 

@@ -4,7 +4,8 @@ VYR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export WINEPREFIX=$VYR_ROOT/build/wineprefix
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# A crash ends the process at once instead of waiting in the debugger.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 VYR_STARTED_XVFB=""
 VYR_STARTED_CUPSD=""
 VYR_PRINTER=VyrPostScript

@@ -81,13 +81,13 @@ TEST_F(UndoExports, DeletionAcrossParagraphsIsUndoneAndRedone) {
     ASSERT_EQ(VYR(VyrDeleteBlock)(window, 1), 1);
     const std::string after = text();
     ASSERT_NE(after, before);
-    EXPECT_EQ(Command(CMD_UNDO_ID), 0);
+    EXPECT_EQ(Command(CMD_UNDO), 0);
     EXPECT_EQ(text(), before);
     EXPECT_TRUE(boldAt(1, 1)) << "the format comes back with the text";
     EXPECT_FALSE(boldAt(0, 1));
-    EXPECT_EQ(Command(CMD_REDO_ID), 0);
+    EXPECT_EQ(Command(CMD_REDO), 0);
     EXPECT_EQ(text(), after);
-    EXPECT_EQ(Command(CMD_UNDO_ID), 0);
+    EXPECT_EQ(Command(CMD_UNDO), 0);
     EXPECT_EQ(text(), before);
 }
 
