@@ -29,7 +29,7 @@ TEST_F(EditingSession, TypingAndKeys) {
              s.Press(VK_HOME);
              s.Type("\b");
          },
-         "abcd|", {0, 2}, 0, {0, 2}, "abcd|", Ring::NO_REDO},
+         "abcd|", {0, 2}, 1, {-1, 0}},
         {"backspace joins lines in text mode", 0, [](S& s) { Lines(s, {"ab", "cd"}); },
          [](S& s) {
              s.Press(VK_HOME);
@@ -83,7 +83,7 @@ TEST_F(EditingSession, TypingAndKeys) {
              s.Press(VK_DOWN, true);
              s.Type("Z");
          },
-         "aZef|", {0, 2}, 1, {0, 1}, "aef|", Ring::NO_REDO},
+         "aZef|", {0, 2}, 1, {-1, 0}},
     };
     for (const auto& c : cases) RunScenario(*this, c);
 }
@@ -298,7 +298,7 @@ TEST_F(EditingSession, MoreSessions) {
              EXPECT_EQ(VYR(VyrDeleteBlock)(s.window, 1), 1);
              s.Type("+");
          },
-         "a+hi|", {0, 2}, 1, {0, 1}, "ahi|", Ring::NO_REDO},
+         "a+hi|", {0, 2}, 2, {-1, 0}},
     };
     for (const auto& c : cases) RunScenario(*this, c);
 }

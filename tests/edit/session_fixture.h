@@ -140,8 +140,8 @@ public:
 using Action = std::function<void(EditingSession&)>;
 
 // What the ring can give back.  A deletion that takes a paragraph mark or
-// spans lines keeps its text as RTF, which the ring cannot hold yet: it
-// empties the ring, and an undone paragraph break cannot be redone.
+// spans lines keeps its text as RTF; NO_REDO is for the steps that cannot be
+// redone.
 enum class Ring { FULL, NO_REDO };
 
 struct Scenario {
