@@ -12,20 +12,6 @@ int Noted(const char* routine, HWND window) {
 }
 }  // namespace
 
-extern "C" int WINAPI VyrCreateTable(HWND window, int rows, int columns, int repaint) {
-    return Noted(__func__, window);
-}
-extern "C" int WINAPI VyrCreateCellId(HWND window, int newRow, int prevCell, int rowAlign, int x, int rowHeight,
-                                      int width, int shading, int left, int right, int top, int bottom, int rowSpan,
-                                      int colSpan, DWORD flags) {
-    NoteCall(__func__);
-    return 0;
-}
-extern "C" int WINAPI VyrInsertTableRow(HWND window, int above, int repaint) { return Noted(__func__, window); }
-extern "C" int WINAPI VyrInsertTableCol(HWND window, int before, int wholeColumn, int repaint) {
-    return Noted(__func__, window);
-}
-extern "C" int WINAPI VyrSetTableColWidth(HWND window, int width, int repaint) { return Noted(__func__, window); }
 int VyrSplitCell(InstanceRecord* rec) {
     NoteCall(__func__);
     return 1;
@@ -76,8 +62,4 @@ extern "C" int WINAPI VyrGetRowInfo(HWND window, int row, int* height, int* rowH
 extern "C" int WINAPI VyrAdjustHtmlTable(HWND window) { return Noted(__func__, window); }
 extern "C" int WINAPI VyrSetHtmlTblWidth(HWND window, int cell, int width) { return 0; }
 extern "C" int WINAPI VyrEquateHtmlTable(HWND window, int cell, int columns) { return 0; }
-int IndexCellLines(InstanceRecord* rec) {
-    for (int i = 0; i < rec->cellCount; ++i) rec->cellTable[i].firstLine = rec->cellTable[i].lastLine = -1;
-    return 1;
-}
 int MeasureCellContent(InstanceRecord* rec, int cell, int* minTwips, int* maxTwips) { return 0; }

@@ -165,6 +165,8 @@ constexpr int RANGE_TABLE = 942;
 
 // Slot management.  Ids are indexes; slot 0 is reserved in both tables.
 int AllocRow(InstanceRecord* rec);               // -1 when memory runs out
+// The same; collect 0 never frees rows or cells that no line names yet.
+int AllocRowEx(InstanceRecord* rec, int collect);
 int AllocCell(InstanceRecord* rec, int reclaim);  // -1 when memory runs out
 void InitCell(InstanceRecord* rec, int cell);
 void MarkUsedCells(InstanceRecord* rec);
