@@ -12,15 +12,6 @@ int Noted(const char* routine, HWND window) {
 }
 }  // namespace
 
-int VyrSplitCell(InstanceRecord* rec) {
-    NoteCall(__func__);
-    return 1;
-}
-int MergeSelectedCells(InstanceRecord* rec) {
-    NoteCall(__func__);
-    return 1;
-}
-extern "C" int WINAPI VyrDeleteCells(HWND window, int range, int ignored) { return Noted(__func__, window); }
 extern "C" int WINAPI VyrCellBorder(HWND window, int range, int top, int bottom, int left, int right, int repaint) {
     return Noted(__func__, window);
 }
