@@ -191,6 +191,11 @@ int ToggleTableGrid(InstanceRecord* rec);
 // The cached first and last lines of every cell in use.
 int IndexCellLines(InstanceRecord* rec);
 int MeasureCellContent(InstanceRecord* rec, int cell, int* minTwips, int* maxTwips);
+// The reference-device width of a character as the HTML layout measures it;
+// tests put a fixed width in place.  Set before controls measure, never while
+// they do, so it needs no lock.
+typedef int (*CellCharWidthFn)(InstanceRecord* rec, int formatId, int ch, int lead);
+extern CellCharWidthFn gCellCharWidth;
 
 // Selects the cell after the cursor's cell; its result.
 int SelectNextCell(InstanceRecord* rec);
