@@ -166,7 +166,8 @@ TEST_F(AfterMessageUnit, RepaginationAtOnceOrByTheTimer) {
         InstanceRecord* rec = Make(c.printView);
         ASSERT_NE(rec, nullptr);
         rec->flags2 |= c.flags2;
-        rec->totalLines = c.lines;
+        // Real lines: repagination walks them (its first step brings sections and tables up to date).
+        ASSERT_EQ(InsertDeleteLines(rec, 0, c.lines - 1, INSDEL_AFTER), 1);
         rec->firstDirtyLine = 0;
         ClearCallLog();
         Wake();
@@ -178,7 +179,6 @@ TEST_F(AfterMessageUnit, RepaginationAtOnceOrByTheTimer) {
         EXPECT_EQ(rec->repagTimer != 0, c.timer);
         EXPECT_EQ(KillTimer(window, TIMER_REPAGINATE) != 0, c.timer);
         rec->repagTimer = 0;
-        rec->totalLines = 1;
         CloseVyr(window, 1);
     }
     window = nullptr;
@@ -209,6 +209,9 @@ TEST_F(AfterMessageUnit, ChangedSectionsRepaintOnce) {
     InstanceRecord* rec = Make(1);
     ASSERT_NE(rec, nullptr);
     gAfterMessageServices.recalcSections = CountedRecalc;
+    // The pagination is current: a repagination would bring the sections up to date itself.
+    rec->firstDirtyLine = rec->totalLines;
+    rec->repageModifyCount = rec->modifyCount;
     rec->sectionsChanged = 1;
     Wake();
     EXPECT_EQ(gRecalcs, 1);
