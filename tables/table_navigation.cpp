@@ -603,7 +603,8 @@ int TableCursorForward(InstanceRecord* rec) {
     }
     if (!LineCell(rec, l)) return PlaceCaret(rec, l, 0);
     if (passedMarker && IsSameTable(rec, c, d)) {
-        while (l < last && !IsCellEndLine(rec, l)) ++l;
+        // Into the next row: the block takes that whole row, up to its marker.
+        while (l < last && !IsRowEndLine(rec, l) && LineCell(rec, l)) ++l;
         return PlaceCaret(rec, l, BeforeLastChar(rec, l));
     }
     while (l < last && !(IsCellEndLine(rec, l) && IsRowEndLine(rec, l + 1))) ++l;

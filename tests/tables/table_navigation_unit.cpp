@@ -308,4 +308,33 @@ TEST_F(TableNavigation, CentredAndRightRowsTakeTheirOffset) {
     EXPECT_EQ(Row(row).indent, 0) << "never negative";
 }
 
+
+TEST_F(TableNavigation, PageModeLeftAndRightOverACellBlock) {
+    auto ids = Grid({{1000, 1000, 1000}, {1000, 1000, 1000}});
+    SetDoc({"1:abc]", "2:de]", "3:f]", "3#", "4:g]", "5:h]", "6:i]", "6#", "after|"});
+    struct Case {
+        const char* what;
+        int forward;
+        int bl, bc, el, ec;  // the block
+        int line, col;       // the caret before
+        int wantLine, wantCol;
+    } cases[] = {
+        {"right within a cell", 1, 0, 0, 0, 2, 0, 1, 0, 2},
+        {"left within a cell", 0, 0, 0, 0, 3, 0, 2, 0, 1},
+        {"left at a cell's start goes nowhere else", 0, 1, 0, 1, 2, 1, 0, 1, 0},
+        {"right to the next cell end of the row", 1, 0, 0, 1, 1, 1, 1, 2, 1},
+        {"right from the row's last cell: over the whole next row", 1, 0, 0, 2, 1, 2, 0, 7, 0},
+        {"left from a row's first cell: the row above's first cell", 0, 0, 1, 4, 1, 4, 0, 0, 3},
+        {"right from the table's last row: out of the table", 1, 4, 0, 6, 1, 6, 0, 8, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(c.bl, c.bc, c.el, c.ec);
+        Caret(c.line, c.col);
+        ASSERT_EQ(c.forward ? TableCursorForward(rec) : TableCursorBack(rec), 1);
+        EXPECT_EQ(rec->curLine, c.wantLine);
+        EXPECT_EQ(rec->curCol, c.wantCol);
+    }
+}
+
 }  // namespace
