@@ -1,6 +1,7 @@
 // Tables made and changed through the exports and messages of a real control
 // in print view and page mode, the lines and the records checked together.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,55 @@ TEST_F(TableExports, RepaginationRepairsTheTablesFromTheText) {
     EXPECT_EQ(CellInfo(1).width, 121);
     EXPECT_EQ(CellInfo(1).next, 2);
     EXPECT_EQ(CellInfo(2).prev, 1);
+}
+
+
+// Every table export with a window that is not a control: its failure value,
+// message 129, and no output written.
+TEST_F(TableExports, NotAControlGivesZeroAndMessage129) {
+    int a = 7;
+    DWORD d = 7;
+    COLORREF color = 7;
+    struct Case {
+        const char* name;
+        std::function<int(HWND)> call;
+    };
+    const Case cases[] = {
+        {"VyrCreateTable", [](HWND w) { return VYR(VyrCreateTable)(w, 1, 1, 1); }},
+        {"VyrCreateCellId", [](HWND w) { return VYR(VyrCreateCellId)(w, 1, 0, 0, 0, 0, 100, 0, 0, 0, 0, 0, 1, 1, 0); }},
+        {"VyrInsertTableRow", [](HWND w) { return VYR(VyrInsertTableRow)(w, 1, 1); }},
+        {"VyrInsertTableCol", [](HWND w) { return VYR(VyrInsertTableCol)(w, 1, 1, 1); }},
+        {"VyrSetTableColWidth", [](HWND w) { return VYR(VyrSetTableColWidth)(w, 100, 1); }},
+        {"VyrDeleteCells", [](HWND w) { return VYR(VyrDeleteCells)(w, 1, 0); }},
+        {"VyrCellBorder", [](HWND w) { return VYR(VyrCellBorder)(w, 1, 1, 1, 1, 1, 1); }},
+        {"VyrCellShading", [](HWND w) { return VYR(VyrCellShading)(w, 1, 10, 1); }},
+        {"VyrCellVertAlign", [](HWND w) { return VYR(VyrCellVertAlign)(w, 1, 0, 1); }},
+        {"VyrCellColor", [](HWND w) { return VYR(VyrCellColor)(w, 1, 0, 1); }},
+        {"VyrHtmlCellWidthFlag", [](HWND w) { return VYR(VyrHtmlCellWidthFlag)(w, 1, 0, 1); }},
+        {"VyrRowHeight", [](HWND w) { return VYR(VyrRowHeight)(w, 10, 1, 1); }},
+        {"VyrRowPositionEx", [](HWND w) { return VYR(VyrRowPositionEx)(w, 1, 0, 1, 1); }},
+        {"VyrRowPosition", [](HWND w) { return VYR(VyrRowPosition)(w, 1, 1, 1); }},
+        {"VyrSetCellInfo", [](HWND w) { return VYR(VyrSetCellInfo)(w, 1, 0, 0); }},
+        {"VyrGetCellInfo", [&](HWND w) { return VYR(VyrGetCellInfo)(w, 0, &a, &a, &a, &a, &d, &a, &a, &a, &d); }},
+        {"VyrGetCellInfo2", [&](HWND w) { return VYR(VyrGetCellInfo2)(w, 0, &color, &a); }},
+        {"VyrGetCellBorderWidth", [&](HWND w) { return VYR(VyrGetCellBorderWidth)(w, 1, &a, &a, &a, &a); }},
+        {"VyrGetRowInfo", [&](HWND w) { return VYR(VyrGetRowInfo)(w, 0, &a, &a, &a, &a, &a, &a, &d, &d, &a); }},
+        {"VyrAdjustHtmlTable", [](HWND w) { return VYR(VyrAdjustHtmlTable)(w); }},
+        {"VyrSetHtmlTblWidth", [](HWND w) { return VYR(VyrSetHtmlTblWidth)(w, 1, 100); }},
+        {"VyrEquateHtmlTable", [](HWND w) { return VYR(VyrEquateHtmlTable)(w, 1, 2); }},
+        {"VyrPosTable", [](HWND w) { return VYR(VyrPosTable)(w, 0, 0, 0, 0, 1); }},
+        {"VyrSelectCol", [](HWND w) { return VYR(VyrSelectCol)(w, 1); }},
+    };
+    for (HWND notControl : {host.window(), HWND(nullptr), reinterpret_cast<HWND>(0x12345)}) {
+        for (const Case& c : cases) {
+            a = 7;
+            d = color = 7;
+            VYR(VyrResetLastMessage)();
+            EXPECT_EQ(c.call(notControl), 0) << c.name;
+            EXPECT_EQ(ReadLastMessage().id, 129) << c.name;
+            EXPECT_TRUE(a == 7 && d == 7 && color == 7) << c.name << " wrote an output";
+        }
+    }
 }
 
 }  // namespace
