@@ -107,6 +107,12 @@ TEST_F(TableCreate, HtmlTablesAndLargeTables) {
         EXPECT_EQ(Cell(c).borderSides, BORDER_TOP | BORDER_BOTTOM | BORDER_LEFT | BORDER_RIGHT);
         EXPECT_EQ(Cell(c).borderTop + Cell(c).borderBottom + Cell(c).borderLeft + Cell(c).borderRight, 60);
     }
+    // A row inserted above the first row starts the table instead.
+    Caret(0, 0);
+    ASSERT_EQ(VyrInsertTableRow(window, 1, 0), 1);
+    int added = LineAt(rec, 0)->cell;
+    EXPECT_TRUE(Row(Cell(added).row).flags & ROW_TABLE_START);
+    EXPECT_FALSE(Row(1).flags & ROW_TABLE_START);
     rec->htmlMode = 0;
     struct Case {
         int rows, columns, whole;

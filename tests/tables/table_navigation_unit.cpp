@@ -337,4 +337,28 @@ TEST_F(TableNavigation, PageModeLeftAndRightOverACellBlock) {
     }
 }
 
+
+TEST_F(TableNavigation, WholeLinkBlocksTakeHiddenRunsWhole) {
+    SetDoc({"abHIDDENcd|"});
+    FontEntry f = rec->fontTable[0];
+    f.style |= CSTYLE_HIDDEN;
+    uint16_t hidden = uint16_t(FindOrCreateFormat(rec, 0, f));
+    std::vector<uint16_t> ids(6, hidden);
+    ASSERT_EQ(PutLineChars(rec, 0, 2, 6, nullptr, nullptr, ids.data(), nullptr), 1);
+    rec->showHiddenText = 0;
+    rec->flags |= FLAG_SELECT_WHOLE_LINKS;
+    rec->motionCode = MOTION_FORWARD;
+    struct Case {
+        int bc, ec, wantBc, wantEc;
+    } cases[] = {{0, 4, 0, 8}, {4, 10, 2, 10}, {0, 1, 0, 1}};
+    for (const auto& c : cases) {
+        int bl = 0, bc = c.bc, el = 0, ec = c.ec;
+        Select(bl, bc, el, ec);
+        AdjustCellBlockSelection(rec, &bl, &bc, &el, &ec, 0);
+        EXPECT_EQ(bc, c.wantBc) << c.bc << ".." << c.ec;
+        EXPECT_EQ(ec, c.wantEc) << c.bc << ".." << c.ec;
+    }
+    rec->flags &= ~FLAG_SELECT_WHOLE_LINKS;
+}
+
 }  // namespace
