@@ -74,7 +74,8 @@ int main() {
     p.initialLine = 1;
     p.inputType = 'B';
     p.lineDelimiter = '\r';
-    HWND host = CreateWindowA("STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr, nullptr, nullptr);
+    HWND host =
+        CreateWindowA("STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr, nullptr, nullptr);
     p.hwndParent = host;
     p.windowStyle = WS_CHILD;
     p.defaultPointSize = 10;
@@ -99,8 +100,8 @@ int main() {
         best = std::min(best, Now() - t);
         InsertDeleteChars(rec, line, 0, 1, INSDEL_DELETE);
     }
-    printf("re-layout after one typed character: %.3f ms, %.4f ms a row (target: well under 1 ms a row)\n",
-           best * 1e3, best * 1e3 / ROWS);
+    printf("re-layout after one typed character: %.3f ms, %.4f ms a row (target: well under 1 ms a row)\n", best * 1e3,
+           best * 1e3 / ROWS);
     rec->refreshEnabled = 1;
     VyrSetModify(window, 0);
     CloseVyr(window, 0);

@@ -39,8 +39,8 @@ bool TableBlock(InstanceRecord* rec) {
 
 bool Marked(const CellRecord& c) { return c.inUse && (c.flags & CELL_MARKS); }
 
-void ForEachMarked(InstanceRecord* rec, void (*apply)(CellRecord&, const CellValues&, int margin),
-                   const CellValues& v, int margin) {
+void ForEachMarked(InstanceRecord* rec, void (*apply)(CellRecord&, const CellValues&, int margin), const CellValues& v,
+                   int margin) {
     for (int i = 1; i < rec->cellCount; ++i)
         if (Marked(rec->cellTable[i])) apply(rec->cellTable[i], v, margin);
 }
@@ -52,31 +52,31 @@ int AskCarrier(InstanceRecord* rec, Setter kind, int carrier, CellValues* v, int
     CellRecord& c = rec->cellTable[carrier];
     int code = 0;
     switch (kind) {
-    case Setter::Border:
-        code = RunFormatDialog(rec, "CellBorderParam", CellBorderParam, carrier);
-        v->top = c.borderTop;
-        v->bottom = c.borderBottom;
-        v->left = c.borderLeft;
-        v->right = c.borderRight;
-        *margin = c.cellMargin;
-        break;
-    case Setter::Shading:
-        code = RunFormatDialog(rec, "CellShadingParam", CellShadingParam, carrier);
-        v->value = c.shading;
-        break;
-    case Setter::VertAlign:
-        code = RunFormatDialog(rec, "CellVertAlignParam", CellVertAlignParam, carrier);
-        v->value = int(c.flags & CELL_VALIGN_MASK);
-        break;
-    case Setter::Color:
-        code = RunFormatDialog(rec, "CellColorParam", CellColorParam, carrier);
-        v->value = int(c.bkColor);
-        break;
-    case Setter::WidthType:
-        rec->dlgValue1 = int(c.flags);
-        code = RunFormatDialog(rec, "CellWidthFlagParam", CellWidthFlagParam, carrier);
-        v->value = rec->dlgValue1;
-        break;
+        case Setter::Border:
+            code = RunFormatDialog(rec, "CellBorderParam", CellBorderParam, carrier);
+            v->top = c.borderTop;
+            v->bottom = c.borderBottom;
+            v->left = c.borderLeft;
+            v->right = c.borderRight;
+            *margin = c.cellMargin;
+            break;
+        case Setter::Shading:
+            code = RunFormatDialog(rec, "CellShadingParam", CellShadingParam, carrier);
+            v->value = c.shading;
+            break;
+        case Setter::VertAlign:
+            code = RunFormatDialog(rec, "CellVertAlignParam", CellVertAlignParam, carrier);
+            v->value = int(c.flags & CELL_VALIGN_MASK);
+            break;
+        case Setter::Color:
+            code = RunFormatDialog(rec, "CellColorParam", CellColorParam, carrier);
+            v->value = int(c.bkColor);
+            break;
+        case Setter::WidthType:
+            rec->dlgValue1 = int(c.flags);
+            code = RunFormatDialog(rec, "CellWidthFlagParam", CellWidthFlagParam, carrier);
+            v->value = rec->dlgValue1;
+            break;
     }
     rec->cellTable[carrier] = saved;
     return code;
@@ -102,66 +102,68 @@ int SetCells(InstanceRecord* rec, Setter kind, int range, CellValues v, int repa
         if (code != RANGE_CELLS && code != RANGE_COLUMNS && code != RANGE_ROWS && code != RANGE_TABLE) return 1;
     }
     switch (kind) {
-    case Setter::Shading:
-        if (range > 0) v.value = std::clamp(v.value, 0, 100);
-        break;
-    case Setter::VertAlign:
-        if (v.value != int(CELL_VALIGN_CENTER) && v.value != int(CELL_VALIGN_BOTTOM)) v.value = 0;
-        break;
-    case Setter::WidthType:
-        if (v.value != 0 && v.value != int(CELL_HTML_FIXED) && v.value != int(CELL_HTML_PERCENT)) return 0;
-        break;
-    default:
-        break;
+        case Setter::Shading:
+            if (range > 0) v.value = std::clamp(v.value, 0, 100);
+            break;
+        case Setter::VertAlign:
+            if (v.value != int(CELL_VALIGN_CENTER) && v.value != int(CELL_VALIGN_BOTTOM)) v.value = 0;
+            break;
+        case Setter::WidthType:
+            if (v.value != 0 && v.value != int(CELL_HTML_FIXED) && v.value != int(CELL_HTML_PERCENT)) return 0;
+            break;
+        default:
+            break;
     }
     if (!MarkCellRange(rec, code)) return 0;
     if (kind != Setter::Border) rec->hilightType = SEL_NONE;
     switch (kind) {
-    case Setter::Border:
-        ForEachMarked(
-            rec,
-            [](CellRecord& c, const CellValues& v, int m) {
-                auto side = [&](int value, int& width, uint32_t bit) {
-                    if (value < 0) return;
-                    width = std::min(value, m);
-                    if (value > 0) c.borderSides |= bit;
-                    else c.borderSides &= ~bit;
-                };
-                side(v.top, c.borderTop, BORDER_TOP);
-                side(v.bottom, c.borderBottom, BORDER_BOTTOM);
-                side(v.left, c.borderLeft, BORDER_LEFT);
-                side(v.right, c.borderRight, BORDER_RIGHT);
-                c.cellMargin = m;
-            },
-            v, margin);
-        break;
-    case Setter::Shading:
-        ForEachMarked(
-            rec, [](CellRecord& c, const CellValues& v, int) { c.shading = std::clamp(v.value, 0, 100); }, v, 0);
-        break;
-    case Setter::VertAlign:
-        ForEachMarked(
-            rec,
-            [](CellRecord& c, const CellValues& v, int) {
-                c.flags = (c.flags & ~CELL_VALIGN_MASK) | uint32_t(v.value);
-            },
-            v, 0);
-        break;
-    case Setter::Color:
-        ForEachMarked(
-            rec, [](CellRecord& c, const CellValues& v, int) { c.bkColor = COLORREF(v.value); }, v, 0);
-        break;
-    case Setter::WidthType:
-        ForEachMarked(
-            rec,
-            [](CellRecord& c, const CellValues& v, int) {
-                c.flags &= ~(CELL_HTML_AUTO | CELL_HTML_FIXED | CELL_HTML_PERCENT);
-                c.flags |= uint32_t(v.value);
-                if (v.value == int(CELL_HTML_PERCENT)) c.flags |= CELL_HTML_AUTO;
-                c.htmlWidth = v.value == int(CELL_HTML_FIXED) ? c.width : 0;
-            },
-            v, 0);
-        break;
+        case Setter::Border:
+            ForEachMarked(
+                rec,
+                [](CellRecord& c, const CellValues& v, int m) {
+                    auto side = [&](int value, int& width, uint32_t bit) {
+                        if (value < 0) return;
+                        width = std::min(value, m);
+                        if (value > 0)
+                            c.borderSides |= bit;
+                        else
+                            c.borderSides &= ~bit;
+                    };
+                    side(v.top, c.borderTop, BORDER_TOP);
+                    side(v.bottom, c.borderBottom, BORDER_BOTTOM);
+                    side(v.left, c.borderLeft, BORDER_LEFT);
+                    side(v.right, c.borderRight, BORDER_RIGHT);
+                    c.cellMargin = m;
+                },
+                v, margin);
+            break;
+        case Setter::Shading:
+            ForEachMarked(
+                rec, [](CellRecord& c, const CellValues& v, int) { c.shading = std::clamp(v.value, 0, 100); }, v, 0);
+            break;
+        case Setter::VertAlign:
+            ForEachMarked(
+                rec,
+                [](CellRecord& c, const CellValues& v, int) {
+                    c.flags = (c.flags & ~CELL_VALIGN_MASK) | uint32_t(v.value);
+                },
+                v, 0);
+            break;
+        case Setter::Color:
+            ForEachMarked(
+                rec, [](CellRecord& c, const CellValues& v, int) { c.bkColor = COLORREF(v.value); }, v, 0);
+            break;
+        case Setter::WidthType:
+            ForEachMarked(
+                rec,
+                [](CellRecord& c, const CellValues& v, int) {
+                    c.flags &= ~(CELL_HTML_AUTO | CELL_HTML_FIXED | CELL_HTML_PERCENT);
+                    c.flags |= uint32_t(v.value);
+                    if (v.value == int(CELL_HTML_PERCENT)) c.flags |= CELL_HTML_AUTO;
+                    c.htmlWidth = v.value == int(CELL_HTML_FIXED) ? c.width : 0;
+                },
+                v, 0);
+            break;
     }
     ClearSegmentCache(rec, 1);
     ++rec->modifyCount;

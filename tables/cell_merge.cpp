@@ -289,8 +289,10 @@ int DeleteCells(InstanceRecord* rec, int range) {
         }
         int count = lastDel - first + 1;
         InsertDeleteLines(rec, first, count, INSDEL_DELETE);
-        if (rec->curLine > lastDel) rec->curLine -= count;
-        else if (rec->curLine >= first) rec->curLine = first;
+        if (rec->curLine > lastDel)
+            rec->curLine -= count;
+        else if (rec->curLine >= first)
+            rec->curLine = first;
         for (int o = 1; o < rec->cellCount; ++o) {
             CellRecord& other = rec->cellTable[o];
             if (!other.inUse || other.firstLine <= lastDel) continue;

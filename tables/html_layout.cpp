@@ -86,8 +86,10 @@ void LayOutTable(InstanceRecord* rec, int firstRow) {
     long long a = AvailableWidth(rec);
     int h = Row(rec, firstRow).htmlTableWidth;
     bool fixedTable = h != 0;
-    if (h > 0) a = h;
-    else if (h < 0) a = Percent(a, -(long long)h);
+    if (h > 0)
+        a = h;
+    else if (h < 0)
+        a = Percent(a, -(long long)h);
     Columns cols;
     bool tooWide = false;
     ForEachTableRow(rec, firstRow, [&](int row) {
@@ -175,7 +177,9 @@ int AdjustHtmlTables(InstanceRecord* rec) {
     return 1;
 }
 
-bool RoomForLine(InstanceRecord* rec) { return rec->totalLines < INT_MAX - 1 && GrowLinePtrArray(rec, rec->totalLines + 1); }
+bool RoomForLine(InstanceRecord* rec) {
+    return rec->totalLines < INT_MAX - 1 && GrowLinePtrArray(rec, rec->totalLines + 1);
+}
 
 int EquateTable(InstanceRecord* rec, int cell, int columns) {
     if (!IsValidCell(rec, cell)) return 0;
@@ -190,8 +194,10 @@ int EquateTable(InstanceRecord* rec, int cell, int columns) {
         ForEachCell(rec, row, [&](int c) {
             const CellRecord& cr = Cell(rec, c);
             for (long long j = covered; j < covered + CellSpan(rec, c) && j < columns; ++j) {
-                if (cr.flags & CELL_VMERGED) --pending[j];
-                else pending[j] = cr.rowSpan - 1;
+                if (cr.flags & CELL_VMERGED)
+                    --pending[j];
+                else
+                    pending[j] = cr.rowSpan - 1;
             }
             covered += CellSpan(rec, c);
             last = c;
@@ -227,8 +233,8 @@ int EquateTable(InstanceRecord* rec, int cell, int columns) {
             LinkCellInRow(rec, c, b, row, 'A');
             int ins = bLast + 1;
             const LineRecord* at = LineAt(rec, ins);
-            if (!InsertMarkerLine(rec, ins, rec->cellChar, 0, at ? at->para : LineAt(rec, bLast)->para,
-                                  LINFO_CELL_END, c)) {
+            if (!InsertMarkerLine(rec, ins, rec->cellChar, 0, at ? at->para : LineAt(rec, bLast)->para, LINFO_CELL_END,
+                                  c)) {
                 UnlinkCell(rec, c);
                 result = 0;
                 break;

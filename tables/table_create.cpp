@@ -40,7 +40,8 @@ bool RoomForLines(InstanceRecord* rec, long long more) {
 
 int LinePara(InstanceRecord* rec, int line) {
     const LineRecord* rl = LineAt(rec, line);
-    return rl ? rl->para : (rec->totalLines > 0 && LineAt(rec, rec->totalLines - 1) ? LineAt(rec, rec->totalLines - 1)->para : 0);
+    return rl ? rl->para
+              : (rec->totalLines > 0 && LineAt(rec, rec->totalLines - 1) ? LineAt(rec, rec->totalLines - 1)->para : 0);
 }
 
 bool CaretInTable(InstanceRecord* rec) { return IsValidCell(rec, LineCell(rec, rec->curLine)); }
@@ -165,8 +166,10 @@ int CreateTable(InstanceRecord* rec, int rows, int columns, int repaint) {
     rec->curRow = rec->curLine - rec->beginLine;
     RequestRepaginate(rec, 0);
     FlushUndo(rec);
-    if ((long long)rows * columns > 300) VyrRepaginate(rec, repaint);
-    else if (repaint) Repaint(rec);
+    if ((long long)rows * columns > 300)
+        VyrRepaginate(rec, repaint);
+    else if (repaint)
+        Repaint(rec);
     return 1;
 }
 
@@ -301,8 +304,8 @@ int InsertTableRow(InstanceRecord* rec, int above, int repaint) {
         ++ins;
     }
     bool whole = made == int(refCells.size());
-    if (made > 0 && InsertMarkerLine(rec, ins, CHAR_ROW_END, fmt, LinePara(rec, ins), LINFO_ROW_END,
-                                     Row(rec, row).lastCell)) {
+    if (made > 0 &&
+        InsertMarkerLine(rec, ins, CHAR_ROW_END, fmt, LinePara(rec, ins), LINFO_ROW_END, Row(rec, row).lastCell)) {
         ++ins;
     } else {
         whole = false;

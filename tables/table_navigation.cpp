@@ -311,8 +311,10 @@ int GetAlignedNeighbourCell(InstanceRecord* rec, int cell, int below) {
         answer = candidate;
         break;
     }
-    if (below) cache.cellBelow = answer;
-    else cache.cellAbove = answer;
+    if (below)
+        cache.cellBelow = answer;
+    else
+        cache.cellAbove = answer;
     return answer;
 }
 
@@ -405,8 +407,7 @@ int IsCellBlock(InstanceRecord* rec) {
     return startsCell && endsCell && rec->hilightEndCol >= need ? 1 : 0;
 }
 
-int AdjustCellBlockSelection(InstanceRecord* rec, int* begLine, int* begCol, int* endLine, int* endCol,
-                             int moveCaret) {
+int AdjustCellBlockSelection(InstanceRecord* rec, int* begLine, int* begCol, int* endLine, int* endCol, int moveCaret) {
     if (rec->hilightType != SEL_CHAR_BLOCK || !rec->cellTable) return 0;
     int bl = *begLine, bc = *begCol, el = *endLine, ec = *endCol;
     auto offMarker = [&](int& line, int& col) {
@@ -583,8 +584,7 @@ int TableCursorForward(InstanceRecord* rec) {
             ++line;
             col = 0;
         }
-        if (LineCell(rec, line) && RowOfCell(rec, LineCell(rec, line)) == RowOfCell(rec, c) &&
-            !IsRowEndLine(rec, line))
+        if (LineCell(rec, line) && RowOfCell(rec, LineCell(rec, line)) == RowOfCell(rec, c) && !IsRowEndLine(rec, line))
             return PlaceCaret(rec, line, std::min(col, LineLength(rec, line)));
     }
     int line = rec->hilightEndLine;

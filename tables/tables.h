@@ -164,7 +164,7 @@ constexpr int MAX_SPAN = 32767;
 constexpr int RANGE_TABLE = 942;
 
 // Slot management.  Ids are indexes; slot 0 is reserved in both tables.
-int AllocRow(InstanceRecord* rec);               // -1 when memory runs out
+int AllocRow(InstanceRecord* rec);  // -1 when memory runs out
 // The same; collect 0 never frees rows or cells that no line names yet.
 int AllocRowEx(InstanceRecord* rec, int collect);
 int AllocCell(InstanceRecord* rec, int reclaim);  // -1 when memory runs out
@@ -205,8 +205,7 @@ int IsSameTable(InstanceRecord* rec, int cellA, int cellB);
 // The selection is a block of whole cells of one table.
 int IsCellBlock(InstanceRecord* rec);
 // Widens a character block to whole cells; 1 when it changed.
-int AdjustCellBlockSelection(InstanceRecord* rec, int* begLine, int* begCol, int* endLine, int* endCol,
-                             int moveCaret);
+int AdjustCellBlockSelection(InstanceRecord* rec, int* begLine, int* begCol, int* endLine, int* endCol, int moveCaret);
 int IsTableStartRow(InstanceRecord* rec, int row);
 int IsTableEndRow(InstanceRecord* rec, int row);
 // Column of a cell counted with the spans (or the count) of the cells before it in its row.

@@ -15,12 +15,8 @@ INT_PTR CALLBACK TableParam(HWND dialog, UINT message, WPARAM, LPARAM) { return 
 INT_PTR CALLBACK DeleteCellsParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
 INT_PTR CALLBACK CellBorderParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
 INT_PTR CALLBACK CellShadingParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
-INT_PTR CALLBACK CellVertAlignParam(HWND dialog, UINT message, WPARAM, LPARAM) {
-    return CancelAtOnce(dialog, message);
-}
+INT_PTR CALLBACK CellVertAlignParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
 INT_PTR CALLBACK CellColorParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
-INT_PTR CALLBACK CellWidthFlagParam(HWND dialog, UINT message, WPARAM, LPARAM) {
-    return CancelAtOnce(dialog, message);
-}
+INT_PTR CALLBACK CellWidthFlagParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
 INT_PTR CALLBACK RowHeightParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
 INT_PTR CALLBACK RowPositionParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }

@@ -171,14 +171,13 @@ TEST_F(CellFormat, CellsAndRowsByTheirIds) {
     EXPECT_EQ(next, -1);
     EXPECT_EQ(width, 1000);
     EXPECT_EQ(sides, 0u);
-    EXPECT_EQ(VyrGetCellInfo(window, 2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr),
-              1);
+    EXPECT_EQ(
+        VyrGetCellInfo(window, 2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
     for (int bad : {-1, 5, 99999, INT_MIN}) {
         row = 77;
-        EXPECT_EQ(VyrGetCellInfo(window, bad, &row, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 nullptr),
-                  0);
+        EXPECT_EQ(
+            VyrGetCellInfo(window, bad, &row, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
         EXPECT_EQ(row, 77);
     }
     ASSERT_EQ(VyrSetCellInfo(window, 3, RGB(9, 9, 9), -1), 1);
@@ -203,11 +202,10 @@ TEST_F(CellFormat, CellsAndRowsByTheirIds) {
               1);
     EXPECT_EQ(indent, 321);
     EXPECT_EQ(sum, 2000);
-    EXPECT_EQ(VyrGetRowInfo(window, INT_MIN, nullptr, nullptr, nullptr, nullptr, nullptr, &indent, nullptr, nullptr,
-                            nullptr),
-              0);
-    EXPECT_EQ(VyrGetRowInfo(window, 3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                            nullptr),
+    EXPECT_EQ(
+        VyrGetRowInfo(window, INT_MIN, nullptr, nullptr, nullptr, nullptr, nullptr, &indent, nullptr, nullptr, nullptr),
+        0);
+    EXPECT_EQ(VyrGetRowInfo(window, 3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
               0);
     rec->pageMode = 0;
     EXPECT_EQ(VyrGetCellInfo2(window, 3, &color, &margin), 0);

@@ -116,7 +116,10 @@ TEST_F(CellStructure, DeletingCellsColumnsAndRows) {
         std::vector<std::vector<int>> rows;
     } cases[] = {
         {"the middle cell", 1, 1, {"1:]", "3:]", "3#", "4:]", "5:]", "6:]", "6#"}, {{1, 3}, {4, 5, 6}}},
-        {"the last cell: the marker names the new last", 2, 1, {"1:]", "2:]", "2#", "4:]", "5:]", "6:]", "6#"},
+        {"the last cell: the marker names the new last",
+         2,
+         1,
+         {"1:]", "2:]", "2#", "4:]", "5:]", "6:]", "6#"},
          {{1, 2}, {4, 5, 6}}},
         {"a column", 0, 2, {"2:]", "3:]", "3#", "5:]", "6:]", "6#"}, {{2, 3}, {5, 6}}},
         {"a row", 4, 3, {"1:]", "2:]", "3:]", "3#"}, {{1, 2, 3}}},

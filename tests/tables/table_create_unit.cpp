@@ -11,9 +11,7 @@ protected:
         TableUnit::TearDown();
     }
     // The width every cell of a new table of n columns takes at this line.
-    int CellWidthFor(int line, int columns) {
-        return MulDiv(GetWrapWidth(rec, line, -1), 1440, rec->resX) / columns;
-    }
+    int CellWidthFor(int line, int columns) { return MulDiv(GetWrapWidth(rec, line, -1), 1440, rec->resX) / columns; }
     std::vector<std::vector<int>> Tables() {
         std::vector<std::vector<int>> out;
         for (int r = 1; r < rec->rowCount; ++r) {

@@ -110,9 +110,12 @@ protected:
         if (rowEnd && text == std::string(1, char(CHAR_ROW_END))) return std::to_string(rl->cell) + "#";
         std::string out;
         for (char c : text) {
-            if (c == char(CHAR_PARA)) out += '|';
-            else if (c == char(CHAR_CELL_END)) out += ']';
-            else out += c;
+            if (c == char(CHAR_PARA))
+                out += '|';
+            else if (c == char(CHAR_CELL_END))
+                out += ']';
+            else
+                out += c;
         }
         // A closing character and its flag go together; a mismatch shows.
         bool endsCell = !text.empty() && text.back() == char(CHAR_CELL_END);

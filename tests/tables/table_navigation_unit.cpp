@@ -212,13 +212,15 @@ TEST_F(TableNavigation, CellBlocks) {
         const char* what;
         int bl, bc, el, ec, withMark, want;
     } cases[] = {
-        {"one whole cell", 0, 0, 0, 2, 0, 1},     {"one cell, mark required", 0, 0, 0, 2, 1, 0},
-        {"with its mark", 0, 0, 0, 3, 1, 1},      {"part of a cell", 0, 1, 0, 2, 0, 0},
+        {"one whole cell", 0, 0, 0, 2, 0, 1},       {"one cell, mark required", 0, 0, 0, 2, 1, 0},
+        {"with its mark", 0, 0, 0, 3, 1, 1},        {"part of a cell", 0, 1, 0, 2, 0, 0},
         {"two cells of a table", 0, 1, 1, 0, 0, 1}, {"outside tables", 3, 0, 3, 2, 0, 0},
     };
     for (const auto& c : cases) {
-        if (c.withMark) rec->flags |= FLAG_CELL_BLOCK_WITH_MARK;
-        else rec->flags &= ~FLAG_CELL_BLOCK_WITH_MARK;
+        if (c.withMark)
+            rec->flags |= FLAG_CELL_BLOCK_WITH_MARK;
+        else
+            rec->flags &= ~FLAG_CELL_BLOCK_WITH_MARK;
         Select(c.bl, c.bc, c.el, c.ec);
         EXPECT_EQ(IsCellBlock(rec), c.want) << c.what;
     }
@@ -264,8 +266,8 @@ TEST_F(TableNavigation, PositionsInTablesRowsAndCells) {
     struct Case {
         int table, rows, cells, pos, result, line, col;
     } cases[] = {
-        {0, 1, 2, 0, 1, 7, 0}, {0, 1, 2, 1, 1, 7, 2}, {0, 0, 0, 0, 1, 1, 0},
-        {0, 0, 3, 0, 0, 0, 0}, {0, 2, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 2, 0, 0, 0},
+        {0, 1, 2, 0, 1, 7, 0}, {0, 1, 2, 1, 1, 7, 2}, {0, 0, 0, 0, 1, 1, 0}, {0, 0, 3, 0, 0, 0, 0},
+        {0, 2, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 2, 0, 0, 0},
     };
     for (const auto& c : cases) {
         Caret(0, 0);
@@ -308,7 +310,6 @@ TEST_F(TableNavigation, CentredAndRightRowsTakeTheirOffset) {
     EXPECT_EQ(Row(row).indent, 0) << "never negative";
 }
 
-
 TEST_F(TableNavigation, PageModeLeftAndRightOverACellBlock) {
     auto ids = Grid({{1000, 1000, 1000}, {1000, 1000, 1000}});
     SetDoc({"1:abc]", "2:de]", "3:f]", "3#", "4:g]", "5:h]", "6:i]", "6#", "after|"});
@@ -336,7 +337,6 @@ TEST_F(TableNavigation, PageModeLeftAndRightOverACellBlock) {
         EXPECT_EQ(rec->curCol, c.wantCol);
     }
 }
-
 
 TEST_F(TableNavigation, WholeLinkBlocksTakeHiddenRunsWhole) {
     SetDoc({"abHIDDENcd|"});

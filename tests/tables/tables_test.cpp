@@ -46,10 +46,14 @@ protected:
         VYR(VyrGetLineInfo)(window, line, &para, &cell, &frame, &x, &y, &h, &lineFlags, &info);
         std::string s;
         for (const char* c = text; *c; ++c) {
-            if (*c == 21) s += '|';
-            else if (*c == 19) s += (info & CELL_END_FLAG) ? "]" : "{19}";
-            else if (*c == 18) s += (info & ROW_END_FLAG) ? "#" : "{18}";
-            else s += *c;
+            if (*c == 21)
+                s += '|';
+            else if (*c == 19)
+                s += (info & CELL_END_FLAG) ? "]" : "{19}";
+            else if (*c == 18)
+                s += (info & ROW_END_FLAG) ? "#" : "{18}";
+            else
+                s += *c;
         }
         if (s == "#") return std::to_string(cell) + "#";
         return cell ? std::to_string(cell) + ":" + s : s;
@@ -69,8 +73,8 @@ protected:
     }
     int RowOf(int cell) { return CellInfo(cell).row; }
     void Row(int row, int* prev, int* next, int* sum) {
-        EXPECT_EQ(VYR(VyrGetRowInfo)(window, row, nullptr, nullptr, nullptr, prev, next, nullptr, nullptr, nullptr, sum),
-                  1);
+        EXPECT_EQ(
+            VYR(VyrGetRowInfo)(window, row, nullptr, nullptr, nullptr, prev, next, nullptr, nullptr, nullptr, sum), 1);
     }
     // The text of a cell's lines, in order, without their cell ids.
     std::string CellText(int cell) {
@@ -196,7 +200,6 @@ TEST_F(TableExports, RepaginationRepairsTheTablesFromTheText) {
     EXPECT_EQ(CellInfo(1).next, 2);
     EXPECT_EQ(CellInfo(2).prev, 1);
 }
-
 
 // Every table export with a window that is not a control: its failure value,
 // message 129, and no output written.
