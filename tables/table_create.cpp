@@ -81,7 +81,7 @@ int CreateTable(InstanceRecord* rec, int rows, int columns, int repaint) {
         EditBeep(rec);
         return 0;
     }
-    long long lines = (long long)(columns + 1LL) * rows + (rec->curCol != 0 ? 2 : 0);
+    long long lines = (long long)(columns + 1LL) * rows + (rec->curCol != 0 ? 1 : 0);
     if (!RoomForLines(rec, lines)) return 0;
 
     if (rec->curCol != 0) {
