@@ -698,6 +698,8 @@ extern "C" int WINAPI VyrSelectCol(HWND window, int repaint) {
     return Firewall(0, [&]() -> int {
         InstanceRecord* rec = GetInstanceRecord(window);
         if (!rec || !IsValidCell(rec, LineCell(rec, rec->curLine))) return 0;
+        // The column's block is taken from the cells' line ranges: they must be current.
+        IndexCellLines(rec);
         SelectTableCells(rec, rec->curLine, 1, 0);
         rec->stretchHilight = 0;
         rec->hilightCellMode = 0;

@@ -361,4 +361,20 @@ TEST_F(TableNavigation, WholeLinkBlocksTakeHiddenRunsWhole) {
     rec->flags &= ~FLAG_SELECT_WHOLE_LINKS;
 }
 
+
+TEST_F(TableNavigation, SelectingTheCaretsColumn) {
+    auto ids = Grid({{1000, 1000}, {1000, 1000}});
+    SetDoc({"x|", "1:a]", "2:bb]", "2#", "3:c]", "4:dd]", "4#"});
+    Caret(5, 1);
+    ASSERT_EQ(VyrSelectCol(window, 0), 1);
+    EXPECT_EQ(rec->hilightType, SEL_CHAR_BLOCK);
+    EXPECT_EQ(rec->hilightBegLine, 2);
+    EXPECT_EQ(rec->hilightBegCol, 0);
+    EXPECT_EQ(rec->hilightEndLine, 5);
+    EXPECT_EQ(rec->hilightEndCol, 2);
+    EXPECT_EQ(rec->stretchHilight, 0);
+    Caret(0, 0);
+    EXPECT_EQ(VyrSelectCol(window, 0), 0) << "outside a table";
+}
+
 }  // namespace
