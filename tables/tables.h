@@ -150,8 +150,6 @@ constexpr uint32_t BORDER_BOTTOM = 2;
 constexpr uint32_t BORDER_LEFT = 4;
 constexpr uint32_t BORDER_RIGHT = 8;
 
-constexpr int ROW_TABLE_START_CAPACITY = 100;
-constexpr int CELL_TABLE_START_CAPACITY = 200;
 constexpr int CELL_DEFAULT_GAP = 60;
 constexpr int CELL_DEFAULT_MARGIN = 60;
 constexpr int CELL_MIN_SPLIT_WIDTH = 360;

@@ -57,7 +57,9 @@ protected:
 
     void SetDoc(const Lines& lines) {
         ASSERT_EQ(InsertDeleteLines(rec, 0, rec->totalLines, INSDEL_DELETE), 1);
-        if (lines.size() > 1) ASSERT_EQ(InsertDeleteLines(rec, 0, int(lines.size()) - 1, INSDEL_AFTER), 1);
+        if (lines.size() > 1) {
+            ASSERT_EQ(InsertDeleteLines(rec, 0, int(lines.size()) - 1, INSDEL_AFTER), 1);
+        }
         for (int i = 0; i < int(lines.size()); ++i) SetLine(i, lines[i]);
         FlushUndo(rec);
         rec->hilightType = SEL_NONE;
