@@ -518,6 +518,8 @@ int SelectNextCell(InstanceRecord* rec) {
         ++line;
     }
     if (line >= rec->totalLines || !LineCell(rec, line)) return 1;
+    // A table that follows without a line between (an HTML table start) is another table.
+    if (cell && !IsSameTable(rec, cell, LineCell(rec, line))) return 1;
     int last = CellLastLineFrom(rec, line);
     SetCharBlock(rec, line, 0, last, BeforeLastChar(rec, last));
     return 1;
