@@ -249,4 +249,21 @@ TEST_F(TableExports, NotAControlGivesZeroAndMessage129) {
     }
 }
 
+TEST_F(TableExports, TypingInACellLeavesNothingToRepair) {
+    ASSERT_EQ(VYR(VyrCreateTable)(window, 2, 2, 1), 1);
+    Caret(3, 0);
+    for (char c : std::string("typed text")) SendMessageA(window, WM_CHAR, WPARAM(static_cast<unsigned char>(c)), 0);
+    SendMessageA(window, WM_CHAR, 13, 0);  // a paragraph inside the cell
+    SendMessageA(window, WM_CHAR, 'z', 0);
+    std::vector<std::string> before = Doc();
+    EXPECT_EQ(CellText(3), "typed text|z]");
+    Command(CMD_REPAGINATE);
+    EXPECT_EQ(Doc(), before);
+    EXPECT_EQ(CellInfo(3).next, 4);
+    EXPECT_EQ(CellInfo(4).prev, 3);
+    // The typing can still be undone: the repair made no step of its own.
+    SendMessageA(window, WM_COMMAND, 638, 0);
+    EXPECT_NE(Doc(), before);
+}
+
 }  // namespace
