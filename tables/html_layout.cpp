@@ -128,7 +128,7 @@ void LayOutTable(InstanceRecord* rec, int firstRow) {
             } else {
                 long long s = 0;
                 for (int k = j; k < j + n; ++k) s += cols.min[k];
-                // The spanned maximum is weighed against the sum of the minimums, as laid down.
+                // The spanned maximum is weighed against the sum of the minimums, like the minimum.
                 if (mn > s)
                     for (int k = j; k < j + n; ++k) cols.min[k] += (mn - s) / n;
                 if (mx > s)

@@ -104,7 +104,7 @@ TEST_F(TableSequences, EveryOperationLeavesRecordsThatFollowTheText) {
         }
         Lines before = Doc();
         RepairTables(rec);
-        EXPECT_EQ(Doc(), before) << "the operations left nothing for the repair to mend in the text";
+        EXPECT_EQ(Doc(), before) << "the operations left nothing for the repair to change in the text";
     }
     EXPECT_GT(changes, 120) << "most steps changed the tables";
 }
