@@ -21,9 +21,7 @@ inline int LineCell(const InstanceRecord* rec, int line) {
 inline bool IsCellEndLine(const InstanceRecord* rec, int line) {
     return HasLineInfoFlag(rec, line, LINFO_CELL_END) != 0;
 }
-inline bool IsRowEndLine(const InstanceRecord* rec, int line) {
-    return HasLineInfoFlag(rec, line, LINFO_ROW_END) != 0;
-}
+inline bool IsRowEndLine(const InstanceRecord* rec, int line) { return HasLineInfoFlag(rec, line, LINFO_ROW_END) != 0; }
 inline CellRecord& Cell(InstanceRecord* rec, int cell) { return rec->cellTable[cell]; }
 inline RowRecord& Row(InstanceRecord* rec, int row) { return rec->rowTable[row]; }
 

@@ -311,8 +311,10 @@ int GetAlignedNeighbourCell(InstanceRecord* rec, int cell, int below) {
         answer = candidate;
         break;
     }
-    if (below) cache.cellBelow = answer;
-    else cache.cellAbove = answer;
+    if (below)
+        cache.cellBelow = answer;
+    else
+        cache.cellAbove = answer;
     return answer;
 }
 
@@ -405,8 +407,7 @@ int IsCellBlock(InstanceRecord* rec) {
     return startsCell && endsCell && rec->hilightEndCol >= need ? 1 : 0;
 }
 
-int AdjustCellBlockSelection(InstanceRecord* rec, int* begLine, int* begCol, int* endLine, int* endCol,
-                             int moveCaret) {
+int AdjustCellBlockSelection(InstanceRecord* rec, int* begLine, int* begCol, int* endLine, int* endCol, int moveCaret) {
     if (rec->hilightType != SEL_CHAR_BLOCK || !rec->cellTable) return 0;
     int bl = *begLine, bc = *begCol, el = *endLine, ec = *endCol;
     auto offMarker = [&](int& line, int& col) {
@@ -517,6 +518,8 @@ int SelectNextCell(InstanceRecord* rec) {
         ++line;
     }
     if (line >= rec->totalLines || !LineCell(rec, line)) return 1;
+    // A table that follows without a line between (an HTML table start) is another table.
+    if (cell && !IsSameTable(rec, cell, LineCell(rec, line))) return 1;
     int last = CellLastLineFrom(rec, line);
     SetCharBlock(rec, line, 0, last, BeforeLastChar(rec, last));
     return 1;
@@ -583,8 +586,7 @@ int TableCursorForward(InstanceRecord* rec) {
             ++line;
             col = 0;
         }
-        if (LineCell(rec, line) && RowOfCell(rec, LineCell(rec, line)) == RowOfCell(rec, c) &&
-            !IsRowEndLine(rec, line))
+        if (LineCell(rec, line) && RowOfCell(rec, LineCell(rec, line)) == RowOfCell(rec, c) && !IsRowEndLine(rec, line))
             return PlaceCaret(rec, line, std::min(col, LineLength(rec, line)));
     }
     int line = rec->hilightEndLine;
@@ -603,7 +605,8 @@ int TableCursorForward(InstanceRecord* rec) {
     }
     if (!LineCell(rec, l)) return PlaceCaret(rec, l, 0);
     if (passedMarker && IsSameTable(rec, c, d)) {
-        while (l < last && !IsCellEndLine(rec, l)) ++l;
+        // Into the next row: the block takes that whole row, up to its marker.
+        while (l < last && !IsRowEndLine(rec, l) && LineCell(rec, l)) ++l;
         return PlaceCaret(rec, l, BeforeLastChar(rec, l));
     }
     while (l < last && !(IsCellEndLine(rec, l) && IsRowEndLine(rec, l + 1))) ++l;
@@ -697,6 +700,8 @@ extern "C" int WINAPI VyrSelectCol(HWND window, int repaint) {
     return Firewall(0, [&]() -> int {
         InstanceRecord* rec = GetInstanceRecord(window);
         if (!rec || !IsValidCell(rec, LineCell(rec, rec->curLine))) return 0;
+        // The column's block is taken from the cells' line ranges: they must be current.
+        IndexCellLines(rec);
         SelectTableCells(rec, rec->curLine, 1, 0);
         rec->stretchHilight = 0;
         rec->hilightCellMode = 0;

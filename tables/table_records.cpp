@@ -88,9 +88,11 @@ int CellSpan(const InstanceRecord* rec, int cell) {
     return span < 1 ? 1 : span > MAX_SPAN ? MAX_SPAN : span;
 }
 
-int AllocRow(InstanceRecord* rec) {
+int AllocRow(InstanceRecord* rec) { return AllocRowEx(rec, !rec->rtfReading); }
+
+int AllocRowEx(InstanceRecord* rec, int collect) {
     int row = FindFreeRow(rec);
-    if (!row && !rec->rtfReading) {
+    if (!row && collect) {
         // The reader holds rows and cells that no line names yet: no collection then.
         MarkUsedCells(rec);
         MarkUsedRows(rec);

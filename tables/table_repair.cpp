@@ -68,8 +68,10 @@ struct Repair {
                 inRun = false;
                 continue;
             }
-            if (closing) closer = cell;
-            else if (cell != closer) SetLineCell(line, closer);
+            if (closing)
+                closer = cell;
+            else if (cell != closer)
+                SetLineCell(line, closer);
         }
     }
 
@@ -194,8 +196,7 @@ struct Repair {
         int lastCellOfText = LineCell(rec, l - 1);
         if (!hasMarker && l > line && GrowLinePtrArray(rec, rec->totalLines + 1)) {
             const LineRecord* before = LineAt(rec, l - 1);
-            if (InsertMarkerLine(rec, l, CHAR_ROW_END, 0, before ? before->para : 0, LINFO_ROW_END,
-                                 lastCellOfText)) {
+            if (InsertMarkerLine(rec, l, CHAR_ROW_END, 0, before ? before->para : 0, LINFO_ROW_END, lastCellOfText)) {
                 marker = l;
                 textChanged = true;
             }

@@ -150,8 +150,6 @@ constexpr uint32_t BORDER_BOTTOM = 2;
 constexpr uint32_t BORDER_LEFT = 4;
 constexpr uint32_t BORDER_RIGHT = 8;
 
-constexpr int ROW_TABLE_START_CAPACITY = 100;
-constexpr int CELL_TABLE_START_CAPACITY = 200;
 constexpr int CELL_DEFAULT_GAP = 60;
 constexpr int CELL_DEFAULT_MARGIN = 60;
 constexpr int CELL_MIN_SPLIT_WIDTH = 360;
@@ -164,7 +162,9 @@ constexpr int MAX_SPAN = 32767;
 constexpr int RANGE_TABLE = 942;
 
 // Slot management.  Ids are indexes; slot 0 is reserved in both tables.
-int AllocRow(InstanceRecord* rec);               // -1 when memory runs out
+int AllocRow(InstanceRecord* rec);  // -1 when memory runs out
+// The same; collect 0 never frees rows or cells that no line names yet.
+int AllocRowEx(InstanceRecord* rec, int collect);
 int AllocCell(InstanceRecord* rec, int reclaim);  // -1 when memory runs out
 void InitCell(InstanceRecord* rec, int cell);
 void MarkUsedCells(InstanceRecord* rec);
@@ -189,6 +189,11 @@ int ToggleTableGrid(InstanceRecord* rec);
 // The cached first and last lines of every cell in use.
 int IndexCellLines(InstanceRecord* rec);
 int MeasureCellContent(InstanceRecord* rec, int cell, int* minTwips, int* maxTwips);
+// The reference-device width of a character as the HTML layout measures it;
+// tests put a fixed width in place.  Set before controls measure, never while
+// they do, so it needs no lock.
+typedef int (*CellCharWidthFn)(InstanceRecord* rec, int formatId, int ch, int lead);
+extern CellCharWidthFn gCellCharWidth;
 
 // Selects the cell after the cursor's cell; its result.
 int SelectNextCell(InstanceRecord* rec);
@@ -198,8 +203,7 @@ int IsSameTable(InstanceRecord* rec, int cellA, int cellB);
 // The selection is a block of whole cells of one table.
 int IsCellBlock(InstanceRecord* rec);
 // Widens a character block to whole cells; 1 when it changed.
-int AdjustCellBlockSelection(InstanceRecord* rec, int* begLine, int* begCol, int* endLine, int* endCol,
-                             int moveCaret);
+int AdjustCellBlockSelection(InstanceRecord* rec, int* begLine, int* begCol, int* endLine, int* endCol, int moveCaret);
 int IsTableStartRow(InstanceRecord* rec, int row);
 int IsTableEndRow(InstanceRecord* rec, int row);
 // Column of a cell counted with the spans (or the count) of the cells before it in its row.

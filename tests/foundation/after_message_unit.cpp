@@ -175,7 +175,8 @@ TEST_F(AfterMessageUnit, RepaginationAtOnceOrByTheTimer) {
         InstanceRecord* rec = Make(c.printView);
         ASSERT_NE(rec, nullptr);
         rec->flags2 |= c.flags2;
-        rec->totalLines = c.lines;
+        // Real lines: repagination walks them (its first step brings sections and tables up to date).
+        ASSERT_EQ(InsertDeleteLines(rec, 0, c.lines - 1, INSDEL_AFTER), 1);
         rec->firstDirtyLine = 0;
         ClearCallLog();
         Wake();
@@ -187,7 +188,6 @@ TEST_F(AfterMessageUnit, RepaginationAtOnceOrByTheTimer) {
         EXPECT_EQ(rec->repagTimer != 0, c.timer);
         EXPECT_EQ(KillTimer(window, TIMER_REPAGINATE) != 0, c.timer);
         rec->repagTimer = 0;
-        rec->totalLines = 1;
         CloseVyr(window, 1);
     }
     window = nullptr;

@@ -57,7 +57,9 @@ protected:
 
     void SetDoc(const Lines& lines) {
         ASSERT_EQ(InsertDeleteLines(rec, 0, rec->totalLines, INSDEL_DELETE), 1);
-        if (lines.size() > 1) ASSERT_EQ(InsertDeleteLines(rec, 0, int(lines.size()) - 1, INSDEL_AFTER), 1);
+        if (lines.size() > 1) {
+            ASSERT_EQ(InsertDeleteLines(rec, 0, int(lines.size()) - 1, INSDEL_AFTER), 1);
+        }
         for (int i = 0; i < int(lines.size()); ++i) SetLine(i, lines[i]);
         FlushUndo(rec);
         rec->hilightType = SEL_NONE;
@@ -110,9 +112,12 @@ protected:
         if (rowEnd && text == std::string(1, char(CHAR_ROW_END))) return std::to_string(rl->cell) + "#";
         std::string out;
         for (char c : text) {
-            if (c == char(CHAR_PARA)) out += '|';
-            else if (c == char(CHAR_CELL_END)) out += ']';
-            else out += c;
+            if (c == char(CHAR_PARA))
+                out += '|';
+            else if (c == char(CHAR_CELL_END))
+                out += ']';
+            else
+                out += c;
         }
         // A closing character and its flag go together; a mismatch shows.
         bool endsCell = !text.empty() && text.back() == char(CHAR_CELL_END);

@@ -212,13 +212,15 @@ TEST_F(TableNavigation, CellBlocks) {
         const char* what;
         int bl, bc, el, ec, withMark, want;
     } cases[] = {
-        {"one whole cell", 0, 0, 0, 2, 0, 1},     {"one cell, mark required", 0, 0, 0, 2, 1, 0},
-        {"with its mark", 0, 0, 0, 3, 1, 1},      {"part of a cell", 0, 1, 0, 2, 0, 0},
+        {"one whole cell", 0, 0, 0, 2, 0, 1},       {"one cell, mark required", 0, 0, 0, 2, 1, 0},
+        {"with its mark", 0, 0, 0, 3, 1, 1},        {"part of a cell", 0, 1, 0, 2, 0, 0},
         {"two cells of a table", 0, 1, 1, 0, 0, 1}, {"outside tables", 3, 0, 3, 2, 0, 0},
     };
     for (const auto& c : cases) {
-        if (c.withMark) rec->flags |= FLAG_CELL_BLOCK_WITH_MARK;
-        else rec->flags &= ~FLAG_CELL_BLOCK_WITH_MARK;
+        if (c.withMark)
+            rec->flags |= FLAG_CELL_BLOCK_WITH_MARK;
+        else
+            rec->flags &= ~FLAG_CELL_BLOCK_WITH_MARK;
         Select(c.bl, c.bc, c.el, c.ec);
         EXPECT_EQ(IsCellBlock(rec), c.want) << c.what;
     }
@@ -264,8 +266,8 @@ TEST_F(TableNavigation, PositionsInTablesRowsAndCells) {
     struct Case {
         int table, rows, cells, pos, result, line, col;
     } cases[] = {
-        {0, 1, 2, 0, 1, 7, 0}, {0, 1, 2, 1, 1, 7, 2}, {0, 0, 0, 0, 1, 1, 0},
-        {0, 0, 3, 0, 0, 0, 0}, {0, 2, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 2, 0, 0, 0},
+        {0, 1, 2, 0, 1, 7, 0}, {0, 1, 2, 1, 1, 7, 2}, {0, 0, 0, 0, 1, 1, 0}, {0, 0, 3, 0, 0, 0, 0},
+        {0, 2, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 2, 0, 0, 0},
     };
     for (const auto& c : cases) {
         Caret(0, 0);
@@ -306,6 +308,73 @@ TEST_F(TableNavigation, CentredAndRightRowsTakeTheirOffset) {
     Row(row).flags = ROW_CENTER;
     ComputeRowOffset(rec, 0, 0, 0);
     EXPECT_EQ(Row(row).indent, 0) << "never negative";
+}
+
+TEST_F(TableNavigation, PageModeLeftAndRightOverACellBlock) {
+    auto ids = Grid({{1000, 1000, 1000}, {1000, 1000, 1000}});
+    SetDoc({"1:abc]", "2:de]", "3:f]", "3#", "4:g]", "5:h]", "6:i]", "6#", "after|"});
+    struct Case {
+        const char* what;
+        int forward;
+        int bl, bc, el, ec;  // the block
+        int line, col;       // the caret before
+        int wantLine, wantCol;
+    } cases[] = {
+        {"right within a cell", 1, 0, 0, 0, 2, 0, 1, 0, 2},
+        {"left within a cell", 0, 0, 0, 0, 3, 0, 2, 0, 1},
+        {"left at a cell's start goes nowhere else", 0, 1, 0, 1, 2, 1, 0, 1, 0},
+        {"right to the next cell end of the row", 1, 0, 0, 1, 1, 1, 1, 2, 1},
+        {"right from the row's last cell: over the whole next row", 1, 0, 0, 2, 1, 2, 0, 7, 0},
+        {"left from a row's first cell: the row above's first cell", 0, 0, 1, 4, 1, 4, 0, 0, 3},
+        {"right from the table's last row: out of the table", 1, 4, 0, 6, 1, 6, 0, 8, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(c.bl, c.bc, c.el, c.ec);
+        Caret(c.line, c.col);
+        ASSERT_EQ(c.forward ? TableCursorForward(rec) : TableCursorBack(rec), 1);
+        EXPECT_EQ(rec->curLine, c.wantLine);
+        EXPECT_EQ(rec->curCol, c.wantCol);
+    }
+}
+
+TEST_F(TableNavigation, WholeLinkBlocksTakeHiddenRunsWhole) {
+    SetDoc({"abHIDDENcd|"});
+    FontEntry f = rec->fontTable[0];
+    f.style |= CSTYLE_HIDDEN;
+    uint16_t hidden = uint16_t(FindOrCreateFormat(rec, 0, f));
+    std::vector<uint16_t> ids(6, hidden);
+    ASSERT_EQ(PutLineChars(rec, 0, 2, 6, nullptr, nullptr, ids.data(), nullptr), 1);
+    rec->showHiddenText = 0;
+    rec->flags |= FLAG_SELECT_WHOLE_LINKS;
+    rec->motionCode = MOTION_FORWARD;
+    struct Case {
+        int bc, ec, wantBc, wantEc;
+    } cases[] = {{0, 4, 0, 8}, {4, 10, 2, 10}, {0, 1, 0, 1}};
+    for (const auto& c : cases) {
+        int bl = 0, bc = c.bc, el = 0, ec = c.ec;
+        Select(bl, bc, el, ec);
+        AdjustCellBlockSelection(rec, &bl, &bc, &el, &ec, 0);
+        EXPECT_EQ(bc, c.wantBc) << c.bc << ".." << c.ec;
+        EXPECT_EQ(ec, c.wantEc) << c.bc << ".." << c.ec;
+    }
+    rec->flags &= ~FLAG_SELECT_WHOLE_LINKS;
+}
+
+
+TEST_F(TableNavigation, SelectingTheCaretsColumn) {
+    auto ids = Grid({{1000, 1000}, {1000, 1000}});
+    SetDoc({"x|", "1:a]", "2:bb]", "2#", "3:c]", "4:dd]", "4#"});
+    Caret(5, 1);
+    ASSERT_EQ(VyrSelectCol(window, 0), 1);
+    EXPECT_EQ(rec->hilightType, SEL_CHAR_BLOCK);
+    EXPECT_EQ(rec->hilightBegLine, 2);
+    EXPECT_EQ(rec->hilightBegCol, 0);
+    EXPECT_EQ(rec->hilightEndLine, 5);
+    EXPECT_EQ(rec->hilightEndCol, 2);
+    EXPECT_EQ(rec->stretchHilight, 0);
+    Caret(0, 0);
+    EXPECT_EQ(VyrSelectCol(window, 0), 0) << "outside a table";
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "tests/tables/table_fixture.h"
 
 namespace {
@@ -174,6 +176,75 @@ TEST_F(TableRepair, DamagedRecordsDoNotHangIt) {
     ASSERT_EQ(RepairTables(rec), 1);
     EXPECT_EQ(Rows(), (Grid2{{1, 2}, {3, 4}, {}}));
     EXPECT_TRUE(IsSameTable(rec, 1, 4));
+}
+
+// Damaged documents of every kind: after a repair the records follow the
+// lines, and a second repair finds nothing to change.
+TEST_F(TableRepair, RandomDamageEndsInConsistentTables) {
+    uint32_t seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % uint32_t(n));
+    };
+    int withTables = 0, withLineChanges = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        auto ids = Fresh({{1000, 1000, 100}, {1000, 1000}});
+        Lines doc;
+        int count = 1 + next(14);
+        for (int i = 0; i < count; ++i) {
+            int cell = next(7);  // 0 outside tables, 6 a free slot
+            switch (next(4)) {
+                case 0:
+                    doc.push_back(cell ? std::to_string(cell) + "#" : "x|");
+                    break;
+                case 1:
+                    doc.push_back(cell ? std::to_string(cell) + ":]" : "y|");
+                    break;
+                case 2:
+                    doc.push_back(cell ? std::to_string(cell) + ":t" + std::to_string(i) + "]" : "z");
+                    break;
+                default:
+                    doc.push_back(cell ? std::to_string(cell) + ":w" + std::to_string(i) + "|" : "w|");
+                    break;
+            }
+        }
+        if (rec->cellCount < 7) rec->cellCount = 7;  // id 6 names a slot that is not in use
+        SetDoc(doc);
+        // Damaged links as a file could bring them.
+        Cell(1 + next(5)).nextCell = 1 + next(6);
+        Row(1 + next(2)).nextRow = next(3);
+        Cell(1 + next(5)).row = next(4) - 1;
+        int before = rec->totalLines;
+        ASSERT_EQ(RepairTables(rec), 1);
+        Lines once = Doc();
+        bool table = false;
+        for (int line = 0; line < rec->totalLines; ++line) table |= HasLineInfoFlag(rec, line, LINFO_ROW_END) != 0;
+        withTables += table;
+        withLineChanges += rec->totalLines != before;
+        for (int line = 0; line < rec->totalLines; ++line) {
+            int c = LineAt(rec, line)->cell;
+            if (c <= 0) continue;
+            ASSERT_LT(c, rec->cellCount);
+            EXPECT_EQ(Cell(c).inUse, 1) << line;
+            int r = Cell(c).row;
+            ASSERT_GT(r, 0) << line;
+            ASSERT_LT(r, rec->rowCount);
+            std::vector<int> cells = RowCells(r);
+            EXPECT_NE(std::find(cells.begin(), cells.end(), c), cells.end()) << line << " in its row's list";
+            EXPECT_LT(int(cells.size()), rec->cellCount) << "the list closes";
+            if (HasLineInfoFlag(rec, line, LINFO_ROW_END)) {
+                ASSERT_GT(line, 0);
+                EXPECT_EQ(c, LineAt(rec, line - 1)->cell) << "the marker names the last cell";
+                EXPECT_EQ(Row(r).lastCell, c);
+            }
+        }
+        ASSERT_EQ(RepairTables(rec), 1);
+        EXPECT_EQ(Doc(), once) << "a second repair changes nothing";
+    }
+    // The cases reach tables, and repairs that insert or delete lines.
+    EXPECT_GT(withTables, 100);
+    EXPECT_GT(withLineChanges, 50);
 }
 
 }  // namespace
