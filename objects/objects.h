@@ -102,6 +102,10 @@ int Jpg2Bmp(InstanceRecord* rec, int sourceKind, const char* fileName, HGLOBAL d
 int AllocAnimInfo(InstanceRecord* rec, int id);
 extern "C" int WINAPI VyrSetAnimInfo(HWND window, int id, int loops, int delay);
 extern "C" int WINAPI VyrAddAnimPict(HWND window, int head, int frame, int delay);
+// The work of VyrAddAnimPict: appends frame to the chain of head (or of head's head).
+int AddAnimPict(InstanceRecord* rec, int head, int frame, int delay);
+// The work of VyrPictLinkName with get 0: null or "" clears the name.
+int SetPictLinkName(InstanceRecord* rec, int id, const char* name);
 // get 1 copies the link name into name (LINK_NAME_MAX + 1 bytes); get 0 sets it (null clears).
 extern "C" int WINAPI VyrPictLinkName(HWND window, int id, int get, LPSTR name);
 // Builds the object of an entry from its hOleData stream; 1 or 0.  The entry

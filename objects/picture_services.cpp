@@ -293,28 +293,52 @@ extern "C" int WINAPI VyrSetAnimInfo(HWND window, int id, int loops, int delay) 
     return 1;
 }
 
-extern "C" int WINAPI VyrAddAnimPict(HWND window, int head, int frame, int delay) {
-    NoteCall(__func__);
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec || head == frame || !PictureEntry(rec, head) || !PictureEntry(rec, frame)) return 0;
+int AddAnimPict(InstanceRecord* rec, int head, int frame, int delay) {
+    if (!PictureEntry(rec, head) || !PictureEntry(rec, frame)) return 0;
+    // A frame given as the head stands for its chain's head.
+    if (const AnimInfo* a = rec->fontTable[head].anim; a && a->headPict > 0 && a->headPict != head) head = a->headPict;
+    if (head == frame || !PictureEntry(rec, head)) return 0;
     FontEntry& frameEntry = rec->fontTable[frame];
     // A frame already in a chain would make a second path into it, or a cycle.
     if (frameEntry.anim && (frameEntry.anim->headPict != 0 || frameEntry.anim->nextPict != 0)) return 0;
     if (!AllocAnimInfo(rec, head) || !AllocAnimInfo(rec, frame)) return 0;
     AnimInfo* headAnim = rec->fontTable[head].anim;
-    if (headAnim->headPict != 0 && headAnim->headPict != head) return 0;  // not a chain's head
+    if (headAnim->headPict != 0 && headAnim->headPict != head) return 0;
     if (!headAnim->shownPict) headAnim->shownPict = head;
+    // The walk stops after as many steps as the table has entries.
     int last = head;
     for (int steps = 0; steps < rec->totalFonts; ++steps) {
         const FontEntry* e = PictureEntry(rec, last);
         int next = e && e->anim ? e->anim->nextPict : 0;
-        if (next <= 0 || next == head || !PictureEntry(rec, next)) break;
+        if (next <= 0 || next == head || next == frame || !PictureEntry(rec, next)) break;
         last = next;
     }
     rec->fontTable[last].anim->nextPict = frame;
     frameEntry.anim->headPict = head;
     frameEntry.anim->nextPict = 0;
     frameEntry.anim->delay = delay;
+    return 1;
+}
+
+extern "C" int WINAPI VyrAddAnimPict(HWND window, int head, int frame, int delay) {
+    NoteCall(__func__);
+    InstanceRecord* rec = GetInstanceRecord(window);
+    return rec ? AddAnimPict(rec, head, frame, delay) : 0;
+}
+
+int SetPictLinkName(InstanceRecord* rec, int id, const char* name) {
+    FontEntry* e = PictureEntry(rec, id);
+    if (!e) return 0;
+    MemFree(e->linkFileName);
+    e->linkFileName = nullptr;
+    if (name && *name) {
+        size_t n = strnlen(name, LINK_NAME_MAX);
+        auto* copy = static_cast<char*>(MemAlloc(int(n) + 1));
+        if (!copy) return 0;
+        memcpy(copy, name, n);
+        copy[n] = 0;
+        e->linkFileName = copy;
+    }
     return 1;
 }
 
@@ -332,15 +356,5 @@ extern "C" int WINAPI VyrPictLinkName(HWND window, int id, int get, LPSTR name) 
         name[n] = 0;
         return 1;
     }
-    MemFree(e->linkFileName);
-    e->linkFileName = nullptr;
-    if (name && *name) {
-        size_t n = strnlen(name, LINK_NAME_MAX);
-        auto* copy = static_cast<char*>(MemAlloc(int(n) + 1));
-        if (!copy) return 0;
-        memcpy(copy, name, n);
-        copy[n] = 0;
-        e->linkFileName = copy;
-    }
-    return 1;
+    return SetPictLinkName(rec, id, name);
 }
