@@ -319,6 +319,10 @@ int BeginRead(InstanceRecord* rec, RtfGroup* g) {
         FlushUndo(rec);
         for (int i = 0; i < rec->totalLines; ++i) FreeLine(rec, i);
         rec->totalLines = 0;
+        // The old document's sections and frames name lines that are gone:
+        // left in use, they would take the new lines' ranges and margins.
+        for (int i = 1; rec->sectionTable && i < rec->sectionCount; ++i) rec->sectionTable[i].inUse = 0;
+        for (int i = 1; rec->paraFrameTable && i < rec->paraFrameCount; ++i) rec->paraFrameTable[i].inUse = 0;
         rec->curLine = rec->curCol = rec->curRow = rec->beginLine = 0;
         rec->hilightType = SEL_NONE;
         rec->readFormat = READ_FORMAT_RTF;

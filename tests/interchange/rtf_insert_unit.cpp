@@ -54,6 +54,19 @@ TEST_F(RtfInsertTest, ASectionRunMakesASectionAndItsBreakLine) {
     EXPECT_FLOAT_EQ(rec->sectionTable[0].leftMargin, 2.0f) << "the last section is record 0";
 }
 
+TEST_F(RtfInsertTest, ASecondWholeReadStartsFromNoSections) {
+    SetLines({"\x15"});
+    ASSERT_EQ(Read("{\\rtf1 a\\par\\sect b\\par\\sect c\\par}"), 1);
+    int used = 0;
+    for (int i = 1; i < rec->sectionCount; ++i) used += rec->sectionTable[i].inUse;
+    EXPECT_EQ(used, 2);
+    ASSERT_EQ(Read("{\\rtf1 one\\par}"), 1);
+    used = 0;
+    for (int i = 1; i < rec->sectionCount; ++i) used += rec->sectionTable[i].inUse;
+    EXPECT_EQ(used, 0) << "the sections of the old document are gone with it";
+    EXPECT_EQ(GetLineSect(rec, 0), 0);
+}
+
 TEST_F(RtfInsertTest, AnInsertionIntoALineIsOneUndoStep) {
     SetLines({"abcdef\x15"});
     ASSERT_EQ(Insert("{\\rtf1 XY}", 0, 3), 1);
@@ -108,6 +121,13 @@ TEST_F(RtfInsertTest, TextModeJoinsRunsIntoLinesAndDropsParagraphFormats) {
     EXPECT_EQ(total, 700 + 4);
     EXPECT_EQ(Lines().back(), "next");
     EXPECT_EQ(rec->paraCount, 1);
+}
+
+TEST_F(RtfInsertTest, TextModeInsertionJoinsTheLineAroundTheInsertedText) {
+    Make(0);
+    SetLines({"abcdef", "next"});
+    ASSERT_EQ(Insert("{\\rtf1 X\\par Y}", 0, 3), 1);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"abcX", "Ydef", "next"}));
 }
 
 TEST_F(RtfInsertTest, FootnoteTextMarksTheCharacterBeforeItAsTheReference) {
