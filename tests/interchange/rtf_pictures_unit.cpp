@@ -260,3 +260,54 @@ TEST_F(RtfPicturesUnit, LongPropertyTextsAreCut) {
               1);
     EXPECT_NE(Run("after"), nullptr);
 }
+
+TEST_F(RtfPicturesUnit, PicturesFromFilesAreCheckedAgainstWhatTheFileHolds) {
+    char dir[MAX_PATH], name[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    GetTempFileNameA(dir, "rpf", 0, name);
+    auto readFile = [&](const std::string& doc) {
+        HANDLE f = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(f, doc.data(), DWORD(doc.size()), &written, nullptr);
+        CloseHandle(f);
+        VyrSetModify(window, 0);
+        CloseVyr(window, 0);
+        window = CreateChild();
+        rec = Record(window);
+        actions.clear();
+        ResetLastMessage();
+        char path[MAX_PATH];
+        strcpy(path, name);
+        return RtfRead(rec, RTFR_FILE, path, nullptr, 0);
+    };
+    // Larger than one file block, so that the data runs over several reads.
+    std::string padding(2000, 'p');
+    ASSERT_EQ(readFile("{\\rtf1 " + padding + Doc(Pict("\\wmetafile8", kWmfHex)) + "}"), 1);
+    EXPECT_EQ(Of(RTF_ACTION_PICTURE).size(), 1u);
+    EXPECT_EQ(Only().pictKind, PICT_METAFILE);
+    ASSERT_EQ(readFile(Doc(Pict("\\wmetafile8", "010009000003ffff0000" + kWmfHex.substr(20))) + padding), 1);
+    EXPECT_TRUE(Of(RTF_ACTION_PICTURE).empty()) << "131070 words declared, about 1000 bytes left in the file";
+    EXPECT_EQ(gLastMessageId, MSG_METAFILE_DC_ERROR);
+    DeleteFileA(name);
+}
+
+TEST_F(RtfPicturesUnit, AnimationFramesJoinTheirHead) {
+    const std::string frame = Pict("\\wmetafile8", kWmfHex);
+    ASSERT_EQ(Read(Doc("{\\zxanimloops3\\zxanimdelay10" + frame + "}{\\*\\zxanimseq\\zxanimdelay7" + frame +
+                       "}{\\*\\zxanimseq\\zxanimdelay9" + frame + "}")),
+              1);
+    std::vector<int> ids = Pictures();
+    ASSERT_EQ(ids.size(), 3u);
+    const int head = ids[0];
+    ASSERT_NE(rec->fontTable[head].anim, nullptr);
+    EXPECT_EQ(IsAnimHead(rec, head), 1);
+    EXPECT_EQ(rec->fontTable[head].anim->nextPict, ids[1]);
+    EXPECT_EQ(rec->fontTable[ids[1]].anim->nextPict, ids[2]);
+    EXPECT_EQ(rec->fontTable[ids[1]].anim->headPict, head);
+    EXPECT_EQ(rec->fontTable[ids[2]].anim->delay, 9);
+
+    // A further frame with no head before it is an ordinary picture.
+    ASSERT_EQ(Read(Doc("{\\*\\zxanimseq " + frame + "}")), 1);
+    ASSERT_EQ(Pictures().size(), 1u);
+    EXPECT_EQ(Only().anim, nullptr);
+}
