@@ -206,6 +206,15 @@ TEST_F(RtfPicturesUnit, ShapePicturesAndTheirAlternatives) {
     EXPECT_EQ(f.x, 100);
     EXPECT_EQ(f.textDistance, 180);
     EXPECT_EQ(f.width, 1440);
+
+    // A PNG shape: the picture of its result takes its place, with the shape's position.
+    ASSERT_EQ(Read(Doc("{\\shp{\\*\\shpinst\\shpleft300\\shpright1740\\shpwr3{\\sp{\\sn shapeType}{\\sv 75}}"
+                       "{\\sp{\\sn pib}{\\sv " + Pict("\\pngblip", "89504e47") + "}}}{\\shprslt " + wmf + "}}")),
+              1);
+    ASSERT_EQ(Pictures().size(), 1u);
+    EXPECT_EQ(Only().pictKind, PICT_METAFILE);
+    ASSERT_GT(Only().frameIndex, 0);
+    EXPECT_EQ(rec->paraFrameTable[Only().frameIndex].x, 300);
 }
 
 TEST_F(RtfPicturesUnit, LinkedPictureNamesAreChecked) {
