@@ -389,7 +389,8 @@ int ReadRtfPicture(InstanceRecord* rec, RtfReadState* state) {
             }
             continue;
         }
-        if (state->wordLen <= 0) continue;
+        // Only text of the picture's own group is its data: names in property groups are not.
+        if (state->wordLen <= 0 || state->depth != pictDepth) continue;
         // The first text starts the data: it is read again as hexadecimal pairs.
         dataTaken = true;
         bool pushed = true;

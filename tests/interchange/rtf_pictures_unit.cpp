@@ -96,6 +96,12 @@ TEST_F(RtfPicturesUnit, MetafileSizesFromTheGoalAndScale) {
     EXPECT_EQ(Only().pictWidth, 36) << "\\picscalex50 halves the width";
     EXPECT_EQ(Only().pictHeight, 36);
 
+    // Property groups before the data hold names, not data.
+    ASSERT_EQ(Read(Doc("{\\pict{\\picprop{\\sp{\\sn wzName}{\\sv Picture 1}}}\\wmetafile8\\picwgoal1440\\pichgoal720 " +
+                       kWmfHex + "}")),
+              1);
+    EXPECT_EQ(Only().pictKind, PICT_METAFILE);
+
     // Data broken over lines reads the same.
     std::string split;
     for (size_t i = 0; i < kWmfHex.size(); i += 8) split += kWmfHex.substr(i, 8) + "\r\n";
