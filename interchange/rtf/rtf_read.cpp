@@ -119,6 +119,40 @@ bool DecodeBinWord(InstanceRecord* rec, RtfReadState* st, const uint8_t* buf, in
     return true;
 }
 
+bool IsPlainTextByte(uint8_t c) { return c > 32 && c != '\\' && c != '{' && c != '}'; }
+
+// Most of a document is words of plain text in memory: such a token is taken
+// straight from the data.  Only a token that the general rules would read the
+// same way is taken (it ends at a blank, a brace, a backslash or the end of
+// the data); anything else is left to them.
+bool TakePlainText(RtfReadState* st) {
+    if (st->pushCount > 0 || st->fileHandle >= 0 || st->dataLength < 0 || st->dataPos >= st->dataLength) return false;
+    const uint8_t* p = st->data + st->dataPos;
+    const int left = st->dataLength - st->dataPos;
+    const int most = left < RTF_RAW_TOKEN ? left : RTF_RAW_TOKEN;
+    int n = 0;
+    while (n < most && IsPlainTextByte(p[n])) ++n;
+    if (n == 0) return false;
+    if (n < most) {
+        const uint8_t stop = p[n];
+        if (stop == ' ' && !(st->flags2 & RTFF2_SPACES_KEPT)) {
+            ++n;  // the blank ends the token and belongs to it
+        } else if (stop != '\\' && stop != '{' && stop != '}') {
+            return false;
+        }
+    } else if (n == left) {
+        return false;  // an unfinished token at the end of the data is the general rules' to drop
+    }
+    memcpy(st->word, p, n);
+    st->word[n] = 0;
+    st->wordLen = n;
+    st->dataPos += n;
+    st->charPos += n;
+    st->curChar = p[n - 1];
+    st->atEnd = 0;
+    return true;
+}
+
 int SendRun(InstanceRecord* rec, RtfReadState* st, int character) {
     st->text[0] = static_cast<char>(character);
     st->text[1] = 0;
@@ -334,6 +368,7 @@ int GetRtfWord(InstanceRecord* rec, RtfReadState* st) {
         st->isSubEntry = st->isGroupEnd = st->isGroupBegin = st->isControlWord = 0;
         st->word[0] = 0;
         st->wordLen = 0;
+        if (!raw && !eq && TakePlainText(st)) return 1;
 
         uint8_t buf[RTF_RAW_TOKEN + 1];
         int n = 0;

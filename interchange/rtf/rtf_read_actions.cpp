@@ -33,12 +33,15 @@ constexpr uint32_t FRAME_CENTERED = 0x8;
 struct FontIndex {
     std::unordered_map<std::string, int> ids;
     int scannedUpTo = 0;  // entries below this id are in the map
+    int recent[4] = {-1, -1, -1, -1};  // ids found last: runs mostly repeat a format
 };
 
 std::string FontKey(const char* face, int pointSize, uint32_t style, COLORREF text, COLORREF back, int charStyleId,
                     int paraStyleId, int spacing, int fieldKind, int auxId) {
     std::string key(face);
-    for (char& c : key) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
     int32_t v[9] = {pointSize, static_cast<int32_t>(style), static_cast<int32_t>(text), static_cast<int32_t>(back),
                     charStyleId, paraStyleId, spacing, fieldKind, auxId};
     key.push_back('\0');
@@ -86,24 +89,49 @@ const char* FamilyName(int nibble) {
     }
 }
 
+bool SameRunFormat(const FontEntry& e, const char* face, int pointSize, const RtfGroup* g) {
+    return IsTextFormat(e) && e.pointSize == pointSize && e.style == g->charStyle && e.textColor == g->textColor &&
+           e.backColor == g->bkColor && e.charStyleId == g->charStyleId && e.paraStyleId == g->paraStyle &&
+           e.charSpacing == g->charSpacing && e.fieldId == g->fieldKind && e.charAuxId == g->charAuxId &&
+           _stricmp(e.typeFace, face) == 0;
+}
+
+void NoteRecent(FontIndex* index, int id) {
+    if (index->recent[0] == id) return;
+    for (int i = 3; i > 0; --i) index->recent[i] = index->recent[i - 1];
+    index->recent[0] = id;
+}
+
 // The format id of a run: the first entry with its properties, else a new one.
 int RunFontId(InstanceRecord* rec, RtfGroup* g) {
     RtfReadState* st = g->state;
     char face[FONT_FACE_LEN + 1];
     CopyTextBounded(face, g->typeface[0] ? g->typeface : rec->defaultTypeface, FONT_FACE_LEN);
     const int pointSize = g->halfPoints > 0 ? g->halfPoints / 2 : rec->defaultPointSize;
+    if (auto* known = static_cast<FontIndex*>(st->fontIndex)) {
+        for (int id : known->recent) {
+            if (id >= 0 && id < rec->totalFonts && SameRunFormat(rec->fontTable[id], face, pointSize, g)) {
+                NoteRecent(known, id);
+                return id;
+            }
+        }
+    }
     std::string key = FontKey(face, pointSize, g->charStyle, g->textColor, g->bkColor, g->charStyleId, g->paraStyle,
                               g->charSpacing, g->fieldKind, g->charAuxId);
     FontIndex* index = IndexOf(rec, st);
     auto found = index->ids.find(key);
     if (found != index->ids.end()) {
         const int id = found->second;
-        if (id < rec->totalFonts && IsTextFormat(rec->fontTable[id]) && EntryKey(rec->fontTable[id]) == key) return id;
+        if (id < rec->totalFonts && IsTextFormat(rec->fontTable[id]) && EntryKey(rec->fontTable[id]) == key) {
+            NoteRecent(index, id);
+            return id;
+        }
         // An entry changed behind the index (style 0 redefined): look again.
         index->ids.erase(found);
         for (int i = 0; i < rec->totalFonts; ++i) {
             if (IsTextFormat(rec->fontTable[i]) && EntryKey(rec->fontTable[i]) == key) {
                 index->ids.emplace(key, i);
+                NoteRecent(index, i);
                 return i;
             }
         }
@@ -129,6 +157,7 @@ int RunFontId(InstanceRecord* rec, RtfGroup* g) {
     }
     index->scannedUpTo = std::max(index->scannedUpTo, id + 1);
     index->ids.emplace(key, id);
+    NoteRecent(index, id);
     return id;
 }
 

@@ -183,3 +183,90 @@ TEST_F(RtfInsertTest, ARunOfNewFormatsStopsAtTheFontTableLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+class RtfLimitsTest : public RtfUnit {};
+
+TEST_F(RtfLimitsTest, TheLineLimitEndsTheReadWithMessage86AndKeepsWhatWasRead) {
+    CreateParams p = ChildParams();
+    p.maxLinesLimit = 6;
+    Close();
+    window = Create(p);
+    ASSERT_NE(window, nullptr);
+    rec = UnitControlTest::Record(window);
+    std::string body;
+    for (int i = 0; i < 20; ++i) body += "para\\par ";
+    EXPECT_EQ(Read("{\\rtf1 " + body + "}"), 1);
+    EXPECT_EQ(LastMessage(), MSG_LINES_TRUNCATED);
+    EXPECT_EQ(LastRoutine(), "NewRtfLine");
+    EXPECT_GE(rec->totalLines, 1);
+    EXPECT_LE(rec->totalLines, 6);
+    EXPECT_EQ(Lines()[0], "para\x15");
+}
+
+// Every allocation of a read may fail: the read ends or goes on, and the
+// control gives back every block when it closes.
+TEST_F(RtfLimitsTest, FailedAllocationsAtEveryStepLeaveNoBlockBehind) {
+    const std::string rtf =
+        "{\\rtf1{\\fonttbl{\\f0\\froman Times;}{\\f1\\fswiss Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+        "{\\stylesheet{\\s1\\b Heading;}}{\\info{\\title T}}\\margl1000 {\\header head\\par}"
+        "\\s1 title\\par\\pard\\f1\\cf1 red {\\b bold} text\\tab x\\par\\sect {\\pn\\pnlvlblt{\\pntxtb X}}item\\par}";
+    Close();
+    {
+        HWND warm = CreateChild();
+        CloseVyr(warm, 0);
+    }
+    const AllocCounters before = LiveAllocations();
+    for (AllocFamily family : {ALLOC_OUR, ALLOC_S, ALLOC_MEM}) {
+        for (int n = 1; n <= 40; ++n) {
+            SCOPED_TRACE(testing::Message() << "family " << family << " request " << n);
+            HWND w = CreateChild();
+            ASSERT_NE(w, nullptr);
+            InstanceRecord* r = UnitControlTest::Record(w);
+            std::string copy = rtf;
+            // The layout after the read (its wrap) has failures of its own: the
+            // faults stop at the end action.
+            SetRtfActionSink([](InstanceRecord* r, int code, RtfGroup* g, void* d) {
+                if (code == RTF_ACTION_END) ClearAllocFaults();
+                return PerformRtfReadAction(r, code, g, d);
+            });
+            SetAllocFault(family, n, -1);
+            RtfRead(r, RTFR_BUFFER, nullptr, copy.data(), static_cast<int>(copy.size()));
+            ClearAllocFaults();
+            SetRtfActionSink(nullptr);
+            EXPECT_GE(r->totalLines, 1);
+            for (int i = 0; i < r->totalLines; ++i) EXPECT_NE(LineAt(r, i), nullptr) << i;
+            VyrSetModify(w, 0);
+            CloseVyr(w, 0);
+        }
+    }
+    const AllocCounters after = LiveAllocations();
+    EXPECT_EQ(after.our, before.our);
+    EXPECT_EQ(after.s, before.s);
+    EXPECT_EQ(after.mem, before.mem);
+}
+
+TEST_F(RtfLimitsTest, DoubleByteRunsPairTheirBytesAndKeepALastLeadForTheNextRun) {
+    const int savedMode = gMbcsMode;
+    gMbcsMode = 1;
+    auto saved = SetLeadBytePredicate([](unsigned char b) { return b >= 0x81 && b <= 0x9F; });
+    SetLines({"\x15"});
+    // \dbch pairs strictly; the odd byte waits for the next run.
+    ASSERT_EQ(Read("{\\rtf1 {\\dbch \\'82\\'a0\\'82}{\\dbch \\'a2}\\par {\\loch \\'82\\'a0}\\par}"), 1);
+    const LineRecord* first = LineAt(rec, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->lead, nullptr);
+    EXPECT_EQ(first->len, 3) << "two characters and the paragraph mark";
+    EXPECT_EQ(first->lead[0], 0x82);
+    EXPECT_EQ(static_cast<uint8_t>(first->text[0]), 0xA0);
+    EXPECT_EQ(first->lead[1], 0x82);
+    EXPECT_EQ(static_cast<uint8_t>(first->text[1]), 0xA2);
+    const LineRecord* second = LineAt(rec, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->len, 3) << "\\loch bytes stay single";
+    SetLeadBytePredicate(saved);
+    gMbcsMode = savedMode;
+}
+
+}  // namespace
