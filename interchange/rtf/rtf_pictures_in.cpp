@@ -404,9 +404,9 @@ int ReadRtfPicture(InstanceRecord* rec, RtfReadState* state) {
     if (dataOk && Placeable(info)) {
         SendRtfAction(rec, RTF_ACTION_PICTURE, TopRtfGroup(state), &info);
         state->flags &= ~RTFF_SHAPE_PICT;
-    } else {
-        FreePictureHandles(&info);
     }
+    // What no entry took (a dropped picture, or no slot for it) is released here.
+    FreePictureHandles(&info);
     return 0;
 }
 

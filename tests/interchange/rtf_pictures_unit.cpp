@@ -326,3 +326,24 @@ TEST_F(RtfPicturesUnit, AnimationFramesJoinTheirHead) {
     ASSERT_EQ(Pictures().size(), 1u);
     EXPECT_EQ(Only().anim, nullptr);
 }
+
+namespace {
+HGLOBAL gRefusedInfo, gRefusedImage;
+int RefusePictures(InstanceRecord* r, int code, RtfGroup* group, void* data) {
+    if (code != RTF_ACTION_PICTURE) return PerformRtfReadAction(r, code, group, data);
+    auto* info = static_cast<PictureInfo*>(data);
+    gRefusedInfo = info->hInfo;
+    gRefusedImage = info->hImage;
+    return 0;  // as when no entry can be had for it
+}
+}  // namespace
+
+TEST_F(RtfPicturesUnit, APictureNoEntryTookIsReleased) {
+    RtfActionSink previous = SetRtfActionSink(&RefusePictures);
+    int result = RtfReadUnit::Read(Doc(Pict("\\dibitmap0", DibHex(1))));
+    SetRtfActionSink(previous);
+    ASSERT_EQ(result, 1);
+    ASSERT_NE(gRefusedInfo, nullptr);
+    EXPECT_EQ(GlobalFlags(gRefusedInfo), UINT(GMEM_INVALID_HANDLE));
+    EXPECT_EQ(GlobalFlags(gRefusedImage), UINT(GMEM_INVALID_HANDLE));
+}
