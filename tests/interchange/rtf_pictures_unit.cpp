@@ -213,6 +213,16 @@ TEST_F(RtfPicturesUnit, ShapePicturesAndTheirAlternatives) {
     EXPECT_EQ(f.textDistance, 180);
     EXPECT_EQ(f.width, 1440);
 
+    // Anchored to the page: the position counts from the paper's edge, not the margin.
+    ASSERT_EQ(Read(Doc("{\\shp{\\*\\shpinst\\shpleft2000\\shpbxpage\\zxshpalignleft{\\sp{\\sn shapeType}{\\sv 75}}"
+                       "{\\sp{\\sn pib}{\\sv " + wmf + "}}}}")),
+              1);
+    ASSERT_GT(Only().frameIndex, 0);
+    EXPECT_EQ(Only().frameType, 3) << "page anchoring wins over the alignment";
+    const int margin = int(rec->sectionTable[0].leftMargin * 1440.0f);
+    EXPECT_EQ(rec->paraFrameTable[Only().frameIndex].x, 2000 - margin);
+    EXPECT_EQ(rec->paraFrameTable[Only().frameIndex].flags & 0x1u, 0u);
+
     // A PNG shape: the picture of its result takes its place, with the shape's position.
     ASSERT_EQ(Read(Doc("{\\shp{\\*\\shpinst\\shpleft300\\shpright1740\\shpwr3{\\sp{\\sn shapeType}{\\sv 75}}"
                        "{\\sp{\\sn pib}{\\sv " + Pict("\\pngblip", "89504e47") + "}}}{\\shprslt " + wmf + "}}")),
