@@ -4,9 +4,9 @@
 // words) until the time budget is spent.  Every input is read into a new
 // control, whole and inserted; after the control is closed every block and
 // window-system object it took must be back.  Some inputs are read from
-// files too.  An input that runs longer than
-// the per-input limit ends the program.  Inputs that fail are written to the
-// failure folder, to be kept as fixtures.
+// files too.  An input that runs longer than the per-input limit ends the
+// program.  Inputs that fail are written to the failure folder, to be kept as
+// fixtures.
 //
 //   rtf_fuzz [--seconds N] [--seed N] [--corpus DIR] [--fixtures DIR] [--failures DIR]
 
