@@ -385,6 +385,8 @@ int StoreRtfStyle(InstanceRecord* rec, RtfReadState* state) {
 }
 
 int ApplyRtfStyle(InstanceRecord* rec, RtfReadState* state, int rtfNumber, int type, int copyCharProps) {
+    // Styles this read did not define carry -1: no number reaches them.
+    if (rtfNumber < 0) return 1;
     const StyleEntry* style = nullptr;
     int id = -1;
     for (int i = 0; i < rec->styleCount; ++i) {

@@ -389,7 +389,8 @@ int ReadRtfPicture(InstanceRecord* rec, RtfReadState* state) {
             }
             continue;
         }
-        if (state->wordLen <= 0) continue;
+        // Only text of the picture's own group is its data: names in property groups are not.
+        if (state->wordLen <= 0 || state->depth != pictDepth) continue;
         // The first text starts the data: it is read again as hexadecimal pairs.
         dataTaken = true;
         bool pushed = true;
@@ -403,9 +404,9 @@ int ReadRtfPicture(InstanceRecord* rec, RtfReadState* state) {
     if (dataOk && Placeable(info)) {
         SendRtfAction(rec, RTF_ACTION_PICTURE, TopRtfGroup(state), &info);
         state->flags &= ~RTFF_SHAPE_PICT;
-    } else {
-        FreePictureHandles(&info);
     }
+    // What no entry took (a dropped picture, or no slot for it) is released here.
+    FreePictureHandles(&info);
     return 0;
 }
 

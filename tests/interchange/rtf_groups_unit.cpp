@@ -159,6 +159,8 @@ TEST_F(RtfReadUnit, PastedStylesKeepTheDocumentsDefinitions) {
     EXPECT_NE(points, 0);
     EXPECT_EQ(Run("pasted")->group.paraStyle, quote) << "the RTF number maps to the existing style";
     EXPECT_EQ(Run("plain")->group.paraStyle, STYLE_NORMAL);
+    ASSERT_EQ(Read("{\\rtf1{\\stylesheet{\\s0 Normal;}}\\s-1 negative \\par}", RTFR_INSERT), 1);
+    EXPECT_EQ(Run("negative")->group.paraStyle, STYLE_NORMAL) << "styles the read did not define are out of reach";
 
     ASSERT_EQ(Read("{\\rtf1{\\stylesheet{\\s7 " + Repeat("Name", 30) + ";}}x}"), 1);
     int longName = FindStyleByName(rec, Repeat("Name", 30).substr(0, STYLE_NAME_LEN).c_str());

@@ -94,6 +94,9 @@ private:
             if (info->hEnhMeta) DeleteEnhMetaFile(info->hEnhMeta);
             if (info->hInfo) GlobalFree(info->hInfo);
             if (info->hImage) GlobalFree(info->hImage);
+            info->hMeta = nullptr;
+            info->hEnhMeta = nullptr;
+            info->hInfo = info->hImage = nullptr;
             return 1;
         }
         return PerformRtfReadAction(r, code, group, data);
