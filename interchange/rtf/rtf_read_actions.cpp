@@ -724,8 +724,8 @@ int ApplyRtfParaFrame(InstanceRecord* rec, int line, RtfGroup* group) {
     const bool positioned = (ff & RTFFR_POSITIONED) != 0;
     if (positioned && rec->rtfCurFrame <= 0) st->flags |= RTFF_FRAME_READ;
     if (positioned && !(group->groupFlags & RTFG_DRAWING)) {
-        const double textWidth =
-            (rec->sectionLinksTable ? rec->sectionLinksTable[0].pageWidth : 8.5f) - st->sect.leftMargin - st->sect.rightMargin;
+        const double pageWidth = rec->pageWidth > 0 ? rec->pageWidth : 8.5;
+        const double textWidth = pageWidth - st->sect.leftMargin - st->sect.rightMargin;
         const int textTwips = ClampRtfTwips(static_cast<long long>(textWidth * 1440));
         if (group->frameWidth == 0) {
             group->frameWidth = std::max(textTwips - group->frameX, 360);
