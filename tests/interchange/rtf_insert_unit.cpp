@@ -290,3 +290,50 @@ TEST_F(RtfLimitsTest, DoubleByteRunsPairTheirBytesAndKeepALastLeadForTheNextRun)
 }
 
 }  // namespace
+
+namespace {
+
+// Insertions at a line of a table cell (a one-cell row made by hand: the
+// table readers are not there yet).
+class RtfCellInsertTest : public RtfUnit {
+protected:
+    void SetUp() override {
+        RtfUnit::SetUp();
+        SetLines({"cell\x13", "\x12", "after\x15"});
+        rec->rowCount = 2;
+        rec->cellCount = 2;
+        rec->rowTable[1] = RowRecord{};
+        rec->rowTable[1].inUse = 1;
+        rec->rowTable[1].firstCell = rec->rowTable[1].lastCell = 1;
+        rec->cellTable[1] = CellRecord{};
+        rec->cellTable[1].inUse = 1;
+        rec->cellTable[1].row = 1;
+        rec->cellTable[1].nextCell = -1;
+        rec->cellTable[1].width = 2000;
+        LineAt(rec, 0)->cell = 1;
+        LineAt(rec, 1)->cell = 1;
+    }
+    int Insert(const std::string& rtf) { return InsertRtfBuf(window, rtf.c_str(), -1, 0, 2, 0); }
+};
+
+TEST_F(RtfCellInsertTest, ASecondTableAfterContentStopsTheRead) {
+    ASSERT_EQ(Insert("{\\rtf1 X\\trowd\\cellx1000 never\\cell\\row}"), 1);
+    EXPECT_EQ(Lines()[0].substr(0, 5), "ceXll");
+    EXPECT_EQ(DocText().find("never"), std::string::npos);
+}
+
+TEST_F(RtfCellInsertTest, AfterTheTableEndMarkCellAndRowWordsAreIgnored) {
+    ASSERT_EQ(Insert("{\\rtf1 a\\zxtblend\\cell b\\row}"), 1);
+    EXPECT_EQ(Lines()[0].substr(0, 6), "ceabll");
+}
+
+TEST_F(RtfCellInsertTest, CellWordsFollowTheLinksAndNeverWriteThem) {
+    ASSERT_EQ(Insert("{\\rtf1 a\\cell b\\cell c}"), 1);
+    EXPECT_EQ(rec->cellTable[1].nextCell, -1) << "a cell never becomes its own next cell";
+    rec->cellTable[1].nextCell = 1;
+    ASSERT_EQ(Insert("{\\rtf1 d\\cell e\\cell f}"), 1);
+    EXPECT_EQ(rec->rtfCurCell, 1);
+    EXPECT_NE(DocText().find('f'), std::string::npos);
+}
+
+}  // namespace
