@@ -56,7 +56,7 @@ TEST_F(RtfDispatchTest, CharacterWords) {
     EXPECT_EQ(GroupOf("\\zxcharaux7").charAuxId, 7);
     EXPECT_EQ(GroupOf("\\dbch").charSet, 3);
     EXPECT_NE(GroupOf("\\caps").groupFlags & RTFG_CAPS, 0u);
-    // A font number the map cannot hold (mend: at or beyond its capacity) gives empty names.
+    // A font number at or beyond the map's capacity is not held: empty names.
     RtfGroup beyond = GroupOf("\\f300");
     EXPECT_STREQ(beyond.typeface, "");
 }
