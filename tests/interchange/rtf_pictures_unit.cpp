@@ -391,3 +391,20 @@ TEST_F(RtfPicturesUnit, ObjectsAreLoadedFromTheirData) {
     EXPECT_EQ(gOleSeen.bytes, "\x0a\x0b\x0c");
     EXPECT_NE(Only().hOleData, nullptr);
 }
+
+TEST_F(RtfPicturesUnit, InputEndedByItsNulIsMeasuredToo) {
+    const std::string good = Doc(Pict("\\wmetafile8", kWmfHex));
+    ASSERT_EQ(RtfRead(rec, RTFR_INSERT, nullptr, good.c_str(), -1), 1);
+    EXPECT_EQ(Pictures().size(), 1u);
+    const std::string big = Doc(Pict("\\wmetafile8", "010009000003ffff0000" + kWmfHex.substr(20)));
+    ResetLastMessage();
+    ASSERT_EQ(RtfRead(rec, RTFR_INSERT, nullptr, big.c_str(), -1), 1);
+    EXPECT_EQ(Pictures().size(), 1u);
+    EXPECT_EQ(gLastMessageId, MSG_METAFILE_DC_ERROR);
+    const std::string object = Doc("{\\object\\objemb{\\*\\objdata " + std::string(40000, 'a') + "}{\\result" +
+                                   Pict("\\wmetafile8", kWmfHex) + "}}");
+    actions.clear();
+    ASSERT_EQ(RtfRead(rec, RTFR_INSERT, nullptr, object.c_str(), -1), 1);
+    ASSERT_EQ(Of(RTF_ACTION_OLE_DATA).size(), 1u);
+    EXPECT_EQ(Of(RTF_ACTION_OLE_DATA)[0].ole.size, 20000) << "the block grew past its first size";
+}
