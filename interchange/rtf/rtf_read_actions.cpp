@@ -319,6 +319,10 @@ int BeginRead(InstanceRecord* rec, RtfGroup* g) {
         FlushUndo(rec);
         for (int i = 0; i < rec->totalLines; ++i) FreeLine(rec, i);
         rec->totalLines = 0;
+        // The old document's sections and frames name lines that are gone:
+        // left in use, they would take the new lines' ranges and margins.
+        for (int i = 1; rec->sectionTable && i < rec->sectionCount; ++i) rec->sectionTable[i].inUse = 0;
+        for (int i = 1; rec->paraFrameTable && i < rec->paraFrameCount; ++i) rec->paraFrameTable[i].inUse = 0;
         rec->curLine = rec->curCol = rec->curRow = rec->beginLine = 0;
         rec->hilightType = SEL_NONE;
         rec->readFormat = READ_FORMAT_RTF;
@@ -720,8 +724,8 @@ int ApplyRtfParaFrame(InstanceRecord* rec, int line, RtfGroup* group) {
     const bool positioned = (ff & RTFFR_POSITIONED) != 0;
     if (positioned && rec->rtfCurFrame <= 0) st->flags |= RTFF_FRAME_READ;
     if (positioned && !(group->groupFlags & RTFG_DRAWING)) {
-        const double textWidth =
-            (rec->sectionLinksTable ? rec->sectionLinksTable[0].pageWidth : 8.5f) - st->sect.leftMargin - st->sect.rightMargin;
+        const double pageWidth = rec->pageWidth > 0 ? rec->pageWidth : 8.5;
+        const double textWidth = pageWidth - st->sect.leftMargin - st->sect.rightMargin;
         const int textTwips = ClampRtfTwips(static_cast<long long>(textWidth * 1440));
         if (group->frameWidth == 0) {
             group->frameWidth = std::max(textTwips - group->frameX, 360);

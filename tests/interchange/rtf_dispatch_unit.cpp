@@ -220,6 +220,10 @@ TEST_F(RtfDispatchTest, ReadersInsideReadersStopAtTheLimit) {
     for (int i = 0; i < 100000; ++i) words += "\\field";
     EXPECT_EQ(ReadRecorded("{\\rtf1 " + words + " x}"), 1);
     EXPECT_EQ(Runs(), (std::vector<std::string>{"x"}));
+    // Objects inside the result of an object, each a reader inside the one before.
+    std::string objects;
+    for (int i = 0; i < 100000; ++i) objects += "\\object";
+    EXPECT_EQ(ReadRecorded("{\\rtf1 {\\object{\\result " + objects + " y}}}"), 1);
 }
 
 class RtfFrameWordsTest : public RtfUnit {

@@ -54,6 +54,19 @@ TEST_F(RtfInsertTest, ASectionRunMakesASectionAndItsBreakLine) {
     EXPECT_FLOAT_EQ(rec->sectionTable[0].leftMargin, 2.0f) << "the last section is record 0";
 }
 
+TEST_F(RtfInsertTest, ASecondWholeReadStartsFromNoSections) {
+    SetLines({"\x15"});
+    ASSERT_EQ(Read("{\\rtf1 a\\par\\sect b\\par\\sect c\\par}"), 1);
+    int used = 0;
+    for (int i = 1; i < rec->sectionCount; ++i) used += rec->sectionTable[i].inUse;
+    EXPECT_EQ(used, 2);
+    ASSERT_EQ(Read("{\\rtf1 one\\par}"), 1);
+    used = 0;
+    for (int i = 1; i < rec->sectionCount; ++i) used += rec->sectionTable[i].inUse;
+    EXPECT_EQ(used, 0) << "the sections of the old document are gone with it";
+    EXPECT_EQ(GetLineSect(rec, 0), 0);
+}
+
 TEST_F(RtfInsertTest, AnInsertionIntoALineIsOneUndoStep) {
     SetLines({"abcdef\x15"});
     ASSERT_EQ(Insert("{\\rtf1 XY}", 0, 3), 1);
@@ -108,6 +121,13 @@ TEST_F(RtfInsertTest, TextModeJoinsRunsIntoLinesAndDropsParagraphFormats) {
     EXPECT_EQ(total, 700 + 4);
     EXPECT_EQ(Lines().back(), "next");
     EXPECT_EQ(rec->paraCount, 1);
+}
+
+TEST_F(RtfInsertTest, TextModeInsertionJoinsTheLineAroundTheInsertedText) {
+    Make(0);
+    SetLines({"abcdef", "next"});
+    ASSERT_EQ(Insert("{\\rtf1 X\\par Y}", 0, 3), 1);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"abcX", "Ydef", "next"}));
 }
 
 TEST_F(RtfInsertTest, FootnoteTextMarksTheCharacterBeforeItAsTheReference) {
@@ -267,6 +287,53 @@ TEST_F(RtfLimitsTest, DoubleByteRunsPairTheirBytesAndKeepALastLeadForTheNextRun)
     EXPECT_EQ(second->len, 3) << "\\loch bytes stay single";
     SetLeadBytePredicate(saved);
     gMbcsMode = savedMode;
+}
+
+}  // namespace
+
+namespace {
+
+// Insertions at a line of a table cell (a one-cell row made by hand: the
+// table readers are not there yet).
+class RtfCellInsertTest : public RtfUnit {
+protected:
+    void SetUp() override {
+        RtfUnit::SetUp();
+        SetLines({"cell\x13", "\x12", "after\x15"});
+        rec->rowCount = 2;
+        rec->cellCount = 2;
+        rec->rowTable[1] = RowRecord{};
+        rec->rowTable[1].inUse = 1;
+        rec->rowTable[1].firstCell = rec->rowTable[1].lastCell = 1;
+        rec->cellTable[1] = CellRecord{};
+        rec->cellTable[1].inUse = 1;
+        rec->cellTable[1].row = 1;
+        rec->cellTable[1].nextCell = -1;
+        rec->cellTable[1].width = 2000;
+        LineAt(rec, 0)->cell = 1;
+        LineAt(rec, 1)->cell = 1;
+    }
+    int Insert(const std::string& rtf) { return InsertRtfBuf(window, rtf.c_str(), -1, 0, 2, 0); }
+};
+
+TEST_F(RtfCellInsertTest, ASecondTableAfterContentStopsTheRead) {
+    ASSERT_EQ(Insert("{\\rtf1 X\\trowd\\cellx1000 never\\cell\\row}"), 1);
+    EXPECT_EQ(Lines()[0].substr(0, 5), "ceXll");
+    EXPECT_EQ(DocText().find("never"), std::string::npos);
+}
+
+TEST_F(RtfCellInsertTest, AfterTheTableEndMarkCellAndRowWordsAreIgnored) {
+    ASSERT_EQ(Insert("{\\rtf1 a\\zxtblend\\cell b\\row}"), 1);
+    EXPECT_EQ(Lines()[0].substr(0, 6), "ceabll");
+}
+
+TEST_F(RtfCellInsertTest, CellWordsFollowTheLinksAndNeverWriteThem) {
+    ASSERT_EQ(Insert("{\\rtf1 a\\cell b\\cell c}"), 1);
+    EXPECT_EQ(rec->cellTable[1].nextCell, -1) << "a cell never becomes its own next cell";
+    rec->cellTable[1].nextCell = 1;
+    ASSERT_EQ(Insert("{\\rtf1 d\\cell e\\cell f}"), 1);
+    EXPECT_EQ(rec->rtfCurCell, 1);
+    EXPECT_NE(DocText().find('f'), std::string::npos);
 }
 
 }  // namespace
