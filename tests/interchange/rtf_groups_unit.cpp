@@ -145,6 +145,14 @@ TEST_F(RtfReadUnit, StyleSheetDefinesAndAppliesStyles) {
     EXPECT_EQ(rec->defaultPointSize, 14);
     EXPECT_STREQ(rec->styleTable[STYLE_NORMAL].typeface, "Arial");
     EXPECT_EQ(Run("title")->text.find("Heading"), std::string::npos) << "style names are never text";
+
+    // A definition starts from nothing, whatever the text around the style sheet had.
+    ASSERT_EQ(Read("{\\rtf1\\fs50\\b\\li400{\\stylesheet{\\s2 Plain;}}x}"), 1);
+    int plain = FindStyleByName(rec, "Plain");
+    ASSERT_GT(plain, 1);
+    EXPECT_EQ(rec->styleTable[plain].pointSize, 0);
+    EXPECT_EQ(rec->styleTable[plain].styleBits, 0u);
+    EXPECT_EQ(rec->styleTable[plain].leftIndent, 0);
 }
 
 TEST_F(RtfReadUnit, PastedStylesKeepTheDocumentsDefinitions) {

@@ -357,3 +357,54 @@ TEST_F(RtfPicturesUnit, APictureNoEntryTookIsReleased) {
     EXPECT_EQ(GlobalFlags(gRefusedInfo), UINT(GMEM_INVALID_HANDLE));
     EXPECT_EQ(GlobalFlags(gRefusedImage), UINT(GMEM_INVALID_HANDLE));
 }
+
+namespace {
+struct OleLoadSeen {
+    int calls = 0, kind = 0, size = 0;
+    std::string bytes;
+} gOleSeen;
+int RecordOleLoad(InstanceRecord* r, int id) {
+    const FontEntry& e = r->fontTable[id];
+    ++gOleSeen.calls;
+    gOleSeen.kind = e.oleType;
+    gOleSeen.size = e.oleDataSize;
+    if (e.hOleData) {
+        gOleSeen.bytes.assign(static_cast<const char*>(GlobalLock(e.hOleData)), size_t(e.oleDataSize));
+        GlobalUnlock(e.hOleData);
+    }
+    return 0;  // Wine has no servers: the load fails, the entry keeps its data
+}
+}  // namespace
+
+TEST_F(RtfPicturesUnit, ObjectsAreLoadedFromTheirData) {
+    rec->flags &= ~FLAG_NO_OLE;
+    gOleSeen = {};
+    OleLoadSeam previous = SetOleLoadSeam(&RecordOleLoad);
+    int result = RtfReadUnit::Read(
+        Doc("{\\object\\objocx{\\*\\objdata 0a0b0c}{\\result" + Pict("\\wmetafile8", kWmfHex) + "}}"));
+    SetOleLoadSeam(previous);
+    rec->flags |= FLAG_NO_OLE;
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(gOleSeen.calls, 1);
+    EXPECT_EQ(gOleSeen.kind, 5);
+    EXPECT_EQ(gOleSeen.size, 3);
+    EXPECT_EQ(gOleSeen.bytes, "\x0a\x0b\x0c");
+    EXPECT_NE(Only().hOleData, nullptr);
+}
+
+TEST_F(RtfPicturesUnit, InputEndedByItsNulIsMeasuredToo) {
+    const std::string good = Doc(Pict("\\wmetafile8", kWmfHex));
+    ASSERT_EQ(RtfRead(rec, RTFR_INSERT, nullptr, good.c_str(), -1), 1);
+    EXPECT_EQ(Pictures().size(), 1u);
+    const std::string big = Doc(Pict("\\wmetafile8", "010009000003ffff0000" + kWmfHex.substr(20)));
+    ResetLastMessage();
+    ASSERT_EQ(RtfRead(rec, RTFR_INSERT, nullptr, big.c_str(), -1), 1);
+    EXPECT_EQ(Pictures().size(), 1u);
+    EXPECT_EQ(gLastMessageId, MSG_METAFILE_DC_ERROR);
+    const std::string object = Doc("{\\object\\objemb{\\*\\objdata " + std::string(40000, 'a') + "}{\\result" +
+                                   Pict("\\wmetafile8", kWmfHex) + "}}");
+    actions.clear();
+    ASSERT_EQ(RtfRead(rec, RTFR_INSERT, nullptr, object.c_str(), -1), 1);
+    ASSERT_EQ(Of(RTF_ACTION_OLE_DATA).size(), 1u);
+    EXPECT_EQ(Of(RTF_ACTION_OLE_DATA)[0].ole.size, 20000) << "the block grew past its first size";
+}
