@@ -148,7 +148,8 @@ TEST_F(RtfDispatchTest, MarginsAndPaperOfAWholeReadOnly) {
         if (p.custom) EXPECT_EQ(s.paperCustom, 1) << p.words;
     }
     // Columns: below 1 is one column; a negative spacing none.
-    RtfReadState cols = EndState("\\cols0\\colsx-5");
+    RtfReadState cols = EndState("\\cols0\\colsx-5\\pgnstarts70000");
+    EXPECT_EQ(cols.sect.firstPageNo, MAX_FIRST_PAGE_NO) << "16 bits do not wrap";
     EXPECT_EQ(cols.sect.columns, 1);
     EXPECT_FLOAT_EQ(cols.sect.columnSpace, 0.0f);
 }
