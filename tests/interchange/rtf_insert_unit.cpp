@@ -318,6 +318,7 @@ protected:
 
 TEST_F(RtfCellInsertTest, ASecondTableAfterContentStopsTheRead) {
     ASSERT_EQ(Insert("{\\rtf1 X\\trowd\\cellx1000 never\\cell\\row}"), 1);
+    EXPECT_EQ(beeps(), 1);
     EXPECT_EQ(Lines()[0].substr(0, 5), "ceXll");
     EXPECT_EQ(DocText().find("never"), std::string::npos);
 }
