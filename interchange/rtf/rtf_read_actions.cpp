@@ -482,6 +482,11 @@ void ClampInsertPosition(InstanceRecord* rec, int* line, int* col) {
     *col = std::clamp(*col, 0, std::max(len, 0));
 }
 
+bool LineEndsWithParaChar(const InstanceRecord* rec, int line) {
+    const LineRecord* rl = LineAt(rec, line);
+    return rl && rl->len > 0 && static_cast<uint8_t>(rl->text[rl->len - 1]) == rec->paraChar;
+}
+
 int InsertRtfBufWork(InstanceRecord* rec, const char* text, int length, int line, int col, int repaint,
                      bool recordUndo = true) {
     if (!text) return 0;
@@ -494,6 +499,14 @@ int InsertRtfBufWork(InstanceRecord* rec, const char* text, int length, int line
         c = col;
     }
     ClampInsertPosition(rec, &l, &c);
+    // The lines go after the last line.  The document's last paragraph mark
+    // stays last: in word-wrap mode the insertion counts as the text before
+    // it (the old mark moves into the range, the new last one stays out).
+    const bool endMark = mode == RTFR_APPEND && rec->wordWrap && LineEndsWithParaChar(rec, rec->totalLines - 1);
+    if (mode == RTFR_APPEND) {
+        l = rec->totalLines - 1;
+        c = LineLength(rec, l) - (endMark ? 1 : 0);
+    }
     rec->hilightType = SEL_NONE;
     rec->curLine = l;
     rec->curCol = c;
@@ -501,7 +514,7 @@ int InsertRtfBufWork(InstanceRecord* rec, const char* text, int length, int line
     const bool inCell = mode == RTFR_INSERT && at && at->cell > 0;
     const int start = RowColToAbs(rec, l, c);
 
-    if (c > 0) {
+    if (c > 0 && mode == RTFR_INSERT) {
         if (!GrowLinePtrArray(rec, rec->totalLines + 1)) return ReportError(rec, MSG_MAX_LINES_EXCEEDED, "InsertRtfBuf");
         const int para = at ? at->para : 0;
         const int len = LineLength(rec, l);
@@ -523,7 +536,18 @@ int InsertRtfBufWork(InstanceRecord* rec, const char* text, int length, int line
     rec->rtfBlocksMoved = 0;
     const int result = RtfRead(rec, mode, nullptr, text, length);
 
-    if (rec->wordWrap) {
+    if (mode == RTFR_APPEND) {
+        // The appended lines end the document; the old last line stays alone.
+        const int last = rec->totalLines - 1;
+        if (rec->wordWrap) {
+            WordWrap(rec, l, std::max(last - l, 0));
+        } else if (last > l) {
+            JoinRtfLines(rec, l + 1, last);
+        }
+        rec->curLine = rec->totalLines - 1;
+        rec->curCol = LineLength(rec, rec->curLine);
+        if (endMark && LineEndsWithParaChar(rec, rec->curLine)) rec->curCol--;
+    } else if (rec->wordWrap) {
         WordWrap(rec, l, std::max(rec->curLine - l, 0));
     } else {
         JoinRtfLines(rec, l, std::min(rec->curLine, rec->totalLines - 1));
