@@ -243,3 +243,35 @@ TEST_F(RtfReadUnit, InformationTexts) {
     EXPECT_EQ(strlen(rec->docInfoValues[1]), size_t(RTF_DOC_INFO_MAX));
     FreeRtfDocInfo(rec);
 }
+
+// Each request of a read that fails, one at a time: the read ends or goes on,
+// and closing the control gives every block back.
+TEST_F(RtfReadUnit, EveryFailedRequestOfAReadIsSurvived) {
+    const std::string doc =
+        "{\\rtf1{\\fonttbl{\\f0\\froman Times;}{\\f700\\fnil Far;}}{\\colortbl;" + Repeat("\\red9;", 220) +
+        "}{\\stylesheet{\\s1\\fs30 Head;}}{\\info{\\title T}}\\s1\\f700\\cf3 head\\par"
+        "{\\pn\\pnlvlblt{\\pntxtb .}}item\\par{\\pict\\wmetafile8\\picwgoal20\\pichgoal20 "
+        "0100090000030c0000000000030000000000030000000000}\\par}";
+    VyrSetModify(window, 0);
+    CloseVyr(window, 0);
+    window = nullptr;
+    for (AllocFamily family : {ALLOC_OUR, ALLOC_MEM, ALLOC_S}) {
+        for (int call = 1; call <= 40; ++call) {
+            const AllocCounters before = LiveAllocations();
+            window = CreateChild();
+            rec = Record(window);
+            ASSERT_NE(rec, nullptr);
+            SetAllocFault(family, call, -1);
+            int result = Read(doc);
+            ClearAllocFaults();
+            EXPECT_TRUE(result == 0 || result == 1) << family << " " << call;
+            VyrSetModify(window, 0);
+            CloseVyr(window, 0);
+            window = nullptr;
+            const AllocCounters after = LiveAllocations();
+            EXPECT_EQ(after.our, before.our) << family << " " << call;
+            EXPECT_EQ(after.mem, before.mem) << family << " " << call;
+            EXPECT_EQ(after.s, before.s) << family << " " << call;
+        }
+    }
+}
