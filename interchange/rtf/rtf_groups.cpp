@@ -47,6 +47,13 @@ COLORREF StartingColor(InstanceRecord* rec) {
     return c ? c : COLOR_AUTO_TEXT;
 }
 
+bool IsFamilyWord(const char* word) {
+    static const char* const families[] = {"fnil", "froman", "fswiss", "fmodern", "fscript", "fdecor", "ftech"};
+    for (const char* f : families)
+        if (strcmp(word, f) == 0) return true;
+    return false;
+}
+
 constexpr char FALT_PLAIN_FACES[] = "arial,courier,courier new,times new roman";
 
 // The font map slot an RTF number defines: its own below 500, else a slot
@@ -115,6 +122,9 @@ int ReadFontEntryText(InstanceRecord* rec, RtfReadState* state, RtfFontMapEntry*
                 }
             } else if (state->depth > entryDepth) {
                 if (SkipRtfGroup(rec, state)) return RTF_ERR_EOF;
+            } else if (strcmp(entry->family, "bidi") == 0 && IsFamilyWord(state->word)) {
+                // \fbidi marks the entry's script direction; its family is the next family word.
+                CopyCut(entry->family, state->word + 1, RTF_FACE_LEN);
             }
             continue;
         }

@@ -38,6 +38,8 @@ TEST_F(RtfReadUnit, FontTableSlotsAndLookups) {
     // Words before the number of an entry are passed over.
     ASSERT_EQ(Read("{\\rtf1{\\fonttbl{\\flomajor\\f31500\\fbidi \\froman Cambria;}{\\f2\\fnil Two;}}\\f2 two }"), 1);
     EXPECT_STREQ(FaceOf(Run("two")), "Two");
+    ASSERT_EQ(Read("{\\rtf1{\\fonttbl{\\f1\\fbidi \\fswiss\\fcharset0 Calibri;}}\\f1 bidi }"), 1);
+    EXPECT_STREQ(Run("bidi")->group.family, "swiss") << "the family word after \\fbidi";
 
     ASSERT_EQ(Read("{\\rtf1{\\fonttbl{\\f1\\fnil " + Repeat("LongFace", 10) + ";}}\\f1 cut }"), 1);
     EXPECT_EQ(strlen(FaceOf(Run("cut"))), 30u);
