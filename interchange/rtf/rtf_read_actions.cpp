@@ -392,6 +392,16 @@ void PlaceCursorOnHeader(InstanceRecord* rec) {
     }
 }
 
+// In print view the printer takes the paper read, so that page widths agree.
+void AlignPrinterPaper(InstanceRecord* rec, RtfReadState* st) {
+    if (rec->printView && rec->printerSelected && rec->hdcPrinter && rec->devMode &&
+        (rec->devMode->dmPaperSize != rec->paperSize || rec->devMode->dmOrientation != rec->orientation ||
+         st->paperCustom)) {
+        VyrSetPaperEx(rec->hWnd, rec->paperSize, st->paperWidth, st->paperHeight, rec->orientation, 0);
+        st->paperCustom = 0;
+    }
+}
+
 int EndRead(InstanceRecord* rec, RtfReadState* st) {
     const bool whole = rec->rtfReadMode == RTFR_FILE || rec->rtfReadMode == RTFR_BUFFER;
     if (rec->totalLines <= 0) {
@@ -419,12 +429,7 @@ int EndRead(InstanceRecord* rec, RtfReadState* st) {
     bool textFrames = false;
     if (whole) {
         if (rec->sectionTable) rec->orientation = rec->sectionTable[0].orient;
-        if (rec->printView && rec->printerSelected && rec->hdcPrinter && rec->devMode &&
-            (rec->devMode->dmPaperSize != rec->paperSize || rec->devMode->dmOrientation != rec->orientation ||
-             st->paperCustom)) {
-            VyrSetPaperEx(rec->hWnd, rec->paperSize, st->paperWidth, st->paperHeight, rec->orientation, 0);
-            st->paperCustom = 0;
-        }
+        AlignPrinterPaper(rec, st);
         rec->curLine = rec->curCol = rec->curRow = rec->beginLine = 0;
         rec->firstDirtyLine = 0;
         if (rec->paraFrameCount <= 1) rec->wrapLineStep = 50;
@@ -724,6 +729,7 @@ int ApplyRtfParaFrame(InstanceRecord* rec, int line, RtfGroup* group) {
     const bool positioned = (ff & RTFFR_POSITIONED) != 0;
     if (positioned && rec->rtfCurFrame <= 0) st->flags |= RTFF_FRAME_READ;
     if (positioned && !(group->groupFlags & RTFG_DRAWING)) {
+        AlignPrinterPaper(rec, st);
         const double pageWidth = rec->pageWidth > 0 ? rec->pageWidth : 8.5;
         const double textWidth = pageWidth - st->sect.leftMargin - st->sect.rightMargin;
         const int textTwips = ClampRtfTwips(static_cast<long long>(textWidth * 1440));

@@ -318,6 +318,7 @@ protected:
 
 TEST_F(RtfCellInsertTest, ASecondTableAfterContentStopsTheRead) {
     ASSERT_EQ(Insert("{\\rtf1 X\\trowd\\cellx1000 never\\cell\\row}"), 1);
+    EXPECT_EQ(beeps(), 1);
     EXPECT_EQ(Lines()[0].substr(0, 5), "ceXll");
     EXPECT_EQ(DocText().find("never"), std::string::npos);
 }
@@ -334,6 +335,29 @@ TEST_F(RtfCellInsertTest, CellWordsFollowTheLinksAndNeverWriteThem) {
     ASSERT_EQ(Insert("{\\rtf1 d\\cell e\\cell f}"), 1);
     EXPECT_EQ(rec->rtfCurCell, 1);
     EXPECT_NE(DocText().find('f'), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Under the Japanese code page (run as RtfMbcsIsolated.* under a Japanese locale).
+class RtfMbcsIsolated : public RtfUnit {};
+
+TEST_F(RtfMbcsIsolated, ALeadByteAtTheEndOfARunWaitsForTheNextOne) {
+    ASSERT_EQ(GetACP(), 932u);
+    ASSERT_EQ(gMbcsMode, 1);
+    SetLines({"\x15"});
+    // The run ends after the lead byte 0x82 (the \b splits the text); its
+    // trail byte comes with the next run.
+    ASSERT_EQ(Read("{\\rtf1\\ansicpg932 a\\'82{\\b \\'a0b}\\par}"), 1);
+    const LineRecord* rl = LineAt(rec, 0);
+    ASSERT_NE(rl, nullptr);
+    ASSERT_NE(rl->lead, nullptr);
+    EXPECT_EQ(std::string(rl->text, rl->len), "a\xa0" "b\x15");
+    EXPECT_EQ(rl->lead[0], 0);
+    EXPECT_EQ(rl->lead[1], 0x82);
+    EXPECT_EQ(rl->lead[2], 0);
 }
 
 }  // namespace
