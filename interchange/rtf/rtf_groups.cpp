@@ -149,8 +149,9 @@ int ReadFontEntryText(InstanceRecord* rec, RtfReadState* state, RtfFontMapEntry*
     }
 }
 
-// The starting value of a document-information text: cut at
-// RTF_DOC_INFO_MAX bytes, never between the bytes of one character.
+// The bytes of a piece that an information text of have bytes still takes:
+// texts stop at RTF_DOC_INFO_MAX bytes (a host's 1,024-byte buffer holds any
+// of them), never between the bytes of one character.
 int InfoCutLength(const char* text, int have, int add) {
     int room = RTF_DOC_INFO_MAX - have;
     if (add <= room) return add;
