@@ -149,30 +149,29 @@ int ReadFontEntryText(InstanceRecord* rec, RtfReadState* state, RtfFontMapEntry*
     }
 }
 
-// The bytes of a piece that an information text of have bytes still takes:
-// texts stop at RTF_DOC_INFO_MAX bytes (a host's 1,024-byte buffer holds any
-// of them), never between the bytes of one character.
-int InfoCutLength(const char* text, int have, int add) {
-    int room = RTF_DOC_INFO_MAX - have;
-    if (add <= room) return add;
-    int n = 0;
-    while (n < room) {
-        int bytes = gMbcsMode && IsLeadByte(static_cast<unsigned char>(text[n])) && text[n + 1] ? 2 : 1;
-        if (n + bytes > room) break;
-        n += bytes;
-    }
-    return n;
-}
-
-// Adds a piece to an information text (a MemAlloc block or null).
-char* AppendInfoText(char* value, const char* piece, int pieceLen) {
+// Adds a piece to an information text (a MemAlloc block or null).  Texts stop
+// at RTF_DOC_INFO_MAX bytes (a host's 1,024-byte buffer holds any of them),
+// never between the bytes of one character, which may come in two pieces:
+// the cut is found on the joined text.  *full is set once a text was cut.
+char* AppendInfoText(char* value, const char* piece, int pieceLen, bool* full) {
     int have = value ? int(strlen(value)) : 0;
-    int add = InfoCutLength(piece, have, pieceLen);
-    if (add <= 0) return value;
-    auto* grown = static_cast<char*>(value ? MemReAlloc(value, have + add + 1) : MemAlloc(add + 1));
+    if (*full || pieceLen <= 0) return value;
+    int take = pieceLen < RTF_DOC_INFO_MAX + 1 - have ? pieceLen : RTF_DOC_INFO_MAX + 1 - have;
+    auto* grown = static_cast<char*>(value ? MemReAlloc(value, have + take + 1) : MemAlloc(take + 1));
     if (!grown) return value;  // what was read so far stays
-    memcpy(grown + have, piece, size_t(add));
-    grown[have + add] = 0;
+    memcpy(grown + have, piece, size_t(take));
+    int len = have + take;
+    grown[len] = 0;
+    if (len > RTF_DOC_INFO_MAX) {
+        int n = 0;
+        while (n < len) {
+            int bytes = gMbcsMode && IsLeadByte(static_cast<unsigned char>(grown[n])) && n + 1 < len ? 2 : 1;
+            if (n + bytes > RTF_DOC_INFO_MAX) break;
+            n += bytes;
+        }
+        grown[n] = 0;
+        *full = true;
+    }
     return grown;
 }
 
@@ -534,6 +533,7 @@ int ReadRtfInfoGroup(InstanceRecord* rec, RtfReadState* state) {
         // stands in \info itself.
         const int keyDepth = state->depth;
         char* value = nullptr;
+        bool full = false;
         for (;;) {
             if (!GetRtfWord(rec, state)) {
                 rec->docInfoValues[key] = value;
@@ -543,7 +543,7 @@ int ReadRtfInfoGroup(InstanceRecord* rec, RtfReadState* state) {
                 if (state->depth < keyDepth) break;
                 continue;
             }
-            if (IsText(state) && state->wordLen > 0) value = AppendInfoText(value, state->word, state->wordLen);
+            if (IsText(state) && state->wordLen > 0) value = AppendInfoText(value, state->word, state->wordLen, &full);
         }
         rec->docInfoValues[key] = value;
         if (state->depth < infoDepth) return 1;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "foundation/mbcs.h"
+
 #include "tests/interchange/rtf_read_fixture.h"
 
 namespace {
@@ -243,6 +245,16 @@ TEST_F(RtfReadUnit, InformationTexts) {
     ASSERT_EQ(Read("{\\rtf1{\\info{\\subject " + Repeat("0123456789 ", 200) + "}}x}"), 1);
     ASSERT_NE(rec->docInfoValues[1], nullptr);
     EXPECT_EQ(strlen(rec->docInfoValues[1]), size_t(RTF_DOC_INFO_MAX));
+
+    // A double-byte character that would end past the limit is left out whole.
+    const int savedMode = gMbcsMode;
+    gMbcsMode = 1;
+    LeadBytePredicate savedLead = SetLeadBytePredicate([](unsigned char b) { return b >= 0x81 && b <= 0x9F; });
+    int result = Read("{\\rtf1{\\info{\\subject " + std::string(RTF_DOC_INFO_MAX - 1, 'a') + "\\'82\\'a0}}x}");
+    SetLeadBytePredicate(savedLead);
+    gMbcsMode = savedMode;
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(strlen(rec->docInfoValues[1]), size_t(RTF_DOC_INFO_MAX - 1));
     FreeRtfDocInfo(rec);
 }
 
