@@ -24,12 +24,25 @@ void CopyCut(char* to, const char* from, int limit) {
     to[n] = 0;
 }
 
-// Appends as much of from as fits in a field of limit characters.
+// Appends as much of from as fits in a field of limit bytes; a cut never
+// halves a double-byte character, also one that the two texts share.
 void AppendCut(char* to, const char* from, int limit) {
+    char joined[RTF_TEXT_MAX + 2];
     int have = int(strnlen(to, size_t(limit)));
-    int add = int(strnlen(from, size_t(limit - have)));
-    memcpy(to + have, from, size_t(add));
-    to[have + add] = 0;
+    int add = int(strnlen(from, size_t(limit + 1 - have)));
+    memcpy(joined, to, size_t(have));
+    memcpy(joined + have, from, size_t(add));
+    int len = have + add, n = len;
+    if (len > limit) {
+        n = 0;
+        while (n < len) {
+            int bytes = gMbcsMode && IsLeadByte(static_cast<unsigned char>(joined[n])) && n + 1 < len ? 2 : 1;
+            if (n + bytes > limit) break;
+            n += bytes;
+        }
+    }
+    memcpy(to, joined, size_t(n));
+    to[n] = 0;
 }
 
 bool IsWord(const RtfReadState* state, const char* name) {

@@ -45,6 +45,15 @@ TEST_F(RtfReadUnit, FontTableSlotsAndLookups) {
 
     ASSERT_EQ(Read("{\\rtf1{\\fonttbl{\\f1\\fnil " + Repeat("LongFace", 10) + ";}}\\f1 cut }"), 1);
     EXPECT_EQ(strlen(FaceOf(Run("cut"))), 30u);
+
+    const int savedMode = gMbcsMode;
+    gMbcsMode = 1;
+    LeadBytePredicate savedLead = SetLeadBytePredicate([](unsigned char b) { return b >= 0x81 && b <= 0x9F; });
+    int result = Read("{\\rtf1{\\fonttbl{\\f1\\fnil " + std::string(29, 'a') + "\\'82\\'a0;}}\\f1 wide }");
+    SetLeadBytePredicate(savedLead);
+    gMbcsMode = savedMode;
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(strlen(FaceOf(Run("wide"))), 29u) << "a double-byte character is never halved";
 }
 
 TEST_F(RtfReadUnit, FontAlternativesReplaceOnlyUncommonFaces) {
