@@ -444,7 +444,12 @@ int EndRead(InstanceRecord* rec, RtfReadState* st) {
             WordWrap(rec, 0, rec->totalLines);
         }
     }
-    if (rec->wordWrap) MoveHdrFtrToSectStart(rec, 0);
+    if (rec->wordWrap) {
+        // Header and footer blocks read in an insertion move to the start of
+        // their section, away from the inserted range.
+        if (!whole && (st->flags2 & RTFF2_HDRFTR_READ)) rec->rtfBlocksMoved = 1;
+        MoveHdrFtrToSectStart(rec, 0);
+    }
     if (((st->flags & RTFF_FRAME_READ) || (st->flags2 & RTFF2_HDRFTR_READ)) && !rec->showHdrFtr && rec->pageMode &&
         !(rec->flags2 & FLAG2_NO_AUTO_HDRFTR_VIEW)) {
         const int saved = rec->refreshEnabled;
@@ -515,6 +520,7 @@ int InsertRtfBufWork(InstanceRecord* rec, const char* text, int length, int line
         rec->curCol = 0;
     }
 
+    rec->rtfBlocksMoved = 0;
     const int result = RtfRead(rec, mode, nullptr, text, length);
 
     if (rec->wordWrap) {
@@ -527,6 +533,12 @@ int InsertRtfBufWork(InstanceRecord* rec, const char* text, int length, int line
         const LineRecord* cur = LineAt(rec, rec->curLine);
         const LineRecord* prev = LineAt(rec, rec->curLine - 1);
         if (cur && prev && cur->cell != prev->cell && HasLineInfoFlag(rec, rec->curLine - 1, LINFO_CELL_END)) --end;
+    }
+    // An insertion whose header blocks moved is no longer one range: the ring
+    // is emptied rather than given a step that removes other text.
+    if (recordUndo && rec->rtfBlocksMoved) {
+        FlushUndo(rec);
+        recordUndo = false;
     }
     // An empty insertion records no step (start..start-1 would be inverted).
     if (recordUndo && end - 1 >= start) {
@@ -636,7 +648,9 @@ int NewRtfLine(InstanceRecord* rec, RtfReadState* st) {
     bool moved = false;
     const RtfGroup* g = TopRtfGroup(st);
     if ((st->flags & RTFF_IN_SHPINST) || (g->groupFlags & RTFG_DO)) {
-        while (position > 0) {
+        // Never back into the text the read was inserted into: the insertion
+        // stays one range, which its undo step removes.
+        while (position > std::max(st->startLine, 0)) {
             const LineRecord* above = LineAt(rec, position - 1);
             if (!above || (above->flags & (LFLAG_PARA_END | LFLAG_BREAK_END)) || LineIsFrameAnchored(rec, above)) break;
             --position;
@@ -876,20 +890,16 @@ int JoinRtfLines(InstanceRecord* rec, int first, int last) {
         const int c = static_cast<uint8_t>(rl->text[rl->len - 1]);
         return c == rec->paraChar || IsBreakCharOf(rec, c);
     };
-    // The cursor as an offset among the characters that stay.
-    long long offset = 0;
-    const bool cursorInRange = rec->curLine >= first && rec->curLine <= last;
-    if (cursorInRange) {
-        for (int l = first; l < rec->curLine; ++l) offset += LineLength(rec, l) - (endsWithMark(l) ? 1 : 0);
-        int col = std::min(rec->curCol, LineLength(rec, rec->curLine));
-        if (endsWithMark(rec->curLine) && col >= LineLength(rec, rec->curLine)) col--;
-        offset += std::max(col, 0);
-    }
+    // The cursor follows its character: into the line its line joins, and
+    // up with the lines below a join.
+    int cursorLine = rec->curLine;
+    int cursorCol = std::max(rec->curCol, 0);
     std::vector<char> ended(last - first + 1, 0);
     for (int l = first; l <= last; ++l) {
         if (endsWithMark(l)) {
             InsertDeleteChars(rec, l, LineLength(rec, l) - 1, 1, INSDEL_DELETE);
             ended[l - first] = 1;
+            if (cursorLine == l) cursorCol = std::min(cursorCol, LineLength(rec, l));
         }
     }
     int l = first;
@@ -909,10 +919,15 @@ int JoinRtfLines(InstanceRecord* rec, int first, int last) {
                 for (int s = l + 1; s <= groupEnd; ++s) {
                     const int len = LineLength(rec, s);
                     MoveLineChars(rec, s, 0, l, at, len);
+                    if (cursorLine == s) {
+                        cursorLine = l;
+                        cursorCol = at + std::min(cursorCol, len);
+                    }
                     at += len;
                 }
                 const int removed = groupEnd - l;
                 InsertDeleteLines(rec, l + 1, removed, INSDEL_DELETE);
+                if (cursorLine > groupEnd) cursorLine -= removed;
                 ended.erase(ended.begin() + idx + 1, ended.begin() + idx + 1 + removed);
                 last -= removed;
             }
@@ -925,15 +940,8 @@ int JoinRtfLines(InstanceRecord* rec, int first, int last) {
         FreeLineInfo(rec, i);
     }
     rec->paraCount = 1;
-    if (cursorInRange) {
-        int line = first;
-        while (line < last && offset > LineLength(rec, line)) {
-            offset -= LineLength(rec, line);
-            ++line;
-        }
-        rec->curLine = line;
-        rec->curCol = static_cast<int>(std::min<long long>(offset, LineLength(rec, line)));
-    }
+    rec->curLine = std::clamp(cursorLine, 0, rec->totalLines - 1);
+    rec->curCol = std::min(cursorCol, LineLength(rec, rec->curLine));
     return 1;
 }
 

@@ -203,3 +203,38 @@ TEST_F(RtfCorpusTest, EveryFileOpensAndReleasesEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every file inserted into the middle of a line, in both modes, and undone:
+// the document is what it was, and the lines stay within their limit.
+TEST_F(RtfCorpusTest, EveryFileInsertedIntoALineIsUndoneWhole) {
+    DbWinViewer viewer;
+    std::vector<std::string> files = CorpusFiles();
+    ASSERT_GE(files.size(), 40u);
+    int undone = 0;
+    for (int wordWrap : {1, 0}) {
+        for (const std::string& name : files) {
+            SCOPED_TRACE(testing::Message() << name << (wordWrap ? " word wrap" : " text mode"));
+            const std::string rtf = ReadWhole(CorpusDir() + "/" + name);
+            ASSERT_FALSE(rtf.empty());
+            Make(wordWrap);
+            SetLines(wordWrap ? std::vector<std::string>{"abc\x15", "end\x15"} : std::vector<std::string>{"abc", "end"});
+            const std::vector<std::string> before = Lines();
+            EXPECT_EQ(InsertRtfBuf(window, rtf.data(), static_cast<int>(rtf.size()), 0, 1, 0), 1);
+            for (int i = 0; i < rec->totalLines; ++i) EXPECT_LE(LineLength(rec, i), 299) << "line " << i;
+            // One step, or none when header blocks moved away from the range.
+            EXPECT_LE(rec->undoCount, 1);
+            if (rec->undoCount == 1) {
+                Undo(rec, 1);
+                EXPECT_EQ(Lines(), before);
+                ++undone;
+            }
+        }
+    }
+    EXPECT_GE(undone, static_cast<int>(2 * files.size()) - 10) << "nearly every insertion is one step";
+    for (const auto& box : guard_.boxes()) ADD_FAILURE() << "box \"" << box.caption << "\": " << box.text;
+    guard_.clear();
+}
+
+}  // namespace

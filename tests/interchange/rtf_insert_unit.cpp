@@ -162,6 +162,16 @@ TEST_F(RtfInsertTest, HeadersOfAnInsertionAreSkippedWhereTheSectionHasSome) {
     EXPECT_NE(DocText().find("more"), std::string::npos);
 }
 
+TEST_F(RtfInsertTest, HeadersOfAnInsertionMoveToTheirSectionAndTheRingIsEmptied) {
+    SetLines({"abc\x15"});
+    Type("x");
+    ASSERT_EQ(rec->undoCount, 1);
+    ASSERT_EQ(Insert("{\\rtf1 {\\header head\\par}more}", 0, 2), 1);
+    EXPECT_EQ(Lines().front(), "\x11") << "the block opens the section";
+    EXPECT_NE(DocText().find("head"), std::string::npos);
+    EXPECT_EQ(rec->undoCount, 0) << "no step that would remove other text";
+}
+
 TEST_F(RtfInsertTest, UndoReplaysRtfThroughTheReader) {
     ASSERT_NE(GetUndoRtfSeam(), nullptr);
     EXPECT_EQ(GetUndoRtfSeam()->insert, InsertRtfForUndo);
