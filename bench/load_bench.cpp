@@ -173,7 +173,7 @@ int main() {
     }
     std::sort(reads.begin(), reads.end());
     std::sort(wraps.begin(), wraps.end());
-    printf("RtfRead alone (read and wrap, no paint): %.1f ms median; of that the wrap of every line about %.1f ms\n",
+    printf("RtfRead alone (read and wrap, no paint): %.1f ms median; a wrap of every line again: %.1f ms\n",
            reads[RUNS / 2], wraps[RUNS / 2]);
     std::sort(times.begin(), times.end());
     printf("lines after the read: %d\n", lines);

@@ -345,14 +345,19 @@ int main(int argc, char** argv) {
         printf("no corpus files in %s\n", corpus.c_str());
         return 1;
     }
+    const size_t corpusCount = pool.size();
     ReadOnce(host, pool[0], RTFR_BUFFER, dbwin, true);  // the process-wide objects are made once
     DWORD start = GetTickCount();
     int count = 0;
     // Fixed inputs are read from files as well: the file reader has blocks of its own.
     for (const Bytes& input : fixed) Check(host, input, dbwin, true), ++count;
     for (const Bytes& input : pool) Check(host, input, dbwin, true), ++count;
-    for (const Bytes& input : HostileInputs()) Check(host, input, dbwin, true), ++count;
-    printf("%zu fixtures, %zu corpus files and the hand-made inputs read in %.1f s\n", fixed.size(), pool.size(),
+    const std::vector<Bytes> hostile = HostileInputs();
+    for (const Bytes& input : hostile) Check(host, input, dbwin, true), ++count;
+    // The hand-made inputs are mutated too: they carry pictures, objects and shapes of every kind.
+    for (const Bytes& input : hostile)
+        if (input.size() < 20000) pool.push_back(input);
+    printf("%zu fixtures, %zu corpus files and %zu hand-made inputs read in %.1f s\n", fixed.size(), corpusCount, hostile.size(),
            (GetTickCount() - start) / 1000.0);
     Rng rng{seed * 2654435761u + 1};
     int mutated = 0;
