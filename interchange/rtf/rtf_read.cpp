@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "foundation/errors.h"
 #include "foundation/flags.h"
@@ -699,19 +700,30 @@ int RtfRead(InstanceRecord* rec, int mode, char* fileName, const char* data, int
     }
     memset(st->colorMap, 0, sizeof(COLORREF) * rec->colorCapacity);
 
-    rec->rtfActive = 1;
-    const int savedRefresh = rec->refreshEnabled;
-    rec->refreshEnabled = 0;
+    // Whatever ends the read (an exception too) gives the control back its
+    // painting, its cursor and the right to read again.
+    struct ReadScope {
+        InstanceRecord* rec;
+        int savedRefresh;
+        HCURSOR previousCursor = nullptr;
+        bool cursorShown = false;
+        explicit ReadScope(InstanceRecord* r) : rec(r), savedRefresh(r->refreshEnabled) {
+            rec->rtfActive = 1;
+            rec->refreshEnabled = 0;
+        }
+        ~ReadScope() {
+                    rec->refreshEnabled = savedRefresh;
+            rec->rtfActive = 0;
+        }
+    } scope(rec);
 
     int result = 0;
-    HCURSOR previousCursor = nullptr;
-    bool cursorShown = false;
     bool isRtf = GetRtfWord(rec, st) && st->isGroupBegin && GetRtfWord(rec, st) && st->isControlWord &&
                  strcmp(UpperCaseString(st->word), "RTF") == 0;
     if (isRtf) {
         if (!(rec->flags & FLAG_NO_WAIT_CURSOR) && rec->hWaitCursor) {
-            previousCursor = SetCursor(rec->hWaitCursor);
-            cursorShown = true;
+            scope.previousCursor = SetCursor(rec->hWaitCursor);
+            scope.cursorShown = true;
         }
         result = SendRtfAction(rec, RTF_ACTION_BEGIN, TopRtfGroup(st), nullptr);
         if (!result) isRtf = false;
@@ -759,9 +771,6 @@ int RtfRead(InstanceRecord* rec, int mode, char* fileName, const char* data, int
         rec->rtfReading = 0;
     }
 
-    if (cursorShown) SetCursor(previousCursor);
     if (st->savedRow > 0 && rec->rowTable && st->savedRow < rec->rowCount) rec->rowTable[st->savedRow].inUse = 0;
-    rec->refreshEnabled = savedRefresh;
-    rec->rtfActive = 0;
     return result;
 }
