@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "foundation/instance.h"
 #include "foundation/module.h"
 #include "interchange/rtf/rtf_reader.h"
+#include "layout/layout.h"
 
 namespace {
 
@@ -143,7 +145,7 @@ int main() {
         Pump();
     }
     // The same document read by RtfRead into an empty control, for the share of the read itself.
-    std::vector<double> reads;
+    std::vector<double> reads, wraps;
     for (int run = 0; run < RUNS; ++run) {
         CreateParams p = {};
         p.createWidth = 800;
@@ -162,12 +164,17 @@ int main() {
         double t0 = Now();
         RtfRead(rec, RTFR_BUFFER, nullptr, rtf.data(), int(rtf.size()));
         reads.push_back((Now() - t0) * 1000.0);
+        double t1 = Now();
+        WordWrap(rec, 0, INT_MAX - 1);
+        wraps.push_back((Now() - t1) * 1000.0);
         VyrSetModify(window, 0);
         CloseVyr(window, 0);
         Pump();
     }
     std::sort(reads.begin(), reads.end());
-    printf("RtfRead alone (read and wrap, no paint): %.1f ms median\n", reads[RUNS / 2]);
+    std::sort(wraps.begin(), wraps.end());
+    printf("RtfRead alone (read and wrap, no paint): %.1f ms median; a wrap of every line again: %.1f ms\n",
+           reads[RUNS / 2], wraps[RUNS / 2]);
     std::sort(times.begin(), times.end());
     printf("lines after the read: %d\n", lines);
     printf("load (read, wrap, first paint): %.1f ms median, %.1f ms best of %d; target %.0f ms: %s\n", times[RUNS / 2],

@@ -36,6 +36,7 @@ bool IsBlockLine(const InstanceRecord* rec, int line) {
 // Moves the run first..last (the table has room for its length past the
 // lines in use) to start, the lines between moving down.
 void MoveRunTo(InstanceRecord* rec, int start, int first, int last) {
+    NoteLineChange(rec, start);  // the lines from start on change places
     int n = last - first + 1;
     LineRecord** table = rec->lineTable;
     LineRecord** spare = table + rec->totalLines;

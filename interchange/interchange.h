@@ -34,6 +34,7 @@ struct RtfInstanceState {
     int rtfFrameInfo[6];  // x, y offset, width, minimum height, distance, z-order
     int rtfUndoReplay;    // the next read is undo replaying its own RTF
     int rtfActive;        // a read or a write runs: neither may start inside it
+    int rtfBlocksMoved;   // the last insertion's header or footer blocks moved to their section start
 };
 
 struct DocInfo {

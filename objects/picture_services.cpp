@@ -79,7 +79,6 @@ int NewDibEntry(InstanceRecord* rec, HGLOBAL info, int infoBytes, HGLOBAL image,
 }  // namespace
 
 HGLOBAL VyrFileToMem(const char* fileName, int* sizeOut) {
-    NoteCall(__func__);
     if (sizeOut) *sizeOut = 0;
     if (!fileName || !*fileName) return nullptr;
     HANDLE file = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

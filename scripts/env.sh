@@ -12,7 +12,7 @@ VYR_PRINTER=VyrPostScript
 
 start_display() {
   local n
-  for n in $(seq 90 140); do
+  for n in $(seq 90 599); do
     [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
     Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     VYR_STARTED_XVFB=$!

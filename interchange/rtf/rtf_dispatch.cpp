@@ -104,6 +104,9 @@ float TwipsToInches(int twips) { return static_cast<float>(twips) / 1440.0f; }
 // Margins and distances: a negative value becomes half an inch.
 int MarginTwips(int n) { return n < 0 ? 720 : ClampRtfTwips(n); }
 
+// Numbers the section stores in 16 bits: out of range they would wrap.
+int Word16(int n) { return n < 0 ? 0 : (n > MAX_FIRST_PAGE_NO ? MAX_FIRST_PAGE_NO : n); }
+
 COLORREF Entry0TextColor(const InstanceRecord* rec) { return rec->fontTable ? rec->fontTable[0].textColor : 0; }
 
 int ColorAt(InstanceRecord* rec, RtfReadState* st, int n, COLORREF* out) {
@@ -346,7 +349,7 @@ int ProcessRtfControlWord(InstanceRecord* rec, RtfReadState* st) {
         case W_MARGBSXN: st->sect.bottomMargin = TwipsToInches(MarginTwips(n)); return RTF_CONTINUE;
         case W_SBKNONE: st->sect.flags &= ~SECT_NEW_PAGE; return RTF_CONTINUE;
         case W_SBKPAGE: st->sect.flags |= SECT_NEW_PAGE; return RTF_CONTINUE;
-        case W_PGNSTARTS: st->sect.firstPageNo = static_cast<int16_t>(n); return RTF_CONTINUE;
+        case W_PGNSTARTS: st->sect.firstPageNo = static_cast<int16_t>(Word16(n)); return RTF_CONTINUE;
         case W_PGNRESTART: st->sect.flags |= SECT_RESTART_PAGENO; return RTF_CONTINUE;
         case W_PGNCONT:
             st->sect.firstPageNo = 0;
@@ -355,10 +358,10 @@ int ProcessRtfControlWord(InstanceRecord* rec, RtfReadState* st) {
         case W_COLS: st->sect.columns = n < 1 ? 1 : n; return RTF_CONTINUE;  // layout divides by it
         case W_COLSX: st->sect.columnSpace = TwipsToInches(t < 0 ? 0 : t); return RTF_CONTINUE;
         case W_BINFSXN:
-            if (whole) st->sect.firstPageBin = static_cast<int16_t>(n);
+            if (whole) st->sect.firstPageBin = static_cast<int16_t>(Word16(n));
             return RTF_CONTINUE;
         case W_BINSXN:
-            if (whole) st->sect.otherPageBin = static_cast<int16_t>(n);
+            if (whole) st->sect.otherPageBin = static_cast<int16_t>(Word16(n));
             return RTF_CONTINUE;
         case W_SECT:
             if (!g->inTable) {

@@ -24,12 +24,25 @@ void CopyCut(char* to, const char* from, int limit) {
     to[n] = 0;
 }
 
-// Appends as much of from as fits in a field of limit characters.
+// Appends as much of from as fits in a field of limit bytes; a cut never
+// halves a double-byte character, also one that the two texts share.
 void AppendCut(char* to, const char* from, int limit) {
+    char joined[RTF_TEXT_MAX + 2];
     int have = int(strnlen(to, size_t(limit)));
-    int add = int(strnlen(from, size_t(limit - have)));
-    memcpy(to + have, from, size_t(add));
-    to[have + add] = 0;
+    int add = int(strnlen(from, size_t(limit + 1 - have)));
+    memcpy(joined, to, size_t(have));
+    memcpy(joined + have, from, size_t(add));
+    int len = have + add, n = len;
+    if (len > limit) {
+        n = 0;
+        while (n < len) {
+            int bytes = gMbcsMode && IsLeadByte(static_cast<unsigned char>(joined[n])) && n + 1 < len ? 2 : 1;
+            if (n + bytes > limit) break;
+            n += bytes;
+        }
+    }
+    memcpy(to, joined, size_t(n));
+    to[n] = 0;
 }
 
 bool IsWord(const RtfReadState* state, const char* name) {
@@ -45,6 +58,13 @@ bool WholeRead(const InstanceRecord* rec) { return rec->rtfReadMode != RTFR_INSE
 COLORREF StartingColor(InstanceRecord* rec) {
     COLORREF c = rec->fontTable ? rec->fontTable[0].textColor : 0;
     return c ? c : COLOR_AUTO_TEXT;
+}
+
+bool IsFamilyWord(const char* word) {
+    static const char* const families[] = {"fnil", "froman", "fswiss", "fmodern", "fscript", "fdecor", "ftech"};
+    for (const char* f : families)
+        if (strcmp(word, f) == 0) return true;
+    return false;
 }
 
 constexpr char FALT_PLAIN_FACES[] = "arial,courier,courier new,times new roman";
@@ -115,6 +135,9 @@ int ReadFontEntryText(InstanceRecord* rec, RtfReadState* state, RtfFontMapEntry*
                 }
             } else if (state->depth > entryDepth) {
                 if (SkipRtfGroup(rec, state)) return RTF_ERR_EOF;
+            } else if (strcmp(entry->family, "bidi") == 0 && IsFamilyWord(state->word)) {
+                // \fbidi marks the entry's script direction; its family is the next family word.
+                CopyCut(entry->family, state->word + 1, RTF_FACE_LEN);
             }
             continue;
         }
@@ -139,29 +162,29 @@ int ReadFontEntryText(InstanceRecord* rec, RtfReadState* state, RtfFontMapEntry*
     }
 }
 
-// The starting value of a document-information text: cut at
-// RTF_DOC_INFO_MAX bytes, never between the bytes of one character.
-int InfoCutLength(const char* text, int have, int add) {
-    int room = RTF_DOC_INFO_MAX - have;
-    if (add <= room) return add;
-    int n = 0;
-    while (n < room) {
-        int bytes = gMbcsMode && IsLeadByte(static_cast<unsigned char>(text[n])) && text[n + 1] ? 2 : 1;
-        if (n + bytes > room) break;
-        n += bytes;
-    }
-    return n;
-}
-
-// Adds a piece to an information text (a MemAlloc block or null).
-char* AppendInfoText(char* value, const char* piece, int pieceLen) {
+// Adds a piece to an information text (a MemAlloc block or null).  Texts stop
+// at RTF_DOC_INFO_MAX bytes (a host's 1,024-byte buffer holds any of them),
+// never between the bytes of one character, which may come in two pieces:
+// the cut is found on the joined text.  *full is set once a text was cut.
+char* AppendInfoText(char* value, const char* piece, int pieceLen, bool* full) {
     int have = value ? int(strlen(value)) : 0;
-    int add = InfoCutLength(piece, have, pieceLen);
-    if (add <= 0) return value;
-    auto* grown = static_cast<char*>(value ? MemReAlloc(value, have + add + 1) : MemAlloc(add + 1));
+    if (*full || pieceLen <= 0) return value;
+    int take = pieceLen < RTF_DOC_INFO_MAX + 1 - have ? pieceLen : RTF_DOC_INFO_MAX + 1 - have;
+    auto* grown = static_cast<char*>(value ? MemReAlloc(value, have + take + 1) : MemAlloc(take + 1));
     if (!grown) return value;  // what was read so far stays
-    memcpy(grown + have, piece, size_t(add));
-    grown[have + add] = 0;
+    memcpy(grown + have, piece, size_t(take));
+    int len = have + take;
+    grown[len] = 0;
+    if (len > RTF_DOC_INFO_MAX) {
+        int n = 0;
+        while (n < len) {
+            int bytes = gMbcsMode && IsLeadByte(static_cast<unsigned char>(grown[n])) && n + 1 < len ? 2 : 1;
+            if (n + bytes > RTF_DOC_INFO_MAX) break;
+            n += bytes;
+        }
+        grown[n] = 0;
+        *full = true;
+    }
     return grown;
 }
 
@@ -385,6 +408,8 @@ int StoreRtfStyle(InstanceRecord* rec, RtfReadState* state) {
 }
 
 int ApplyRtfStyle(InstanceRecord* rec, RtfReadState* state, int rtfNumber, int type, int copyCharProps) {
+    // Styles this read did not define carry -1: no number reaches them.
+    if (rtfNumber < 0) return 1;
     const StyleEntry* style = nullptr;
     int id = -1;
     for (int i = 0; i < rec->styleCount; ++i) {
@@ -521,6 +546,7 @@ int ReadRtfInfoGroup(InstanceRecord* rec, RtfReadState* state) {
         // stands in \info itself.
         const int keyDepth = state->depth;
         char* value = nullptr;
+        bool full = false;
         for (;;) {
             if (!GetRtfWord(rec, state)) {
                 rec->docInfoValues[key] = value;
@@ -530,7 +556,7 @@ int ReadRtfInfoGroup(InstanceRecord* rec, RtfReadState* state) {
                 if (state->depth < keyDepth) break;
                 continue;
             }
-            if (IsText(state) && state->wordLen > 0) value = AppendInfoText(value, state->word, state->wordLen);
+            if (IsText(state) && state->wordLen > 0) value = AppendInfoText(value, state->word, state->wordLen, &full);
         }
         rec->docInfoValues[key] = value;
         if (state->depth < infoDepth) return 1;

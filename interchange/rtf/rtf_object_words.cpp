@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "edit/edit.h"
 #include "foundation/flags.h"
 #include "foundation/instance.h"
 #include "interchange/rtf/rtf_reader.h"
@@ -319,7 +320,7 @@ int ProcessRtfObjectWord(InstanceRecord* rec, RtfReadState* st, const char* word
             }
             if (st->insideCell && st->contentInserted && !st->rowDefStarted) {
                 st->stopReading = 1;
-                MessageBeep(0);
+                EditBeep(rec);  // the system's refusal sound
                 return RTF_CONTINUE;
             }
             return BeginRtfRowDef(rec, st) ? RTF_CONTINUE : RTF_ERR_ABORT;

@@ -34,14 +34,18 @@ bool IsText(const RtfReadState* state) {
     return !state->isControlWord && !state->isGroupBegin && !state->isGroupEnd;
 }
 
-// Bytes of input not read yet, pushed-back characters included: an upper
-// bound for what hexadecimal data can still bring.
-int64_t UnreadInput(const RtfReadState* state) {
+// Bytes of input not read yet, pushed-back characters included, counted up
+// to wanted: an upper bound for what hexadecimal data can still bring.  Input
+// that ends at its NUL is measured no further than asked, so that many
+// pictures cost no more than their own data.
+int64_t UnreadInput(const RtfReadState* state, int64_t wanted) {
     int64_t pending = state->pushCount;
     if (state->fileHandle == -1 || !state->hFile) {
         if (!state->data) return pending;
         if (state->dataLength >= 0) return pending + (state->dataLength > state->dataPos ? state->dataLength - state->dataPos : 0);
-        return pending + int64_t(strlen(reinterpret_cast<const char*>(state->data) + state->dataPos));
+        const int64_t limit = wanted > pending ? wanted - pending : 0;
+        return pending + int64_t(strnlen(reinterpret_cast<const char*>(state->data) + state->dataPos,
+                                         size_t(limit < INT_MAX ? limit : INT_MAX)));
     }
     LARGE_INTEGER size{}, pos{}, zero{};
     if (!GetFileSizeEx(state->hFile, &size) || !SetFilePointerEx(state->hFile, zero, &pos, FILE_CURRENT)) return pending;
@@ -49,8 +53,15 @@ int64_t UnreadInput(const RtfReadState* state) {
     return pending + buffered + (size.QuadPart > pos.QuadPart ? size.QuadPart - pos.QuadPart : 0);
 }
 
-// Decoded bytes the unread input can still hold (two digits a byte).
-int64_t HexBytesLeft(const RtfReadState* state) { return UnreadInput(state) / 2; }
+// Decoded bytes the unread input can still hold (two digits a byte), at most wanted.
+int64_t HexBytesLeft(const RtfReadState* state, int64_t wanted) {
+    if (wanted <= 0) return 0;
+    int64_t left = UnreadInput(state, wanted < INT64_MAX / 2 ? wanted * 2 : INT64_MAX) / 2;
+    return left < wanted ? left : wanted;
+}
+
+// The input can still hold count bytes of data.
+bool InputHolds(const RtfReadState* state, int64_t count) { return count <= 0 || HexBytesLeft(state, count) >= count; }
 
 // Reads up to count bytes of hexadecimal data; the character that ends the
 // data stays unread.  The number of bytes read.
@@ -105,7 +116,7 @@ bool ReadHeader(InstanceRecord* rec, RtfReadState* state, uint8_t* out, int byte
 bool ReadWmf(InstanceRecord* rec, RtfReadState* state, PictureInfo* info) {
     uint8_t header[WMF_HEADER_BYTES];
     int64_t total = ReadHeader(rec, state, header, WMF_HEADER_BYTES) ? WmfDeclaredBytes(header) : -1;
-    if (total < 0 || total - WMF_HEADER_BYTES > HexBytesLeft(state)) return ReportError(rec, MSG_METAFILE_DC_ERROR, "ReadRtfPicture");
+    if (total < 0 || !InputHolds(state, total - WMF_HEADER_BYTES)) return ReportError(rec, MSG_METAFILE_DC_ERROR, "ReadRtfPicture");
     HGLOBAL block = NewBlock(total);
     if (!block) return ReportError(rec, MSG_OUT_OF_MEMORY, "ReadRtfPicture");
     {
@@ -128,7 +139,7 @@ bool ReadWmf(InstanceRecord* rec, RtfReadState* state, PictureInfo* info) {
 bool ReadEmf(InstanceRecord* rec, RtfReadState* state, PictureInfo* info) {
     uint8_t header[EMF_HEADER_READ];
     int64_t total = ReadHeader(rec, state, header, EMF_HEADER_READ) ? EmfDeclaredBytes(header) : -1;
-    if (total < 0 || total - EMF_HEADER_READ > HexBytesLeft(state)) return ReportError(rec, MSG_METAFILE_DC_ERROR, "ReadRtfPicture");
+    if (total < 0 || !InputHolds(state, total - EMF_HEADER_READ)) return ReportError(rec, MSG_METAFILE_DC_ERROR, "ReadRtfPicture");
     HGLOBAL block = NewBlock(total);
     if (!block) return ReportError(rec, MSG_OUT_OF_MEMORY, "ReadRtfPicture");
     {
@@ -153,7 +164,7 @@ bool ReadDib(InstanceRecord* rec, RtfReadState* state, PictureInfo* info) {
     DibLayout layout;
     if (!ReadHeader(rec, state, header, DIB_HEADER_MIN) || !CheckDibHeader(header, &layout)) return false;
     int64_t rest = int64_t(layout.infoBytes) - DIB_HEADER_MIN + layout.imageBytes;
-    if (rest > HexBytesLeft(state)) return false;
+    if (!InputHolds(state, rest)) return false;
     HGLOBAL infoBlock = NewBlock(layout.infoBytes);
     if (!infoBlock) return ReportError(rec, MSG_OUT_OF_MEMORY, "ReadRtfPicture(hInfo)");
     HGLOBAL imageBlock = NewBlock(layout.imageBytes);
@@ -201,7 +212,7 @@ void TakeDibEntry(InstanceRecord* rec, int id, PictureInfo* info) {
 
 bool ReadDdb(InstanceRecord* rec, RtfReadState* state, PictureInfo* info) {
     if (!CheckDdbParams(info->picW, info->picH, info->planes, info->bitsPerPixel, info->widthBytes) ||
-        int64_t(info->widthBytes) * info->picH > HexBytesLeft(state))
+        !InputHolds(state, int64_t(info->widthBytes) * info->picH))
         return ReportError(rec, MSG_BITMAP_CREATE_ERROR, "ReadRtfPicture(hBM)");
     const int64_t bytes = int64_t(info->widthBytes) * info->picH;
     const int stride = DdbStride(info->picW, info->bitsPerPixel);
@@ -230,8 +241,7 @@ bool ReadDdb(InstanceRecord* rec, RtfReadState* state, PictureInfo* info) {
 
 bool ReadJpeg(InstanceRecord* rec, RtfReadState* state, PictureInfo* info) {
     // The data grows geometrically, never past what the input can hold.
-    const int64_t limit = HexBytesLeft(state);
-    int64_t capacity = limit < JPEG_DATA_START ? limit + 1 : JPEG_DATA_START;
+    int64_t capacity = HexBytesLeft(state, JPEG_DATA_START) + 1;
     HGLOBAL block = NewBlock(capacity);
     if (!block) return ReportError(rec, MSG_OUT_OF_MEMORY, "ReadRtfPicture(hImage)");
     int64_t size = 0;
@@ -243,8 +253,10 @@ bool ReadJpeg(InstanceRecord* rec, RtfReadState* state, PictureInfo* info) {
             got = ReadHex(rec, state, bits.get() + size, capacity - size);
         }
         size += got;
-        if (size < capacity || capacity > limit) break;
-        int64_t grown = capacity * 2 > limit + 1 ? limit + 1 : capacity * 2;
+        if (size < capacity) break;
+        int64_t more = HexBytesLeft(state, capacity);
+        if (more == 0) break;
+        int64_t grown = capacity + more;
         HGLOBAL bigger = grown > INT_MAX - 16 ? nullptr : GlobalReAlloc(block, SIZE_T(grown) + 1, GMEM_MOVEABLE);
         if (!bigger) {
             GlobalFree(block);
@@ -389,7 +401,8 @@ int ReadRtfPicture(InstanceRecord* rec, RtfReadState* state) {
             }
             continue;
         }
-        if (state->wordLen <= 0) continue;
+        // Only text of the picture's own group is its data: names in property groups are not.
+        if (state->wordLen <= 0 || state->depth != pictDepth) continue;
         // The first text starts the data: it is read again as hexadecimal pairs.
         dataTaken = true;
         bool pushed = true;
@@ -403,9 +416,9 @@ int ReadRtfPicture(InstanceRecord* rec, RtfReadState* state) {
     if (dataOk && Placeable(info)) {
         SendRtfAction(rec, RTF_ACTION_PICTURE, TopRtfGroup(state), &info);
         state->flags &= ~RTFF_SHAPE_PICT;
-    } else {
-        FreePictureHandles(&info);
     }
+    // What no entry took (a dropped picture, or no slot for it) is released here.
+    FreePictureHandles(&info);
     return 0;
 }
 
@@ -516,8 +529,7 @@ int CreateRtfPictFrame(InstanceRecord* rec, RtfGroup* group, int pictId) {
 
 uint8_t* ReadRtfHexData(InstanceRecord* rec, RtfReadState* state, int* sizeOut) {
     *sizeOut = 0;
-    const int64_t limit = HexBytesLeft(state);
-    int64_t capacity = limit < OBJ_DATA_START ? limit + 1 : OBJ_DATA_START;
+    int64_t capacity = HexBytesLeft(state, OBJ_DATA_START) + 1;
     HGLOBAL block = NewBlock(capacity);
     if (!block) {
         ReportError(rec, MSG_OUT_OF_MEMORY, "ReadRtfHexData");
@@ -528,9 +540,10 @@ uint8_t* ReadRtfHexData(InstanceRecord* rec, RtfReadState* state, int* sizeOut) 
     for (;;) {
         if (!bytes) break;
         while (size < capacity && GetRtfHexByte(rec, state)) bytes[size++] = state->curChar;
-        if (size == capacity) {
-            if (capacity > limit) break;  // more than the input can hold: not hexadecimal data
-            int64_t grown = capacity * 2 > limit + 1 ? limit + 1 : capacity * 2;
+        // A full block doubles at most, never past what the input can still hold.
+        int64_t more = size == capacity ? HexBytesLeft(state, capacity) : 0;
+        if (more > 0) {
+            int64_t grown = capacity + more;
             GlobalUnlock(block);
             HGLOBAL bigger = grown > INT_MAX - 16 ? nullptr : GlobalReAlloc(block, SIZE_T(grown) + 1, GMEM_MOVEABLE);
             if (!bigger) {

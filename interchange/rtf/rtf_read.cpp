@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "foundation/errors.h"
 #include "foundation/flags.h"
@@ -116,6 +117,40 @@ bool DecodeBinWord(InstanceRecord* rec, RtfReadState* st, const uint8_t* buf, in
     st->isControlWord = 1;
     TopRtfGroup(st)->wordCount++;
     if (st->param > 0) ConsumeBinaryBytes(rec, st, st->param);
+    return true;
+}
+
+bool IsPlainTextByte(uint8_t c) { return c > 32 && c != '\\' && c != '{' && c != '}'; }
+
+// Most of a document is words of plain text in memory: such a token is taken
+// straight from the data.  Only a token that the general rules would read the
+// same way is taken (it ends at a blank, a brace, a backslash or the end of
+// the data); anything else is left to them.
+bool TakePlainText(RtfReadState* st) {
+    if (st->pushCount > 0 || st->fileHandle >= 0 || st->dataLength < 0 || st->dataPos >= st->dataLength) return false;
+    const uint8_t* p = st->data + st->dataPos;
+    const int left = st->dataLength - st->dataPos;
+    const int most = left < RTF_RAW_TOKEN ? left : RTF_RAW_TOKEN;
+    int n = 0;
+    while (n < most && IsPlainTextByte(p[n])) ++n;
+    if (n == 0) return false;
+    if (n < most) {
+        const uint8_t stop = p[n];
+        if (stop == ' ' && !(st->flags2 & RTFF2_SPACES_KEPT)) {
+            ++n;  // the blank ends the token and belongs to it
+        } else if (stop != '\\' && stop != '{' && stop != '}') {
+            return false;
+        }
+    } else if (n == left) {
+        return false;  // an unfinished token at the end of the data is the general rules' to drop
+    }
+    memcpy(st->word, p, n);
+    st->word[n] = 0;
+    st->wordLen = n;
+    st->dataPos += n;
+    st->charPos += n;
+    st->curChar = p[n - 1];
+    st->atEnd = 0;
     return true;
 }
 
@@ -334,6 +369,7 @@ int GetRtfWord(InstanceRecord* rec, RtfReadState* st) {
         st->isSubEntry = st->isGroupEnd = st->isGroupBegin = st->isControlWord = 0;
         st->word[0] = 0;
         st->wordLen = 0;
+        if (!raw && !eq && TakePlainText(st)) return 1;
 
         uint8_t buf[RTF_RAW_TOKEN + 1];
         int n = 0;
@@ -664,19 +700,30 @@ int RtfRead(InstanceRecord* rec, int mode, char* fileName, const char* data, int
     }
     memset(st->colorMap, 0, sizeof(COLORREF) * rec->colorCapacity);
 
-    rec->rtfActive = 1;
-    const int savedRefresh = rec->refreshEnabled;
-    rec->refreshEnabled = 0;
+    // Whatever ends the read (an exception too) gives the control back its
+    // painting, its cursor and the right to read again.
+    struct ReadScope {
+        InstanceRecord* rec;
+        int savedRefresh;
+        HCURSOR previousCursor = nullptr;
+        bool cursorShown = false;
+        explicit ReadScope(InstanceRecord* r) : rec(r), savedRefresh(r->refreshEnabled) {
+            rec->rtfActive = 1;
+            rec->refreshEnabled = 0;
+        }
+        ~ReadScope() {
+                    rec->refreshEnabled = savedRefresh;
+            rec->rtfActive = 0;
+        }
+    } scope(rec);
 
     int result = 0;
-    HCURSOR previousCursor = nullptr;
-    bool cursorShown = false;
     bool isRtf = GetRtfWord(rec, st) && st->isGroupBegin && GetRtfWord(rec, st) && st->isControlWord &&
                  strcmp(UpperCaseString(st->word), "RTF") == 0;
     if (isRtf) {
         if (!(rec->flags & FLAG_NO_WAIT_CURSOR) && rec->hWaitCursor) {
-            previousCursor = SetCursor(rec->hWaitCursor);
-            cursorShown = true;
+            scope.previousCursor = SetCursor(rec->hWaitCursor);
+            scope.cursorShown = true;
         }
         result = SendRtfAction(rec, RTF_ACTION_BEGIN, TopRtfGroup(st), nullptr);
         if (!result) isRtf = false;
@@ -724,9 +771,6 @@ int RtfRead(InstanceRecord* rec, int mode, char* fileName, const char* data, int
         rec->rtfReading = 0;
     }
 
-    if (cursorShown) SetCursor(previousCursor);
     if (st->savedRow > 0 && rec->rowTable && st->savedRow < rec->rowCount) rec->rowTable[st->savedRow].inUse = 0;
-    rec->refreshEnabled = savedRefresh;
-    rec->rtfActive = 0;
     return result;
 }

@@ -34,12 +34,15 @@ constexpr uint32_t FRAME_CENTERED = 0x8;
 struct FontIndex {
     std::unordered_map<std::string, int> ids;
     int scannedUpTo = 0;  // entries below this id are in the map
+    int recent[4] = {-1, -1, -1, -1};  // ids found last: runs mostly repeat a format
 };
 
 std::string FontKey(const char* face, int pointSize, uint32_t style, COLORREF text, COLORREF back, int charStyleId,
                     int paraStyleId, int spacing, int fieldKind, int auxId) {
     std::string key(face);
-    for (char& c : key) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
     int32_t v[9] = {pointSize, static_cast<int32_t>(style), static_cast<int32_t>(text), static_cast<int32_t>(back),
                     charStyleId, paraStyleId, spacing, fieldKind, auxId};
     key.push_back('\0');
@@ -87,24 +90,49 @@ const char* FamilyName(int nibble) {
     }
 }
 
+bool SameRunFormat(const FontEntry& e, const char* face, int pointSize, const RtfGroup* g) {
+    return IsTextFormat(e) && e.pointSize == pointSize && e.style == g->charStyle && e.textColor == g->textColor &&
+           e.backColor == g->bkColor && e.charStyleId == g->charStyleId && e.paraStyleId == g->paraStyle &&
+           e.charSpacing == g->charSpacing && e.fieldId == g->fieldKind && e.charAuxId == g->charAuxId &&
+           _stricmp(e.typeFace, face) == 0;
+}
+
+void NoteRecent(FontIndex* index, int id) {
+    if (index->recent[0] == id) return;
+    for (int i = 3; i > 0; --i) index->recent[i] = index->recent[i - 1];
+    index->recent[0] = id;
+}
+
 // The format id of a run: the first entry with its properties, else a new one.
 int RunFontId(InstanceRecord* rec, RtfGroup* g) {
     RtfReadState* st = g->state;
     char face[FONT_FACE_LEN + 1];
     CopyTextBounded(face, g->typeface[0] ? g->typeface : rec->defaultTypeface, FONT_FACE_LEN);
     const int pointSize = g->halfPoints > 0 ? g->halfPoints / 2 : rec->defaultPointSize;
+    if (auto* known = static_cast<FontIndex*>(st->fontIndex)) {
+        for (int id : known->recent) {
+            if (id >= 0 && id < rec->totalFonts && SameRunFormat(rec->fontTable[id], face, pointSize, g)) {
+                NoteRecent(known, id);
+                return id;
+            }
+        }
+    }
     std::string key = FontKey(face, pointSize, g->charStyle, g->textColor, g->bkColor, g->charStyleId, g->paraStyle,
                               g->charSpacing, g->fieldKind, g->charAuxId);
     FontIndex* index = IndexOf(rec, st);
     auto found = index->ids.find(key);
     if (found != index->ids.end()) {
         const int id = found->second;
-        if (id < rec->totalFonts && IsTextFormat(rec->fontTable[id]) && EntryKey(rec->fontTable[id]) == key) return id;
+        if (id < rec->totalFonts && IsTextFormat(rec->fontTable[id]) && EntryKey(rec->fontTable[id]) == key) {
+            NoteRecent(index, id);
+            return id;
+        }
         // An entry changed behind the index (style 0 redefined): look again.
         index->ids.erase(found);
         for (int i = 0; i < rec->totalFonts; ++i) {
             if (IsTextFormat(rec->fontTable[i]) && EntryKey(rec->fontTable[i]) == key) {
                 index->ids.emplace(key, i);
+                NoteRecent(index, i);
                 return i;
             }
         }
@@ -130,6 +158,7 @@ int RunFontId(InstanceRecord* rec, RtfGroup* g) {
     }
     index->scannedUpTo = std::max(index->scannedUpTo, id + 1);
     index->ids.emplace(key, id);
+    NoteRecent(index, id);
     return id;
 }
 
@@ -291,6 +320,10 @@ int BeginRead(InstanceRecord* rec, RtfGroup* g) {
         FlushUndo(rec);
         for (int i = 0; i < rec->totalLines; ++i) FreeLine(rec, i);
         rec->totalLines = 0;
+        // The old document's sections and frames name lines that are gone:
+        // left in use, they would take the new lines' ranges and margins.
+        for (int i = 1; rec->sectionTable && i < rec->sectionCount; ++i) rec->sectionTable[i].inUse = 0;
+        for (int i = 1; rec->paraFrameTable && i < rec->paraFrameCount; ++i) rec->paraFrameTable[i].inUse = 0;
         rec->curLine = rec->curCol = rec->curRow = rec->beginLine = 0;
         rec->hilightType = SEL_NONE;
         rec->readFormat = READ_FORMAT_RTF;
@@ -360,6 +393,16 @@ void PlaceCursorOnHeader(InstanceRecord* rec) {
     }
 }
 
+// In print view the printer takes the paper read, so that page widths agree.
+void AlignPrinterPaper(InstanceRecord* rec, RtfReadState* st) {
+    if (rec->printView && rec->printerSelected && rec->hdcPrinter && rec->devMode &&
+        (rec->devMode->dmPaperSize != rec->paperSize || rec->devMode->dmOrientation != rec->orientation ||
+         st->paperCustom)) {
+        VyrSetPaperEx(rec->hWnd, rec->paperSize, st->paperWidth, st->paperHeight, rec->orientation, 0);
+        st->paperCustom = 0;
+    }
+}
+
 int EndRead(InstanceRecord* rec, RtfReadState* st) {
     const bool whole = rec->rtfReadMode == RTFR_FILE || rec->rtfReadMode == RTFR_BUFFER;
     if (rec->totalLines <= 0) {
@@ -387,12 +430,7 @@ int EndRead(InstanceRecord* rec, RtfReadState* st) {
     bool textFrames = false;
     if (whole) {
         if (rec->sectionTable) rec->orientation = rec->sectionTable[0].orient;
-        if (rec->printView && rec->printerSelected && rec->hdcPrinter && rec->devMode &&
-            (rec->devMode->dmPaperSize != rec->paperSize || rec->devMode->dmOrientation != rec->orientation ||
-             st->paperCustom)) {
-            VyrSetPaperEx(rec->hWnd, rec->paperSize, st->paperWidth, st->paperHeight, rec->orientation, 0);
-            st->paperCustom = 0;
-        }
+        AlignPrinterPaper(rec, st);
         rec->curLine = rec->curCol = rec->curRow = rec->beginLine = 0;
         rec->firstDirtyLine = 0;
         if (rec->paraFrameCount <= 1) rec->wrapLineStep = 50;
@@ -407,7 +445,12 @@ int EndRead(InstanceRecord* rec, RtfReadState* st) {
             WordWrap(rec, 0, rec->totalLines);
         }
     }
-    if (rec->wordWrap) MoveHdrFtrToSectStart(rec, 0);
+    if (rec->wordWrap) {
+        // Header and footer blocks read in an insertion move to the start of
+        // their section, away from the inserted range.
+        if (!whole && (st->flags2 & RTFF2_HDRFTR_READ)) rec->rtfBlocksMoved = 1;
+        MoveHdrFtrToSectStart(rec, 0);
+    }
     if (((st->flags & RTFF_FRAME_READ) || (st->flags2 & RTFF2_HDRFTR_READ)) && !rec->showHdrFtr && rec->pageMode &&
         !(rec->flags2 & FLAG2_NO_AUTO_HDRFTR_VIEW)) {
         const int saved = rec->refreshEnabled;
@@ -440,6 +483,11 @@ void ClampInsertPosition(InstanceRecord* rec, int* line, int* col) {
     *col = std::clamp(*col, 0, std::max(len, 0));
 }
 
+bool LineEndsWithParaChar(const InstanceRecord* rec, int line) {
+    const LineRecord* rl = LineAt(rec, line);
+    return rl && rl->len > 0 && static_cast<uint8_t>(rl->text[rl->len - 1]) == rec->paraChar;
+}
+
 int InsertRtfBufWork(InstanceRecord* rec, const char* text, int length, int line, int col, int repaint,
                      bool recordUndo = true) {
     if (!text) return 0;
@@ -452,6 +500,14 @@ int InsertRtfBufWork(InstanceRecord* rec, const char* text, int length, int line
         c = col;
     }
     ClampInsertPosition(rec, &l, &c);
+    // The lines go after the last line.  The document's last paragraph mark
+    // stays last: in word-wrap mode the insertion counts as the text before
+    // it (the old mark moves into the range, the new last one stays out).
+    const bool endMark = mode == RTFR_APPEND && rec->wordWrap && LineEndsWithParaChar(rec, rec->totalLines - 1);
+    if (mode == RTFR_APPEND) {
+        l = rec->totalLines - 1;
+        c = LineLength(rec, l) - (endMark ? 1 : 0);
+    }
     rec->hilightType = SEL_NONE;
     rec->curLine = l;
     rec->curCol = c;
@@ -459,7 +515,7 @@ int InsertRtfBufWork(InstanceRecord* rec, const char* text, int length, int line
     const bool inCell = mode == RTFR_INSERT && at && at->cell > 0;
     const int start = RowColToAbs(rec, l, c);
 
-    if (c > 0) {
+    if (c > 0 && mode == RTFR_INSERT) {
         if (!GrowLinePtrArray(rec, rec->totalLines + 1)) return ReportError(rec, MSG_MAX_LINES_EXCEEDED, "InsertRtfBuf");
         const int para = at ? at->para : 0;
         const int len = LineLength(rec, l);
@@ -478,9 +534,21 @@ int InsertRtfBufWork(InstanceRecord* rec, const char* text, int length, int line
         rec->curCol = 0;
     }
 
+    rec->rtfBlocksMoved = 0;
     const int result = RtfRead(rec, mode, nullptr, text, length);
 
-    if (rec->wordWrap) {
+    if (mode == RTFR_APPEND) {
+        // The appended lines end the document; the old last line stays alone.
+        const int last = rec->totalLines - 1;
+        if (rec->wordWrap) {
+            WordWrap(rec, l, std::max(last - l, 0));
+        } else if (last > l) {
+            JoinRtfLines(rec, l + 1, last);
+        }
+        rec->curLine = rec->totalLines - 1;
+        rec->curCol = LineLength(rec, rec->curLine);
+        if (endMark && LineEndsWithParaChar(rec, rec->curLine)) rec->curCol--;
+    } else if (rec->wordWrap) {
         WordWrap(rec, l, std::max(rec->curLine - l, 0));
     } else {
         JoinRtfLines(rec, l, std::min(rec->curLine, rec->totalLines - 1));
@@ -490,6 +558,12 @@ int InsertRtfBufWork(InstanceRecord* rec, const char* text, int length, int line
         const LineRecord* cur = LineAt(rec, rec->curLine);
         const LineRecord* prev = LineAt(rec, rec->curLine - 1);
         if (cur && prev && cur->cell != prev->cell && HasLineInfoFlag(rec, rec->curLine - 1, LINFO_CELL_END)) --end;
+    }
+    // An insertion whose header blocks moved is no longer one range: the ring
+    // is emptied rather than given a step that removes other text.
+    if (recordUndo && rec->rtfBlocksMoved) {
+        FlushUndo(rec);
+        recordUndo = false;
     }
     // An empty insertion records no step (start..start-1 would be inverted).
     if (recordUndo && end - 1 >= start) {
@@ -599,7 +673,9 @@ int NewRtfLine(InstanceRecord* rec, RtfReadState* st) {
     bool moved = false;
     const RtfGroup* g = TopRtfGroup(st);
     if ((st->flags & RTFF_IN_SHPINST) || (g->groupFlags & RTFG_DO)) {
-        while (position > 0) {
+        // Never back into the text the read was inserted into: the insertion
+        // stays one range, which its undo step removes.
+        while (position > std::max(st->startLine, 0)) {
             const LineRecord* above = LineAt(rec, position - 1);
             if (!above || (above->flags & (LFLAG_PARA_END | LFLAG_BREAK_END)) || LineIsFrameAnchored(rec, above)) break;
             --position;
@@ -692,8 +768,9 @@ int ApplyRtfParaFrame(InstanceRecord* rec, int line, RtfGroup* group) {
     const bool positioned = (ff & RTFFR_POSITIONED) != 0;
     if (positioned && rec->rtfCurFrame <= 0) st->flags |= RTFF_FRAME_READ;
     if (positioned && !(group->groupFlags & RTFG_DRAWING)) {
-        const double textWidth =
-            (rec->sectionLinksTable ? rec->sectionLinksTable[0].pageWidth : 8.5f) - st->sect.leftMargin - st->sect.rightMargin;
+        AlignPrinterPaper(rec, st);
+        const double pageWidth = rec->pageWidth > 0 ? rec->pageWidth : 8.5;
+        const double textWidth = pageWidth - st->sect.leftMargin - st->sect.rightMargin;
         const int textTwips = ClampRtfTwips(static_cast<long long>(textWidth * 1440));
         if (group->frameWidth == 0) {
             group->frameWidth = std::max(textTwips - group->frameX, 360);
@@ -838,20 +915,16 @@ int JoinRtfLines(InstanceRecord* rec, int first, int last) {
         const int c = static_cast<uint8_t>(rl->text[rl->len - 1]);
         return c == rec->paraChar || IsBreakCharOf(rec, c);
     };
-    // The cursor as an offset among the characters that stay.
-    long long offset = 0;
-    const bool cursorInRange = rec->curLine >= first && rec->curLine <= last;
-    if (cursorInRange) {
-        for (int l = first; l < rec->curLine; ++l) offset += LineLength(rec, l) - (endsWithMark(l) ? 1 : 0);
-        int col = std::min(rec->curCol, LineLength(rec, rec->curLine));
-        if (endsWithMark(rec->curLine) && col >= LineLength(rec, rec->curLine)) col--;
-        offset += std::max(col, 0);
-    }
+    // The cursor follows its character: into the line its line joins, and
+    // up with the lines below a join.
+    int cursorLine = rec->curLine;
+    int cursorCol = std::max(rec->curCol, 0);
     std::vector<char> ended(last - first + 1, 0);
     for (int l = first; l <= last; ++l) {
         if (endsWithMark(l)) {
             InsertDeleteChars(rec, l, LineLength(rec, l) - 1, 1, INSDEL_DELETE);
             ended[l - first] = 1;
+            if (cursorLine == l) cursorCol = std::min(cursorCol, LineLength(rec, l));
         }
     }
     int l = first;
@@ -871,10 +944,15 @@ int JoinRtfLines(InstanceRecord* rec, int first, int last) {
                 for (int s = l + 1; s <= groupEnd; ++s) {
                     const int len = LineLength(rec, s);
                     MoveLineChars(rec, s, 0, l, at, len);
+                    if (cursorLine == s) {
+                        cursorLine = l;
+                        cursorCol = at + std::min(cursorCol, len);
+                    }
                     at += len;
                 }
                 const int removed = groupEnd - l;
                 InsertDeleteLines(rec, l + 1, removed, INSDEL_DELETE);
+                if (cursorLine > groupEnd) cursorLine -= removed;
                 ended.erase(ended.begin() + idx + 1, ended.begin() + idx + 1 + removed);
                 last -= removed;
             }
@@ -887,15 +965,8 @@ int JoinRtfLines(InstanceRecord* rec, int first, int last) {
         FreeLineInfo(rec, i);
     }
     rec->paraCount = 1;
-    if (cursorInRange) {
-        int line = first;
-        while (line < last && offset > LineLength(rec, line)) {
-            offset -= LineLength(rec, line);
-            ++line;
-        }
-        rec->curLine = line;
-        rec->curCol = static_cast<int>(std::min<long long>(offset, LineLength(rec, line)));
-    }
+    rec->curLine = std::clamp(cursorLine, 0, rec->totalLines - 1);
+    rec->curCol = std::min(cursorCol, LineLength(rec, rec->curLine));
     return 1;
 }
 

@@ -76,12 +76,10 @@ bool CheckDibHeader(const uint8_t* h, DibLayout* layout) {
     l.headerBytes = int(biSize);
     l.maskBytes = compression == BITFIELDS && biSize == uint32_t(DIB_HEADER_MIN) ? 12 : 0;
     int64_t colors = clrUsed;
-    if (bpp <= 8) {
-        if (colors == 0) colors = int64_t(1) << bpp;
-        if (colors > (int64_t(1) << bpp)) return false;
-    } else if (colors > 256) {
-        return false;  // a palette hint beyond any use is refused rather than read
-    }
+    if (colors == 0 && bpp <= 8) colors = int64_t(1) << bpp;
+    // At most one entry per value a pixel can have; the whole block must still
+    // fit what its reader holds.
+    if (colors > (int64_t(1) << (bpp < 24 ? bpp : 24))) return false;
     l.colorBytes = int(colors * 4);
     l.infoBytes = l.headerBytes + l.maskBytes + l.colorBytes;
     if (compression == RGB || compression == BITFIELDS) {

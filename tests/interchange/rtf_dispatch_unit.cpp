@@ -57,7 +57,7 @@ TEST_F(RtfDispatchTest, CharacterWords) {
     EXPECT_EQ(GroupOf("\\zxcharaux7").charAuxId, 7);
     EXPECT_EQ(GroupOf("\\dbch").charSet, 3);
     EXPECT_NE(GroupOf("\\caps").groupFlags & RTFG_CAPS, 0u);
-    // A font number the map cannot hold (mend: at or beyond its capacity) gives empty names.
+    // A font number at or beyond the map's capacity is not held: empty names.
     RtfGroup beyond = GroupOf("\\f300");
     EXPECT_STREQ(beyond.typeface, "");
 }
@@ -149,7 +149,8 @@ TEST_F(RtfDispatchTest, MarginsAndPaperOfAWholeReadOnly) {
         if (p.custom) EXPECT_EQ(s.paperCustom, 1) << p.words;
     }
     // Columns: below 1 is one column; a negative spacing none.
-    RtfReadState cols = EndState("\\cols0\\colsx-5");
+    RtfReadState cols = EndState("\\cols0\\colsx-5\\pgnstarts70000");
+    EXPECT_EQ(cols.sect.firstPageNo, MAX_FIRST_PAGE_NO) << "16 bits do not wrap";
     EXPECT_EQ(cols.sect.columns, 1);
     EXPECT_FLOAT_EQ(cols.sect.columnSpace, 0.0f);
 }
@@ -223,6 +224,10 @@ TEST_F(RtfDispatchTest, ReadersInsideReadersStopAtTheLimit) {
     EXPECT_EQ(ReadRecorded("{\\rtf1 " + words + " x}"), 1);
     // Text in a field's group outside its instruction and result is not content.
     EXPECT_EQ(Runs(), (std::vector<std::string>{}));
+    // Objects inside the result of an object, each a reader inside the one before.
+    std::string objects;
+    for (int i = 0; i < 100000; ++i) objects += "\\object";
+    EXPECT_EQ(ReadRecorded("{\\rtf1 {\\object{\\result " + objects + " y}}}"), 1);
 }
 
 class RtfFrameWordsTest : public RtfUnit {

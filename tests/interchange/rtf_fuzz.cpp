@@ -3,9 +3,10 @@
 // (truncations, bit flips, deep nesting, huge numbers and counts, repeated
 // words) until the time budget is spent.  Every input is read into a new
 // control, whole and inserted; after the control is closed every block and
-// window-system object it took must be back.  An input that runs longer than
-// the per-input limit ends the program.  Inputs that fail are written to the
-// failure folder, to be kept as fixtures.
+// window-system object it took must be back.  Some inputs are read from
+// files too.  An input that runs longer than the per-input limit ends the
+// program.  Inputs that fail are written to the failure folder, to be kept as
+// fixtures.
 //
 //   rtf_fuzz [--seconds N] [--seed N] [--corpus DIR] [--fixtures DIR] [--failures DIR]
 
@@ -253,10 +254,26 @@ bool ReadOnce(HWND host, const Bytes& input, int mode, DbWinViewer& dbwin, bool 
         printf("no control could be made\n");
         ExitProcess(3);
     }
+    char path[MAX_PATH] = "";
+    if (mode == RTFR_FILE) {
+        char dir[MAX_PATH];
+        GetTempPathA(MAX_PATH, dir);
+        GetTempFileNameA(dir, "rfz", 0, path);
+        if (FILE* f = fopen(path, "wb")) {
+            fwrite(input.data(), 1, input.size(), f);
+            fclose(f);
+        }
+    }
+    char name[MAX_PATH];
+    strcpy(name, path);
     gInputStart = GetTickCount();
     gRunning = true;
     for (AllocFamily f : {ALLOC_OUR, ALLOC_S, ALLOC_MEM}) SetAllocFault(f, 0, ALLOC_CAP_BYTES);
-    RtfRead(rec, mode, nullptr, input.data(), int(input.size()));
+    if (mode == RTFR_FILE)
+        RtfRead(rec, mode, name, nullptr, 0);
+    else
+        RtfRead(rec, mode, nullptr, input.data(), int(input.size()));
+    if (path[0]) DeleteFileA(path);
     ClearAllocFaults();
     gRunning = false;
     VyrSetModify(window, 0);
@@ -277,9 +294,10 @@ bool ReadOnce(HWND host, const Bytes& input, int mode, DbWinViewer& dbwin, bool 
 
 BoxRecorder* gBoxes;
 
-bool Check(HWND host, const Bytes& input, DbWinViewer& dbwin) {
+bool Check(HWND host, const Bytes& input, DbWinViewer& dbwin, bool fromFile = false) {
     size_t boxes = gBoxes->boxes().size();
-    bool ok = ReadOnce(host, input, RTFR_BUFFER, dbwin) && ReadOnce(host, input, RTFR_INSERT, dbwin);
+    bool ok = ReadOnce(host, input, RTFR_BUFFER, dbwin) && ReadOnce(host, input, RTFR_INSERT, dbwin) &&
+              (!fromFile || ReadOnce(host, input, RTFR_FILE, dbwin));
     if (!ok) {
         ++gFailed;
         Save(input, "blocks or objects left");
@@ -327,18 +345,24 @@ int main(int argc, char** argv) {
         printf("no corpus files in %s\n", corpus.c_str());
         return 1;
     }
+    const size_t corpusCount = pool.size();
     ReadOnce(host, pool[0], RTFR_BUFFER, dbwin, true);  // the process-wide objects are made once
     DWORD start = GetTickCount();
     int count = 0;
-    for (const Bytes& input : fixed) Check(host, input, dbwin), ++count;
-    for (const Bytes& input : pool) Check(host, input, dbwin), ++count;
-    for (const Bytes& input : HostileInputs()) Check(host, input, dbwin), ++count;
-    printf("%zu fixtures, %zu corpus files and the hand-made inputs read in %.1f s\n", fixed.size(), pool.size(),
+    // Fixed inputs are read from files as well: the file reader has blocks of its own.
+    for (const Bytes& input : fixed) Check(host, input, dbwin, true), ++count;
+    for (const Bytes& input : pool) Check(host, input, dbwin, true), ++count;
+    const std::vector<Bytes> hostile = HostileInputs();
+    for (const Bytes& input : hostile) Check(host, input, dbwin, true), ++count;
+    // The hand-made inputs are mutated too: they carry pictures, objects and shapes of every kind.
+    for (const Bytes& input : hostile)
+        if (input.size() < 20000) pool.push_back(input);
+    printf("%zu fixtures, %zu corpus files and %zu hand-made inputs read in %.1f s\n", fixed.size(), corpusCount, hostile.size(),
            (GetTickCount() - start) / 1000.0);
     Rng rng{seed * 2654435761u + 1};
     int mutated = 0;
     while ((GetTickCount() - start) / 1000.0 < seconds) {
-        Check(host, Mutate(rng, pool), dbwin);
+        Check(host, Mutate(rng, pool), dbwin, mutated % 8 == 0);
         ++count, ++mutated;
     }
     printf("seed %llu: %d inputs (%d mutated), %d failed, %zu boxes answered\n", (unsigned long long)seed, count,

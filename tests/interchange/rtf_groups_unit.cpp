@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "foundation/mbcs.h"
+
 #include "tests/interchange/rtf_read_fixture.h"
 
 namespace {
@@ -38,9 +40,20 @@ TEST_F(RtfReadUnit, FontTableSlotsAndLookups) {
     // Words before the number of an entry are passed over.
     ASSERT_EQ(Read("{\\rtf1{\\fonttbl{\\flomajor\\f31500\\fbidi \\froman Cambria;}{\\f2\\fnil Two;}}\\f2 two }"), 1);
     EXPECT_STREQ(FaceOf(Run("two")), "Two");
+    ASSERT_EQ(Read("{\\rtf1{\\fonttbl{\\f1\\fbidi \\fswiss\\fcharset0 Calibri;}}\\f1 bidi }"), 1);
+    EXPECT_STREQ(Run("bidi")->group.family, "swiss") << "the family word after \\fbidi";
 
     ASSERT_EQ(Read("{\\rtf1{\\fonttbl{\\f1\\fnil " + Repeat("LongFace", 10) + ";}}\\f1 cut }"), 1);
     EXPECT_EQ(strlen(FaceOf(Run("cut"))), 30u);
+
+    const int savedMode = gMbcsMode;
+    gMbcsMode = 1;
+    LeadBytePredicate savedLead = SetLeadBytePredicate([](unsigned char b) { return b >= 0x81 && b <= 0x9F; });
+    int result = Read("{\\rtf1{\\fonttbl{\\f1\\fnil " + std::string(29, 'a') + "\\'82\\'a0;}}\\f1 wide }");
+    SetLeadBytePredicate(savedLead);
+    gMbcsMode = savedMode;
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(strlen(FaceOf(Run("wide"))), 29u) << "a double-byte character is never halved";
 }
 
 TEST_F(RtfReadUnit, FontAlternativesReplaceOnlyUncommonFaces) {
@@ -145,6 +158,14 @@ TEST_F(RtfReadUnit, StyleSheetDefinesAndAppliesStyles) {
     EXPECT_EQ(rec->defaultPointSize, 14);
     EXPECT_STREQ(rec->styleTable[STYLE_NORMAL].typeface, "Arial");
     EXPECT_EQ(Run("title")->text.find("Heading"), std::string::npos) << "style names are never text";
+
+    // A definition starts from nothing, whatever the text around the style sheet had.
+    ASSERT_EQ(Read("{\\rtf1\\fs50\\b\\li400{\\stylesheet{\\s2 Plain;}}x}"), 1);
+    int plain = FindStyleByName(rec, "Plain");
+    ASSERT_GT(plain, 1);
+    EXPECT_EQ(rec->styleTable[plain].pointSize, 0);
+    EXPECT_EQ(rec->styleTable[plain].styleBits, 0u);
+    EXPECT_EQ(rec->styleTable[plain].leftIndent, 0);
 }
 
 TEST_F(RtfReadUnit, PastedStylesKeepTheDocumentsDefinitions) {
@@ -159,6 +180,8 @@ TEST_F(RtfReadUnit, PastedStylesKeepTheDocumentsDefinitions) {
     EXPECT_NE(points, 0);
     EXPECT_EQ(Run("pasted")->group.paraStyle, quote) << "the RTF number maps to the existing style";
     EXPECT_EQ(Run("plain")->group.paraStyle, STYLE_NORMAL);
+    ASSERT_EQ(Read("{\\rtf1{\\stylesheet{\\s0 Normal;}}\\s-1 negative \\par}", RTFR_INSERT), 1);
+    EXPECT_EQ(Run("negative")->group.paraStyle, STYLE_NORMAL) << "styles the read did not define are out of reach";
 
     ASSERT_EQ(Read("{\\rtf1{\\stylesheet{\\s7 " + Repeat("Name", 30) + ";}}x}"), 1);
     int longName = FindStyleByName(rec, Repeat("Name", 30).substr(0, STYLE_NAME_LEN).c_str());
@@ -231,5 +254,47 @@ TEST_F(RtfReadUnit, InformationTexts) {
     ASSERT_EQ(Read("{\\rtf1{\\info{\\subject " + Repeat("0123456789 ", 200) + "}}x}"), 1);
     ASSERT_NE(rec->docInfoValues[1], nullptr);
     EXPECT_EQ(strlen(rec->docInfoValues[1]), size_t(RTF_DOC_INFO_MAX));
+
+    // A double-byte character that would end past the limit is left out whole.
+    const int savedMode = gMbcsMode;
+    gMbcsMode = 1;
+    LeadBytePredicate savedLead = SetLeadBytePredicate([](unsigned char b) { return b >= 0x81 && b <= 0x9F; });
+    int result = Read("{\\rtf1{\\info{\\subject " + std::string(RTF_DOC_INFO_MAX - 1, 'a') + "\\'82\\'a0}}x}");
+    SetLeadBytePredicate(savedLead);
+    gMbcsMode = savedMode;
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(strlen(rec->docInfoValues[1]), size_t(RTF_DOC_INFO_MAX - 1));
     FreeRtfDocInfo(rec);
+}
+
+// Each request of a read that fails, one at a time: the read ends or goes on,
+// and closing the control gives every block back.
+TEST_F(RtfReadUnit, EveryFailedRequestOfAReadIsSurvived) {
+    const std::string doc =
+        "{\\rtf1{\\fonttbl{\\f0\\froman Times;}{\\f700\\fnil Far;}}{\\colortbl;" + Repeat("\\red9;", 220) +
+        "}{\\stylesheet{\\s1\\fs30 Head;}}{\\info{\\title T}}\\s1\\f700\\cf3 head\\par"
+        "{\\pn\\pnlvlblt{\\pntxtb .}}item\\par{\\pict\\wmetafile8\\picwgoal20\\pichgoal20 "
+        "0100090000030c0000000000030000000000030000000000}\\par}";
+    VyrSetModify(window, 0);
+    CloseVyr(window, 0);
+    window = nullptr;
+    for (AllocFamily family : {ALLOC_OUR, ALLOC_MEM, ALLOC_S}) {
+        for (int call = 1; call <= 40; ++call) {
+            const AllocCounters before = LiveAllocations();
+            window = CreateChild();
+            rec = Record(window);
+            ASSERT_NE(rec, nullptr);
+            SetAllocFault(family, call, -1);
+            int result = Read(doc);
+            ClearAllocFaults();
+            EXPECT_TRUE(result == 0 || result == 1) << family << " " << call;
+            VyrSetModify(window, 0);
+            CloseVyr(window, 0);
+            window = nullptr;
+            const AllocCounters after = LiveAllocations();
+            EXPECT_EQ(after.our, before.our) << family << " " << call;
+            EXPECT_EQ(after.mem, before.mem) << family << " " << call;
+            EXPECT_EQ(after.s, before.s) << family << " " << call;
+        }
+    }
 }

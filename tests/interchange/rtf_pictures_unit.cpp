@@ -96,6 +96,12 @@ TEST_F(RtfPicturesUnit, MetafileSizesFromTheGoalAndScale) {
     EXPECT_EQ(Only().pictWidth, 36) << "\\picscalex50 halves the width";
     EXPECT_EQ(Only().pictHeight, 36);
 
+    // Property groups before the data hold names, not data.
+    ASSERT_EQ(Read(Doc("{\\pict{\\picprop{\\sp{\\sn wzName}{\\sv Picture 1}}}\\wmetafile8\\picwgoal1440\\pichgoal720 " +
+                       kWmfHex + "}")),
+              1);
+    EXPECT_EQ(Only().pictKind, PICT_METAFILE);
+
     // Data broken over lines reads the same.
     std::string split;
     for (size_t i = 0; i < kWmfHex.size(); i += 8) split += kWmfHex.substr(i, 8) + "\r\n";
@@ -206,6 +212,25 @@ TEST_F(RtfPicturesUnit, ShapePicturesAndTheirAlternatives) {
     EXPECT_EQ(f.x, 100);
     EXPECT_EQ(f.textDistance, 180);
     EXPECT_EQ(f.width, 1440);
+
+    // Anchored to the page: the position counts from the paper's edge, not the margin.
+    ASSERT_EQ(Read(Doc("{\\shp{\\*\\shpinst\\shpleft2000\\shpbxpage\\zxshpalignleft{\\sp{\\sn shapeType}{\\sv 75}}"
+                       "{\\sp{\\sn pib}{\\sv " + wmf + "}}}}")),
+              1);
+    ASSERT_GT(Only().frameIndex, 0);
+    EXPECT_EQ(Only().frameType, 3) << "page anchoring wins over the alignment";
+    const int margin = int(rec->sectionTable[0].leftMargin * 1440.0f);
+    EXPECT_EQ(rec->paraFrameTable[Only().frameIndex].x, 2000 - margin);
+    EXPECT_EQ(rec->paraFrameTable[Only().frameIndex].flags & 0x1u, 0u);
+
+    // A PNG shape: the picture of its result takes its place, with the shape's position.
+    ASSERT_EQ(Read(Doc("{\\shp{\\*\\shpinst\\shpleft300\\shpright1740\\shpwr3{\\sp{\\sn shapeType}{\\sv 75}}"
+                       "{\\sp{\\sn pib}{\\sv " + Pict("\\pngblip", "89504e47") + "}}}{\\shprslt " + wmf + "}}")),
+              1);
+    ASSERT_EQ(Pictures().size(), 1u);
+    EXPECT_EQ(Only().pictKind, PICT_METAFILE);
+    ASSERT_GT(Only().frameIndex, 0);
+    EXPECT_EQ(rec->paraFrameTable[Only().frameIndex].x, 300);
 }
 
 TEST_F(RtfPicturesUnit, LinkedPictureNamesAreChecked) {
@@ -259,4 +284,127 @@ TEST_F(RtfPicturesUnit, LongPropertyTextsAreCut) {
                        "{\\sp{\\sn shapeType}{\\sv 75}}}}")),
               1);
     EXPECT_NE(Run("after"), nullptr);
+}
+
+TEST_F(RtfPicturesUnit, PicturesFromFilesAreCheckedAgainstWhatTheFileHolds) {
+    char dir[MAX_PATH], name[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    GetTempFileNameA(dir, "rpf", 0, name);
+    auto readFile = [&](const std::string& doc) {
+        HANDLE f = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(f, doc.data(), DWORD(doc.size()), &written, nullptr);
+        CloseHandle(f);
+        VyrSetModify(window, 0);
+        CloseVyr(window, 0);
+        window = CreateChild();
+        rec = Record(window);
+        actions.clear();
+        ResetLastMessage();
+        char path[MAX_PATH];
+        strcpy(path, name);
+        return RtfRead(rec, RTFR_FILE, path, nullptr, 0);
+    };
+    // Larger than one file block, so that the data runs over several reads.
+    std::string padding(2000, 'p');
+    ASSERT_EQ(readFile("{\\rtf1 " + padding + Doc(Pict("\\wmetafile8", kWmfHex)) + "}"), 1);
+    EXPECT_EQ(Of(RTF_ACTION_PICTURE).size(), 1u);
+    EXPECT_EQ(Only().pictKind, PICT_METAFILE);
+    ASSERT_EQ(readFile(Doc(Pict("\\wmetafile8", "010009000003ffff0000" + kWmfHex.substr(20))) + padding), 1);
+    EXPECT_TRUE(Of(RTF_ACTION_PICTURE).empty()) << "131070 words declared, about 1000 bytes left in the file";
+    EXPECT_EQ(gLastMessageId, MSG_METAFILE_DC_ERROR);
+    DeleteFileA(name);
+}
+
+TEST_F(RtfPicturesUnit, AnimationFramesJoinTheirHead) {
+    const std::string frame = Pict("\\wmetafile8", kWmfHex);
+    ASSERT_EQ(Read(Doc("{\\zxanimloops3\\zxanimdelay10" + frame + "}{\\*\\zxanimseq\\zxanimdelay7" + frame +
+                       "}{\\*\\zxanimseq\\zxanimdelay9" + frame + "}")),
+              1);
+    std::vector<int> ids = Pictures();
+    ASSERT_EQ(ids.size(), 3u);
+    const int head = ids[0];
+    ASSERT_NE(rec->fontTable[head].anim, nullptr);
+    EXPECT_EQ(IsAnimHead(rec, head), 1);
+    EXPECT_EQ(rec->fontTable[head].anim->nextPict, ids[1]);
+    EXPECT_EQ(rec->fontTable[ids[1]].anim->nextPict, ids[2]);
+    EXPECT_EQ(rec->fontTable[ids[1]].anim->headPict, head);
+    EXPECT_EQ(rec->fontTable[ids[2]].anim->delay, 9);
+
+    // A further frame with no head before it is an ordinary picture.
+    ASSERT_EQ(Read(Doc("{\\*\\zxanimseq " + frame + "}")), 1);
+    ASSERT_EQ(Pictures().size(), 1u);
+    EXPECT_EQ(Only().anim, nullptr);
+}
+
+namespace {
+HGLOBAL gRefusedInfo, gRefusedImage;
+int RefusePictures(InstanceRecord* r, int code, RtfGroup* group, void* data) {
+    if (code != RTF_ACTION_PICTURE) return PerformRtfReadAction(r, code, group, data);
+    auto* info = static_cast<PictureInfo*>(data);
+    gRefusedInfo = info->hInfo;
+    gRefusedImage = info->hImage;
+    return 0;  // as when no entry can be had for it
+}
+}  // namespace
+
+TEST_F(RtfPicturesUnit, APictureNoEntryTookIsReleased) {
+    RtfActionSink previous = SetRtfActionSink(&RefusePictures);
+    int result = RtfReadUnit::Read(Doc(Pict("\\dibitmap0", DibHex(1))));
+    SetRtfActionSink(previous);
+    ASSERT_EQ(result, 1);
+    ASSERT_NE(gRefusedInfo, nullptr);
+    EXPECT_EQ(GlobalFlags(gRefusedInfo), UINT(GMEM_INVALID_HANDLE));
+    EXPECT_EQ(GlobalFlags(gRefusedImage), UINT(GMEM_INVALID_HANDLE));
+}
+
+namespace {
+struct OleLoadSeen {
+    int calls = 0, kind = 0, size = 0;
+    std::string bytes;
+} gOleSeen;
+int RecordOleLoad(InstanceRecord* r, int id) {
+    const FontEntry& e = r->fontTable[id];
+    ++gOleSeen.calls;
+    gOleSeen.kind = e.oleType;
+    gOleSeen.size = e.oleDataSize;
+    if (e.hOleData) {
+        gOleSeen.bytes.assign(static_cast<const char*>(GlobalLock(e.hOleData)), size_t(e.oleDataSize));
+        GlobalUnlock(e.hOleData);
+    }
+    return 0;  // Wine has no servers: the load fails, the entry keeps its data
+}
+}  // namespace
+
+TEST_F(RtfPicturesUnit, ObjectsAreLoadedFromTheirData) {
+    rec->flags &= ~FLAG_NO_OLE;
+    gOleSeen = {};
+    OleLoadSeam previous = SetOleLoadSeam(&RecordOleLoad);
+    int result = RtfReadUnit::Read(
+        Doc("{\\object\\objocx{\\*\\objdata 0a0b0c}{\\result" + Pict("\\wmetafile8", kWmfHex) + "}}"));
+    SetOleLoadSeam(previous);
+    rec->flags |= FLAG_NO_OLE;
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(gOleSeen.calls, 1);
+    EXPECT_EQ(gOleSeen.kind, 5);
+    EXPECT_EQ(gOleSeen.size, 3);
+    EXPECT_EQ(gOleSeen.bytes, "\x0a\x0b\x0c");
+    EXPECT_NE(Only().hOleData, nullptr);
+}
+
+TEST_F(RtfPicturesUnit, InputEndedByItsNulIsMeasuredToo) {
+    const std::string good = Doc(Pict("\\wmetafile8", kWmfHex));
+    ASSERT_EQ(RtfRead(rec, RTFR_INSERT, nullptr, good.c_str(), -1), 1);
+    EXPECT_EQ(Pictures().size(), 1u);
+    const std::string big = Doc(Pict("\\wmetafile8", "010009000003ffff0000" + kWmfHex.substr(20)));
+    ResetLastMessage();
+    ASSERT_EQ(RtfRead(rec, RTFR_INSERT, nullptr, big.c_str(), -1), 1);
+    EXPECT_EQ(Pictures().size(), 1u);
+    EXPECT_EQ(gLastMessageId, MSG_METAFILE_DC_ERROR);
+    const std::string object = Doc("{\\object\\objemb{\\*\\objdata " + std::string(40000, 'a') + "}{\\result" +
+                                   Pict("\\wmetafile8", kWmfHex) + "}}");
+    actions.clear();
+    ASSERT_EQ(RtfRead(rec, RTFR_INSERT, nullptr, object.c_str(), -1), 1);
+    ASSERT_EQ(Of(RTF_ACTION_OLE_DATA).size(), 1u);
+    EXPECT_EQ(Of(RTF_ACTION_OLE_DATA)[0].ole.size, 20000) << "the block grew past its first size";
 }

@@ -68,8 +68,6 @@ protected:
     HWND window = nullptr;
     InstanceRecord* rec = nullptr;
     std::vector<RecordedRtfAction> actions;
-    // Replaces the picture action: the test keeps the PictureInfo and frees its handles.
-    bool keepPictures = false;
 
 private:
     static int Sink(InstanceRecord* r, int code, RtfGroup* group, void* data) {
@@ -88,14 +86,6 @@ private:
             }
         }
         self->actions.push_back(a);
-        if (code == RTF_ACTION_PICTURE && self->keepPictures) {
-            auto* info = static_cast<PictureInfo*>(data);
-            if (info->hMeta) DeleteMetaFile(info->hMeta);
-            if (info->hEnhMeta) DeleteEnhMetaFile(info->hEnhMeta);
-            if (info->hInfo) GlobalFree(info->hInfo);
-            if (info->hImage) GlobalFree(info->hImage);
-            return 1;
-        }
         return PerformRtfReadAction(r, code, group, data);
     }
     static inline RtfReadUnit* gRecorder = nullptr;

@@ -177,6 +177,14 @@ TEST_F(RtfDriverTest, RunsStayWithinTheTextBuffer) {
     const std::string word(250, 'w');
     ASSERT_EQ(ReadRecorded("{\\rtf1 ab " + word + " cd}"), 1);
     EXPECT_EQ(Runs(), (std::vector<std::string>{"ab ", word + " ", "cd"})) << "a long token goes over whole";
+
+    // A full buffer goes over before a control word adds to it.
+    const std::string full(RTF_RAW_TOKEN, 'f');
+    ASSERT_EQ(ReadRecorded("{\\rtf1 " + full + "\\tab\\tab}"), 1);
+    EXPECT_EQ(Runs(), (std::vector<std::string>{full, "\t\t"}));
+    // A style name is cut where the buffer ends.
+    ASSERT_EQ(ReadRecorded("{\\rtf1 {\\stylesheet{\\s1 " + full + " " + full + "\\tab;}}x}"), 1);
+    EXPECT_EQ(Runs(), (std::vector<std::string>{"x"}));
 }
 
 TEST_F(RtfDriverTest, ANegativeLengthReadsUpToTheNulAndALengthIsNeverPassed) {

@@ -294,8 +294,14 @@ TEST_F(PictureServicesUnit, PaperSizeOnTheDeviceModeOrThePage) {
     EXPECT_EQ(dm.dmPaperWidth, 1524);
     EXPECT_EQ(dm.dmPaperLength, 2159);
     EXPECT_EQ(dm.dmOrientation, 2);
+    EXPECT_FLOAT_EQ(rec->pageWidth, 6.0f);
+    EXPECT_EQ(VyrSetPaperEx(window, 0, 15840, 12240, 2, 0), 1);
+    EXPECT_FLOAT_EQ(rec->pageWidth, 8.5f) << "landscape paper, kept in the portrait sense";
+    EXPECT_FLOAT_EQ(rec->pageHeight, 11.0f);
+    EXPECT_EQ(dm.dmPaperWidth, 2159);
+    EXPECT_EQ(dm.dmPaperLength, 2794);
     EXPECT_EQ(VyrSetPaperEx(window, 0, 500000, 12240, 1, 0), 0) << "past what a device mode holds";
-    EXPECT_EQ(dm.dmPaperWidth, 1524);
+    EXPECT_EQ(dm.dmPaperLength, 2794);
     EXPECT_EQ(VyrSetPaperEx(window, DMPAPER_A4, 0, 0, 1, 0), 1);
     EXPECT_EQ(dm.dmPaperSize, DMPAPER_A4);
     EXPECT_EQ(rec->paperSize, DMPAPER_A4);

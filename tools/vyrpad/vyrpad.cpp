@@ -72,8 +72,15 @@ HWND CreateControl(HWND frame, HINSTANCE instance, const std::string& file, cons
     std::ifstream in(file, std::ios::binary);
     std::string head(64, '\0');
     if (in) in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    if (in.gcount() > 0 && LooksLikeRtf(head.substr(0, static_cast<size_t>(in.gcount()))) &&
-        file.size() < sizeof p.fileName) {
+    const bool rtf = in.gcount() > 0 && LooksLikeRtf(head.substr(0, static_cast<size_t>(in.gcount())));
+    if (rtf && file.size() >= sizeof p.fileName) {
+        // A name too long for the creation record: the file is inserted instead.
+        HWND control = CreateWindowA(VYR_CLASS_NAME, "", style, 0, 0, client.right, client.bottom, frame,
+                                     reinterpret_cast<HMENU>(1), instance, nullptr);
+        if (control) VyrInsertRtfFile(control, file.c_str(), 0, 0, 1);
+        return control;
+    }
+    if (rtf) {
         p.createWidth = client.right;
         p.createHeight = client.bottom;
         p.wordWrap = 1;
