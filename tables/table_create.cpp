@@ -167,7 +167,7 @@ int CreateTable(InstanceRecord* rec, int rows, int columns, int repaint) {
     RequestRepaginate(rec, 0);
     FlushUndo(rec);
     if ((long long)rows * columns > 300)
-        VyrRepaginate(rec, repaint);
+        VyrRepaginate(rec->hWnd, repaint);
     else if (repaint)
         Repaint(rec);
     return 1;

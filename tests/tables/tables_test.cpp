@@ -11,9 +11,6 @@ namespace {
 
 constexpr DWORD CELL_END_FLAG = 0x10;  // LineInfo flags as VyrGetLineInfo reports them
 constexpr DWORD ROW_END_FLAG = 0x20;
-constexpr int CMD_REPAGINATE = 671;
-constexpr int CMD_SPLIT_CELL = 696;
-constexpr int CMD_MERGE_CELLS = 697;
 
 struct Cell {
     int row, prev, next, width, rowSpan, colSpan;
