@@ -165,6 +165,7 @@ int Repaginate(InstanceRecord* rec, int background, int local, int lastPage, int
 }
 
 extern "C" int WINAPI VyrRepaginate(HWND window, int repaint) {
+    NoteCall(__func__);
     return Firewall(0, [&]() -> int {
         InstanceRecord* rec = GetInstanceRecord(window);
         if (!rec) return 0;

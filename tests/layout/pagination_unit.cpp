@@ -182,37 +182,60 @@ TEST_F(PaginationTest, HeaderBlockHeightsMoveTheBody) {
 
 TEST_F(PaginationTest, TableRowsStayWhole) {
     // Lines 50..54 in cell 1, 55..56 in cell 2 of one row, 57 the row end.
-    RowRecord rows[2] = {};
-    CellRecord cells[3] = {};
-    cells[1].row = cells[2].row = 1;
-    cells[1].nextCell = 2, cells[2].prevCell = 1;
-    cells[1].width = cells[2].width = 1440;
-    cells[1].rowSpan = cells[2].rowSpan = 1;
-    rows[1].firstCell = 1, rows[1].lastCell = 2;
-    rec->rowTable = rows, rec->rowCount = 2;
-    rec->cellTable = cells, rec->cellCount = 3;
     SetWrapAheadCutsLines(false);
-    Paragraphs(70);
+    // The text holds the table: the repair before every pagination follows it.
+    std::vector<std::string> lines(70, std::string("abc") + char(CHAR_PARA));
+    lines[54] = std::string("abc") + char(rec->cellChar);
+    lines[56] = std::string("abc") + char(rec->cellChar);
+    lines[57] = std::string(1, char(CHAR_ROW_END));
+    SetLines(lines);
     WrapAll();
-    for (int i = 50; i <= 57; ++i) LineAt(rec, i)->cell = i <= 54 ? 1 : 2;
+    // Tables with room to spare: neither the test nor the repair grows them.
+    std::vector<RowRecord> rowStore(10);
+    std::vector<CellRecord> cellStore(10);
+    std::vector<CellNeighbours> neighbourStore(10);
+    rec->rowTable = rowStore.data(), rec->rowCount = 1, rec->rowCapacity = 9;
+    rec->cellTable = cellStore.data(), rec->cellCount = 1, rec->cellCapacity = 9;
+    rec->cellNeighbours = neighbourStore.data();
+    const int row = AllocRow(rec);
+    const int c1 = AllocCell(rec, 0);
+    ASSERT_GT(c1, 0);
+    rec->cellTable[c1].inUse = 1;  // taken before the next is asked for
+    const int c2 = AllocCell(rec, 0);
+    ASSERT_TRUE(row > 0 && c2 > 0 && c2 != c1);
+    rec->rowTable[row].inUse = 1;
+    rec->rowTable[row].firstCell = rec->rowTable[row].lastCell = -1;
+    rec->rowTable[row].prevRow = rec->rowTable[row].nextRow = -1;
+    for (int c : {c1, c2}) {
+        CellRecord& cell = rec->cellTable[c];
+        cell.inUse = 1;
+        cell.width = 1440;
+        cell.rowSpan = cell.colSpan = 1;
+        LinkCellInRow(rec, c, c == c1 ? -1 : c1, row, 'A');
+    }
+    rec->cellTable[c2].x = 1440;
+    for (int i = 50; i <= 57; ++i) LineAt(rec, i)->cell = i <= 54 ? c1 : c2;
     AllocLineInfo(rec, 54)->flags = LINFO_CELL_END;
     AllocLineInfo(rec, 56)->flags = LINFO_CELL_END;
     AllocLineInfo(rec, 57)->flags = LINFO_ROW_END;
     LineAt(rec, 57)->height = 0;
     Full();
+    const int rowAfter = rec->cellTable[LineAt(rec, 50)->cell].row;
+    const CellRecord& first = rec->cellTable[LineAt(rec, 50)->cell];
+    const CellRecord& second = rec->cellTable[LineAt(rec, 55)->cell];
     // The row (500 units) does not fit below line 49: it starts page 1.
     EXPECT_EQ(rec->pageTable[1].firstLine, 50);
-    EXPECT_EQ(rows[1].height, 500);
-    EXPECT_EQ(cells[1].firstLine, 50);
-    EXPECT_EQ(cells[1].lastLine, 54);
-    EXPECT_EQ(cells[2].firstLine, 55);
-    EXPECT_EQ(cells[2].lastLine, 56);
+    EXPECT_EQ(rec->rowTable[rowAfter].height, 500);
+    EXPECT_EQ(first.firstLine, 50);
+    EXPECT_EQ(first.lastLine, 54);
+    EXPECT_EQ(second.firstLine, 55);
+    EXPECT_EQ(second.lastLine, 56);
     EXPECT_EQ(LineAt(rec, 55)->y, 0) << "the second cell starts at the row's top";
     EXPECT_EQ(LineAt(rec, 55)->colX, 600) << "beside the first cell";
     EXPECT_EQ(LineAt(rec, 58)->y, 500) << "below the row";
     SetWrapAheadCutsLines(true);
-    rec->rowTable = nullptr, rec->cellTable = nullptr;
-    rec->rowCount = rec->cellCount = 0;
+    rec->rowTable = nullptr, rec->cellTable = nullptr, rec->cellNeighbours = nullptr;
+    rec->rowCount = rec->cellCount = rec->rowCapacity = rec->cellCapacity = 0;
 }
 
 TEST_F(PaginationTest, RepeatedHeaderRows) {
