@@ -2,7 +2,8 @@
 
 #include "foundation/instance.h"
 
-char gDialogText[DIALOG_TEXT_LEN] = {};
+char gScratchText[SCRATCH_TEXT_LEN + 1] = {};
+char gScratchText2[SCRATCH_TEXT_LEN + 1] = {};
 ChooseColorProc gChooseColor = ChooseColorA;
 
 namespace {

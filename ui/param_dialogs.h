@@ -7,8 +7,12 @@
 
 #include <commdlg.h>  // after windows.h, which it needs
 
-constexpr int DIALOG_TEXT_LEN = 300;
-extern char gDialogText[DIALOG_TEXT_LEN];
+// Texts chosen in a dialog, handed to the caller: 300 characters and the
+// terminator each.  They carry results only; no routine uses them as a work
+// buffer, since a dialog may be open while the tool bar refreshes.
+constexpr int SCRATCH_TEXT_LEN = 300;
+extern char gScratchText[SCRATCH_TEXT_LEN + 1];
+extern char gScratchText2[SCRATCH_TEXT_LEN + 1];
 
 INT_PTR CALLBACK FontParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK CharSpaceParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -43,3 +43,5 @@ int ToggleToolBar(InstanceRecord* rec) {
     NoteCall(__func__);
     return 1;
 }
+
+extern "C" INT_PTR WINAPI ToolBarProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
