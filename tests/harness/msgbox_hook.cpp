@@ -38,9 +38,13 @@ LRESULT CALLBACK BoxRecorder::HookProc(int code, WPARAM wParam, LPARAM lParam) {
 
 void BoxRecorder::record(HWND dialog) {
     // Handles carry a generation count, so a later box never repeats an earlier one's value.
-    for (HWND seen : answered_)
-        if (seen == dialog) return;
-    answered_.push_back(dialog);
+    bool seen = false;
+    for (HWND h : answered_) seen = seen || h == dialog;
+    // Re-activated after another box closed: a refusal that keeps the dialog open.
+    const bool reopened = seen && !steps_.empty() && !boxes_.empty() && lastDialog_ != dialog;
+    if (seen && !reopened) return;
+    if (!seen) answered_.push_back(dialog);
+    lastDialog_ = dialog;
     RecordedBox box;
     box.caption = WindowText(dialog);
     box.owner = GetWindow(dialog, GW_OWNER);
@@ -54,6 +58,14 @@ void BoxRecorder::record(HWND dialog) {
     }
     if (text) box.text = WindowText(text);
     boxes_.push_back(box);
-    if (fill_) fill_(dialog);
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(answer_, BN_CLICKED), 0);
+    int answer = answer_;
+    if (!steps_.empty()) {
+        Step step = std::move(steps_.front());
+        steps_.erase(steps_.begin());
+        if (step.fill) step.fill(dialog);
+        answer = step.answer;
+    } else if (fill_) {
+        fill_(dialog);
+    }
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
 }

@@ -27,6 +27,18 @@ public:
     void setAnswer(int answer) { answer_ = answer; }
     // Runs on every dialog before the answer is posted: fills its controls.
     void onDialog(std::function<void(HWND dialog)> fill) { fill_ = std::move(fill); }
+    // Steps taken one per activation, before onDialog and the default answer:
+    // each fills the window and answers it.  A dialog that a refusal box
+    // re-activates takes the next step (a dialog activated again without a
+    // box in between still counts once).
+    struct Step {
+        std::function<void(HWND dialog)> fill;
+        int answer = IDOK;
+    };
+    void queue(std::vector<Step> steps) {
+        for (auto& s : steps) steps_.push_back(std::move(s));
+    }
+    size_t stepsLeft() const { return steps_.size(); }
 
 private:
     static LRESULT CALLBACK HookProc(int code, WPARAM wParam, LPARAM lParam);
@@ -36,6 +48,8 @@ private:
     int answer_;
     std::function<void(HWND)> fill_;
     std::vector<RecordedBox> boxes_;
+    std::vector<Step> steps_;
+    HWND lastDialog_ = nullptr;
     std::vector<HWND> answered_;  // a box activated again (focus moving between processes) counts once
     BoxRecorder* previous_ = nullptr;
 };
