@@ -64,10 +64,8 @@ struct SearchWindow {
     void fill(InstanceRecord* rec, int first, int lastLine, int lastCol, int n, bool withFormats) {
         const int firstLen = LineLength(rec, first);
         const int want = firstLen + n;
-        if (int(text.size()) < want + 1) {
-            text.resize(want + 1);
-            if (gMbcsMode) lead.resize(want + 1);
-        }
+        if (int(text.size()) < want + 1) text.resize(want + 1);
+        if (gMbcsMode && int(lead.size()) < want + 1) lead.resize(want + 1);
         if (withFormats && int(fmt.size()) < want + 1) fmt.resize(want + 1);
         segments.clear();
         size = 0;
