@@ -44,6 +44,14 @@ struct SearchState {
     uint32_t searchFlags;
 };
 
+// One name of VyrMergeFields, pointing into the caller's lists.
+struct MergeItem {
+    const char* name;
+    const char* data;
+    int32_t nameLen;  // bytes
+    int32_t dataLen;
+};
+
 // Dialog value helpers.  Typed whole numbers are digits only (blanks around
 // them allowed), at most 2,147,483,647.
 bool ParseWholeNumber(const char* text, int* value);
