@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/vyr.h"
+#include "ui/spell_library.h"
 
 // Process-wide state: one copy per process, shared by every control of the
 // process and never locked (controls on different threads must not overlap).
@@ -50,8 +51,9 @@ extern HMENU gMenu;
 // Optional spell-checker library, loaded once by the first control.
 extern int gSpellLoadTried;
 extern HMODULE gSpellLibrary;
-extern FARPROC gKbParseLine;
-extern FARPROC gKbCheckWord;
-extern FARPROC gKbClearHist;
-extern FARPROC gKbResetUserDict;
-extern FARPROC gKbSetDictName;
+extern KbParseLineProc gKbParseLine;
+extern KbCheckWordProc gKbCheckWord;
+extern KbClearHistProc gKbClearHist;
+extern KbResetUserDictProc gKbResetUserDict;
+extern FARPROC gKbSetDictName;  // looked up, never called
+extern int gCheckWordPos[2];     // start column and length of the word being checked

@@ -111,7 +111,14 @@ int SearchForward(InstanceRecord* rec);
 int SearchBackward(InstanceRecord* rec);
 int RunReplaceDialog(InstanceRecord* rec);
 int RunJumpDialog(InstanceRecord* rec);
+// Command 741: 0 without the spell-checker library.
 int CheckSpelling(InstanceRecord* rec);
+// Selects the word of gCheckWordPos on the cursor line and shows it.
+int HighlightCheckedWord(InstanceRecord* rec);
+// The word at column of the cursor line becomes the replacement; the scan
+// positions move with the line.  0 when the line would grow too long.
+int ReplaceCheckedWord(InstanceRecord* rec, const char* word, int column, int* scanPos, int* scanEnd,
+                       const char* replacement);
 
 // The style dialog of the dialog-editor interface ("CtlDlgParam"): its
 // DialogInitParam carries the style in value and no instance.
