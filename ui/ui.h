@@ -78,6 +78,9 @@ int LoadSpellLibraryFrom(const char* const* directories, int count);
 int CreateToolBar(InstanceRecord* rec);
 int DestroyToolBar(InstanceRecord* rec);
 int EnableToolBarFont(InstanceRecord* rec, int enable);
+// The edit field inside a combo box of a dialog, or null.
+HWND GetComboEdit(HWND dialog, int itemId);
+int DrawToolBarBitmap(InstanceRecord* rec, HDC dc, HBITMAP bitmap, const RECT* item);
 // "SectionParam": edits the cursor's section; ends with IDOK or 0.
 INT_PTR CALLBACK SectionParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
