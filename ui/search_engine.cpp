@@ -30,14 +30,19 @@ struct LowerTable {
     }
 };
 
+const LowerTable& Lower() {
+    static const LowerTable table;
+    return table;
+}
+
 void FoldCase(char* text, const uint8_t* lead, int count) {
     if (gMbcsMode) {
         for (int i = 0; i < count; ++i)
             if (text[i] >= 'A' && text[i] <= 'Z' && (!lead || !lead[i])) text[i] = char(text[i] - 'A' + 'a');
         return;
     }
-    static const LowerTable table;
-    for (int i = 0; i < count; ++i) text[i] = char(table.map[static_cast<unsigned char>(text[i])]);
+    const unsigned char* map = Lower().map;
+    for (int i = 0; i < count; ++i) text[i] = char(map[static_cast<unsigned char>(text[i])]);
 }
 
 uint32_t StyleOfFormat(const InstanceRecord* rec, int formatId) {
@@ -61,7 +66,8 @@ struct SearchWindow {
     int usable = 0;  // characters a match may use
 
     // Lines first .. lastLine; on lastLine only the columns up to lastCol.
-    void fill(InstanceRecord* rec, int first, int lastLine, int lastCol, int n, bool withFormats) {
+    // fold: lowered on the way in (in one pass with the copy).
+    void fill(InstanceRecord* rec, int first, int lastLine, int lastCol, int n, bool withFormats, bool fold) {
         const int firstLen = LineLength(rec, first);
         const int want = firstLen + n;
         if (int(text.size()) < want + 1) text.resize(want + 1);
@@ -74,8 +80,19 @@ struct SearchWindow {
             if (l == lastLine) len = std::min(len, lastCol + 1);
             if (len <= 0) continue;
             int take = std::min(len, want - size);
-            GetLineChars(rec, l, 0, take, text.data() + size, gMbcsMode ? lead.data() + size : nullptr,
-                         withFormats ? fmt.data() + size : nullptr, nullptr);
+            const bool direct = fold && !gMbcsMode;
+            if (gMbcsMode || withFormats)
+                GetLineChars(rec, l, 0, take, nullptr, gMbcsMode ? lead.data() + size : nullptr,
+                             withFormats ? fmt.data() + size : nullptr, nullptr);
+            if (!direct) memcpy(text.data() + size, LineAt(rec, l)->text, size_t(take));
+            if (direct) {
+                const unsigned char* map = Lower().map;
+                const char* from = LineAt(rec, l)->text;
+                char* to = text.data() + size;
+                for (int k = 0; k < take; ++k) to[k] = char(map[static_cast<unsigned char>(from[k])]);
+            } else if (fold) {
+                FoldCase(text.data() + size, lead.data() + size, take);
+            }
             segments.push_back({l, size, take});
             size += take;
         }
@@ -244,8 +261,7 @@ int SearchText(InstanceRecord* rec, const char* pattern, int letter, int startLi
                 col = 0;
                 continue;
             }
-            w.fill(rec, i, e, c, n, skipHidden);
-            if (!matchCase) FoldCase(w.text.data(), gMbcsMode ? w.lead.data() : nullptr, w.size);
+            w.fill(rec, i, e, c, n, skipHidden, !matchCase);
             // On line e the window ends at column c, so every match ends there or before.
             const int lastStart = w.usable - n;
             int next = -1;  // where the scan goes on in this window; -1: the next line
@@ -310,9 +326,8 @@ int SearchText(InstanceRecord* rec, const char* pattern, int letter, int startLi
             if (len == 0) continue;
             if (i == a && b < 0) continue;
             // The window runs on towards the start position, never past it.
-            w.fill(rec, i, a, b, n, skipHidden);
+            w.fill(rec, i, a, b, n, skipHidden, !matchCase);
             if (w.size == 0) continue;
-            if (!matchCase) FoldCase(w.text.data(), gMbcsMode ? w.lead.data() : nullptr, w.size);
             int limit = i == a ? b : w.usable - 1;  // last column a match may end on
             while (limit >= 0) {
                 int lastStart = std::min(limit - n + 1, w.usable - n);
