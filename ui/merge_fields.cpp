@@ -91,8 +91,10 @@ std::string FieldBytes(const InstanceRecord* rec, int line, int col, int count) 
     return out;
 }
 
-// A field wrapped over the following lines is joined onto its own line.
-int JoinWrappedField(InstanceRecord* rec, int line, int end) {
+// A field wrapped over the following lines is joined onto its own line, as
+// long as the line stays within the longest line; *joined tells the caller
+// that the lines need wrapping again.
+int JoinWrappedField(InstanceRecord* rec, int line, int end, bool* joined) {
     const LineRecord* rl = LineAt(rec, line);
     if (!rl || end < rl->len || (rl->flags & (LFLAG_PARA_END | LFLAG_BREAK_END))) return end;
     for (int next = line + 1; next < rec->totalLines;) {
@@ -103,7 +105,8 @@ int JoinWrappedField(InstanceRecord* rec, int line, int end) {
         }
         int take = 0;
         while (take < len && !IsFieldStop(rec, CharAt(rec, next, take)) && IsFieldChar(rec, next, take)) ++take;
-        if (take == 0 || LineLength(rec, line) + take >= MERGE_FIELD_MAX) break;
+        const int limit = std::min(MERGE_FIELD_MAX - 1, rec->maxLineLen);
+        if (take == 0 || LineLength(rec, line) + take > limit) break;
         const int at = LineLength(rec, line);
         if (!LineAlloc(rec, line, at, at + take)) break;
         if (!MoveLineChars(rec, next, 0, line, at, take)) {
@@ -111,6 +114,7 @@ int JoinWrappedField(InstanceRecord* rec, int line, int end) {
             break;
         }
         InsertDeleteChars(rec, next, 0, take, INSDEL_DELETE);
+        *joined = true;
         end = at + take;
         if (take < len) break;
         ++next;
@@ -191,7 +195,7 @@ int MergeFields(InstanceRecord* rec, const char* names, const char* data, int re
             col += count;  // longer than any field the control keeps
             continue;
         }
-        int end = JoinWrappedField(rec, line, col + count);
+        int end = JoinWrappedField(rec, line, col + count, &rewrap);
         while (end > col && IsFieldStop(rec, CharAt(rec, line, end - 1))) --end;
         int lead = 0, trail = 0;
         while (col + lead < end && CharAt(rec, line, col + lead) == ' ') ++lead;

@@ -40,4 +40,17 @@ TEST_F(MergeUnit, EveryAllocationFailureLeavesTheDocumentAndNoBlock) {
     }
 }
 
+// The wrap split a field over two lines: it is joined and replaced as one.
+TEST_F(MergeUnit, AWrappedFieldIsJoinedAndReplacedWhole) {
+    SetLines({"ab fi", "eld cd\x15"});
+    const int field = MakeFont(CSTYLE_DOUBLE_UNDERLINE);
+    SetIds(0, {0, 0, 0, field, field});
+    SetIds(1, {field, field, field, 0, 0, 0, 0});
+    EXPECT_EQ(VyrMergeFields(window, "field", "X", 0), 1);
+    std::string all;
+    for (const std::string& l : Lines()) all += l;
+    EXPECT_EQ(all, "ab X cd\x15");
+    EXPECT_EQ(rec->undoCount, 0);
+}
+
 }  // namespace
