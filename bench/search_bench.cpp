@@ -91,8 +91,8 @@ bool Compare(HWND window, const std::string& text, const std::string& folded, co
         plainCount = PlainFindAll(matchCase ? text : folded, sought, &plain);
         plainBest = std::min(plainBest, plain);
     }
-    printf("%-8s %-9s engine %8.2f ms, plain %8.2f ms, ratio %6.2f, matches %d / %d, %.2f us a match",
-           word, matchCase ? "case" : "no case", best.seconds * 1e3, plainBest * 1e3,
+    printf("%-8s %-9s engine %8.2f ms, plain %8.2f ms, ratio %6.2f, matches %d / %d, %.2f us a match", word,
+           matchCase ? "case" : "no case", best.seconds * 1e3, plainBest * 1e3,
            plainBest > 0 ? best.seconds / plainBest : 0.0, best.count, plainCount,
            best.count ? best.seconds * 1e6 / best.count : 0.0);
     if (best.firstTenth > 0) printf(", last tenth / first %.2f", best.lastTenth / best.firstTenth);
@@ -116,7 +116,8 @@ int main() {
     p.initialLine = 1;
     p.inputType = 'B';
     p.lineDelimiter = '\r';
-    HWND host = CreateWindowA("STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr, nullptr, nullptr);
+    HWND host =
+        CreateWindowA("STATIC", "host", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr, nullptr, nullptr);
     p.hwndParent = host;
     p.windowStyle = WS_CHILD;
     p.defaultPointSize = 10;

@@ -258,8 +258,8 @@ extern "C" INT_PTR WINAPI SearchParam(HWND dialog, UINT message, WPARAM wParam, 
                 else
                     rec->searchFlags &= ~SRCH_CASE;
                 rec->searchDirection = IsDlgButtonChecked(dialog, IDC_FIND_FROM_START) == BST_CHECKED ? SDIR_FROM_START
-                                       : IsDlgButtonChecked(dialog, IDC_FIND_FORWARD) == BST_CHECKED ? SDIR_FORWARD
-                                                                                                    : SDIR_BACKWARD;
+                                       : IsDlgButtonChecked(dialog, IDC_FIND_FORWARD) == BST_CHECKED  ? SDIR_FORWARD
+                                                                                                      : SDIR_BACKWARD;
                 EndDialog(dialog, 1);
                 return TRUE;
             case IDCANCEL:

@@ -153,8 +153,7 @@ int FindForward(const SearchWindow& w, const SearchPattern& p, int from, int las
 
 int FindBackward(const SearchWindow& w, const SearchPattern& p, int lastStart) {
     for (int k = lastStart; k >= 0; --k)
-        if (w.text[k] == p.text[0] && memcmp(w.text.data() + k + 1, p.text.data() + 1, size_t(p.n - 1)) == 0)
-            return k;
+        if (w.text[k] == p.text[0] && memcmp(w.text.data() + k + 1, p.text.data() + 1, size_t(p.n - 1)) == 0) return k;
     return -1;
 }
 
@@ -387,13 +386,27 @@ int ExpandSearchEscapes(InstanceRecord* rec, const char* source, char* destinati
         if (ch == '^' && i + 1 < length) {
             int code = -1;
             switch (source[i + 1]) {
-                case 'p': code = rec->paraChar; break;
-                case 't': code = CHAR_TAB; break;
-                case '^': code = '^'; break;
-                case '+': code = 151; break;
-                case '-': code = 150; break;
-                case 'm': code = CHAR_PAGE_BREAK; break;
-                case 'b': code = CHAR_SECTION_BREAK; break;
+                case 'p':
+                    code = rec->paraChar;
+                    break;
+                case 't':
+                    code = CHAR_TAB;
+                    break;
+                case '^':
+                    code = '^';
+                    break;
+                case '+':
+                    code = 151;
+                    break;
+                case '-':
+                    code = 150;
+                    break;
+                case 'm':
+                    code = CHAR_PAGE_BREAK;
+                    break;
+                case 'b':
+                    code = CHAR_SECTION_BREAK;
+                    break;
             }
             if (code >= 0) {
                 destination[out++] = char(code);
@@ -470,8 +483,7 @@ int ReplaceRange(InstanceRecord* rec, const char* text, int start, int end) {
         DeleteCharBlock(rec, 0, 0);
         rec->hilightType = SEL_NONE;
     } else if (m > range) {
-        const int savedLine = rec->curLine, savedRow = rec->curRow, savedCol = rec->curCol,
-                  savedBegin = rec->beginLine;
+        const int savedLine = rec->curLine, savedRow = rec->curRow, savedCol = rec->curCol, savedBegin = rec->beginLine;
         // The rest goes in as typed text does, broken at the longest line.
         std::vector<char> rest;
         for (int i = over; i < m; ++i) {

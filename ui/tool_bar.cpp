@@ -8,6 +8,7 @@
 
 #include "display/display.h"
 #include "edit/edit.h"
+#include "format/font_gdi.h"
 #include "foundation/call_log.h"
 #include "foundation/char_arrays.h"
 #include "foundation/control.h"
@@ -18,7 +19,6 @@
 #include "foundation/liveness.h"
 #include "foundation/memory.h"
 #include "foundation/notifications.h"
-#include "format/font_gdi.h"
 #include "ui/ui.h"
 
 namespace {
@@ -164,15 +164,24 @@ HBITMAP ButtonBitmap(const InstanceRecord* rec, int id) {
     const bool known = ShownCharStyle(rec, &style);
     auto pick = [&](uint32_t bit, int on, int off) { return gToolBarBitmaps[known && (style & bit) ? on : off]; };
     switch (id) {
-        case IDC_TB_BOLD: return pick(CSTYLE_BOLD, BM_BOLD_ON, BM_BOLD_OFF);
-        case IDC_TB_ITALIC: return pick(CSTYLE_ITALIC, BM_ITALIC_ON, BM_ITALIC_OFF);
-        case IDC_TB_UNDERLINE: return pick(CSTYLE_UNDERLINE, BM_ULINE_ON, BM_ULINE_OFF);
-        case IDC_TB_RIGHT: return gToolBarBitmaps[BM_JUST_RIGHT];
-        case IDC_TB_CENTER: return gToolBarBitmaps[BM_JUST_CENTER];
-        case IDC_TB_DOUBLE_SPACE: return gToolBarBitmaps[BM_DOUBLE_SPACE];
-        case IDC_TB_INDENT_LEFT: return gToolBarBitmaps[BM_INDENT_LEFT];
-        case IDC_TB_INDENT_RIGHT: return gToolBarBitmaps[BM_INDENT_RIGHT];
-        case IDC_TB_INDENT_HANGING: return gToolBarBitmaps[BM_INDENT_HANGING];
+        case IDC_TB_BOLD:
+            return pick(CSTYLE_BOLD, BM_BOLD_ON, BM_BOLD_OFF);
+        case IDC_TB_ITALIC:
+            return pick(CSTYLE_ITALIC, BM_ITALIC_ON, BM_ITALIC_OFF);
+        case IDC_TB_UNDERLINE:
+            return pick(CSTYLE_UNDERLINE, BM_ULINE_ON, BM_ULINE_OFF);
+        case IDC_TB_RIGHT:
+            return gToolBarBitmaps[BM_JUST_RIGHT];
+        case IDC_TB_CENTER:
+            return gToolBarBitmaps[BM_JUST_CENTER];
+        case IDC_TB_DOUBLE_SPACE:
+            return gToolBarBitmaps[BM_DOUBLE_SPACE];
+        case IDC_TB_INDENT_LEFT:
+            return gToolBarBitmaps[BM_INDENT_LEFT];
+        case IDC_TB_INDENT_RIGHT:
+            return gToolBarBitmaps[BM_INDENT_RIGHT];
+        case IDC_TB_INDENT_HANGING:
+            return gToolBarBitmaps[BM_INDENT_HANGING];
     }
     return nullptr;
 }
@@ -411,20 +420,38 @@ extern "C" INT_PTR WINAPI ToolBarProc(HWND bar, UINT message, WPARAM wParam, LPA
         const int id = LOWORD(wParam);
         const int code = HIWORD(wParam);
         switch (id) {
-            case IDC_TB_FONT: FaceCommand(rec, bar, code); return TRUE;
-            case IDC_TB_POINTS: SizeCommand(rec, bar, code); return TRUE;
+            case IDC_TB_FONT:
+                FaceCommand(rec, bar, code);
+                return TRUE;
+            case IDC_TB_POINTS:
+                SizeCommand(rec, bar, code);
+                return TRUE;
         }
         if (code != BN_CLICKED) return FALSE;
         switch (id) {
-            case IDC_TB_BOLD: PressCharButton(rec, bar, CSTYLE_BOLD); return TRUE;
-            case IDC_TB_ITALIC: PressCharButton(rec, bar, CSTYLE_ITALIC); return TRUE;
-            case IDC_TB_UNDERLINE: PressCharButton(rec, bar, CSTYLE_UNDERLINE); return TRUE;
-            case IDC_TB_RIGHT: PressParaFlag(rec, PFLAG_RIGHT); return TRUE;
-            case IDC_TB_CENTER: PressParaFlag(rec, PFLAG_CENTER); return TRUE;
-            case IDC_TB_DOUBLE_SPACE: PressParaFlag(rec, PFLAG_DOUBLE_SPACE); return TRUE;
+            case IDC_TB_BOLD:
+                PressCharButton(rec, bar, CSTYLE_BOLD);
+                return TRUE;
+            case IDC_TB_ITALIC:
+                PressCharButton(rec, bar, CSTYLE_ITALIC);
+                return TRUE;
+            case IDC_TB_UNDERLINE:
+                PressCharButton(rec, bar, CSTYLE_UNDERLINE);
+                return TRUE;
+            case IDC_TB_RIGHT:
+                PressParaFlag(rec, PFLAG_RIGHT);
+                return TRUE;
+            case IDC_TB_CENTER:
+                PressParaFlag(rec, PFLAG_CENTER);
+                return TRUE;
+            case IDC_TB_DOUBLE_SPACE:
+                PressParaFlag(rec, PFLAG_DOUBLE_SPACE);
+                return TRUE;
             case IDC_TB_INDENT_LEFT:
             case IDC_TB_INDENT_RIGHT:
-            case IDC_TB_INDENT_HANGING: PressIndent(rec, id); return TRUE;
+            case IDC_TB_INDENT_HANGING:
+                PressIndent(rec, id);
+                return TRUE;
         }
         return FALSE;
     });

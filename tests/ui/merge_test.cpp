@@ -77,8 +77,7 @@ TEST_F(MergeExports, MalformedListsAreRefused) {
         const char* data;
         int message;
     } cases[] = {
-        {"a||b", "1|2|3", 98}, {"|a", "1|2", 98}, {"", "", 98},
-        {"a|b", "1", 12},      {"a|", "1|", 12},  {"a", "1|2", 12},
+        {"a||b", "1|2|3", 98}, {"|a", "1|2", 98}, {"", "", 98}, {"a|b", "1", 12}, {"a|", "1|", 12}, {"a", "1|2", 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.names) + " / " + c.data);

@@ -320,8 +320,8 @@ TEST_F(SearchExports, JumpDialog) {
         int expectedLine;  // 0-based; -1 stays where it was
         bool refused;
     } cases[] = {
-        {"3", 2, false}, {" 2 ", 1, false}, {"0", 0, false}, {"99", 4, false},
-        {"abc", -1, true}, {"-1", -1, true}, {"4294967295", -1, true}, {"", -1, true},
+        {"3", 2, false},   {" 2 ", 1, false}, {"0", 0, false},          {"99", 4, false},
+        {"abc", -1, true}, {"-1", -1, true},  {"4294967295", -1, true}, {"", -1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

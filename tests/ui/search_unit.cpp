@@ -96,7 +96,13 @@ TEST_F(SearchUnit, EscapesExpandOnlyTheirLetters) {
         const char* in;
         std::string out;
     } cases[] = {
-        {"a^pb", "a\x15" "b"}, {"^t^^^+^-", "\t^\x97\x96"}, {"^m^b", "\x0c\x14"}, {"^x", "^x"}, {"end^", "end^"},
+        {"a^pb",
+         "a\x15"
+         "b"},
+        {"^t^^^+^-", "\t^\x97\x96"},
+        {"^m^b", "\x0c\x14"},
+        {"^x", "^x"},
+        {"end^", "end^"},
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -154,12 +160,12 @@ TEST_F(StyleLocateUnit, CharactersThatHaveOrLackBits) {
         int has, line, col, forward;
         int expectLine, expectCol;  // -1: none
     } cases[] = {
-        {CSTYLE_HIDDEN, 0, 0, 1, 1, 0, 4},   // from inside a hidden run: the first visible character
+        {CSTYLE_HIDDEN, 0, 0, 1, 1, 0, 4},    // from inside a hidden run: the first visible character
         {CSTYLE_HIDDEN, 1, 0, 3, 1, -1, -1},  // the picture does not count, nothing after it
         {CSTYLE_HIDDEN | CSTYLE_PICTURE, 1, 0, 3, 1, 0, 3},
-        {CSTYLE_HIDDEN, 1, 1, 0, 0, 0, 2},    // backward onto the previous line
-        {CSTYLE_HIDDEN, 1, 0, 99, 0, 0, 2},   // a start past the end is the last character
-        {CSTYLE_HIDDEN, 0, 0, -5, 1, 0, 0},   // a negative forward start counts as 0
+        {CSTYLE_HIDDEN, 1, 1, 0, 0, 0, 2},   // backward onto the previous line
+        {CSTYLE_HIDDEN, 1, 0, 99, 0, 0, 2},  // a start past the end is the last character
+        {CSTYLE_HIDDEN, 0, 0, -5, 1, 0, 0},  // a negative forward start counts as 0
         {CSTYLE_HIDDEN, 1, 0, -1, 0, -1, -1},
         {CSTYLE_HIDDEN, 1, 7, 0, 1, -1, -1},  // a line outside the document
     };
@@ -187,7 +193,7 @@ TEST(DialogNumbers, WholeNumbersAreDigitsOnly) {
         bool ok;
         int value;
     } cases[] = {
-        {"0", true, 0},          {" 42 ", true, 42},      {"2147483647", true, 2147483647},
+        {"0", true, 0},           {" 42 ", true, 42},       {"2147483647", true, 2147483647},
         {"2147483648", false, 0}, {"4294967295", false, 0}, {"-1", false, 0},
         {"", false, 0},           {"   ", false, 0},        {"1 2", false, 0},
         {"12a", false, 0},        {"+3", false, 0},         {"99999999999999999999", false, 0},
@@ -224,9 +230,9 @@ TEST_F(DialogValueUnit, CheckDlgRangeIsInclusiveAndShowsOneBox) {
         double low, high;
         int expected;
     } cases[] = {
-        {'I', "9", 0, 9, 1},     {'I', "0", 0, 9, 1},   {'I', "10", 0, 9, 0},     {'I', "", 0, 9, 0},
-        {'I', "x", 0, 9, 0},     {'I', "-1", -5, 9, 0}, {'F', "1.5", 0, 1.5, 1},  {'F', " 0.25 ", 0, 1, 1},
-        {'F', "", 0, 1, 0},      {'F', "2", 0, 1, 0},
+        {'I', "9", 0, 9, 1}, {'I', "0", 0, 9, 1},   {'I', "10", 0, 9, 0},    {'I', "", 0, 9, 0},
+        {'I', "x", 0, 9, 0}, {'I', "-1", -5, 9, 0}, {'F', "1.5", 0, 1.5, 1}, {'F', " 0.25 ", 0, 1, 1},
+        {'F', "", 0, 1, 0},  {'F', "2", 0, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << char(c.kind) << " '" << c.text << "'");

@@ -86,14 +86,17 @@ TEST(SpellPresent, CasesRunInAProcessWithTheLibrary) {
     PROCESS_INFORMATION pi = {};
     std::string command = "\"" + copy + "\" --gtest_filter=SpellPresentIsolated.*";
     SetEnvironmentVariableA("VYR_SPELL_CHILD", "1");
-    BOOL started = CreateProcessA(copy.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(), &si, &pi);
+    BOOL started =
+        CreateProcessA(copy.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(), &si, &pi);
     SetEnvironmentVariableA("VYR_SPELL_CHILD", nullptr);
     CloseHandle(out);
     ASSERT_TRUE(started);
     DWORD waited = WaitForSingleObject(pi.hProcess, 120000);
     DWORD code = 99;
-    if (waited == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
-    else TerminateProcess(pi.hProcess, 98);
+    if (waited == WAIT_OBJECT_0)
+        GetExitCodeProcess(pi.hProcess, &code);
+    else
+        TerminateProcess(pi.hProcess, 98);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     std::string report;

@@ -134,7 +134,8 @@ TEST_F(ToolBarTest, AFaceTypedWithEnterIsApplied) {
     std::string other;
     for (int i = 0; i < count && other.empty(); ++i) {
         char face[64] = {};
-        if (SendMessageA(box, CB_GETLBTEXTLEN, i, 0) < LRESULT(sizeof face)) SendMessageA(box, CB_GETLBTEXT, i, LPARAM(face));
+        if (SendMessageA(box, CB_GETLBTEXTLEN, i, 0) < LRESULT(sizeof face))
+            SendMessageA(box, CB_GETLBTEXT, i, LPARAM(face));
         if (face[0] && _stricmp(face, current) != 0 && strlen(face) <= 30) other = face;
     }
     if (other.empty()) GTEST_SKIP() << "one face only";
@@ -146,21 +147,24 @@ TEST_F(ToolBarTest, AFaceTypedWithEnterIsApplied) {
 
 TEST_F(ToolBarTest, ReadOnlyDisablesTheCharacterControlsAndParagraphButtonsRefuse) {
     DWORD before = 0, after = 0;
-    VYR(VyrGetParaInfo)(window, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                        nullptr, nullptr, &before);
+    VYR(VyrGetParaInfo)
+    (window, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+     &before);
     VYR(VyrSetReadOnly)(window, 1);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Bar(), IDC_TB_FONT)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Bar(), IDC_TB_BOLD)));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Bar(), IDC_TB_CENTER)));
     Press(IDC_TB_CENTER);
-    VYR(VyrGetParaInfo)(window, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                        nullptr, nullptr, &after);
+    VYR(VyrGetParaInfo)
+    (window, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+     &after);
     EXPECT_EQ(after, before);
     VYR(VyrSetReadOnly)(window, 0);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Bar(), IDC_TB_BOLD)));
     Press(IDC_TB_CENTER);
-    VYR(VyrGetParaInfo)(window, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                        nullptr, nullptr, &after);
+    VYR(VyrGetParaInfo)
+    (window, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+     &after);
     EXPECT_TRUE(after & PFLAG_CENTER);
 }
 
