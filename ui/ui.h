@@ -68,7 +68,8 @@ int GetTextWidth(HDC dc, const char* text, int count);
 // The notification code a bar's combo gets for Enter in its edit field.
 constexpr int COMBO_ENTER_CODE = 2;
 
-// Loads the spell-checker library once per process; its absence is no failure.
+// Loads the spell-checker library once per process: 1 when loaded; its
+// absence fails nothing.
 int LoadSpellLibrary();
 // The same from the given directories, in order (each with or without a trailing backslash).
 int LoadSpellLibraryFrom(const char* const* directories, int count);

@@ -23,6 +23,7 @@ BoxRecorder::BoxRecorder(int answer) : answer_(answer) {
 }
 
 BoxRecorder::~BoxRecorder() {
+    if (timer_) KillTimer(nullptr, timer_);
     if (hook_) UnhookWindowsHookEx(hook_);
     tActive = previous_;
 }
@@ -58,14 +59,31 @@ void BoxRecorder::record(HWND dialog) {
     }
     if (text) box.text = WindowText(text);
     boxes_.push_back(box);
-    int answer = answer_;
     if (!steps_.empty()) {
-        Step step = std::move(steps_.front());
-        steps_.erase(steps_.begin());
-        if (step.fill) step.fill(dialog);
-        answer = step.answer;
-    } else if (fill_) {
-        fill_(dialog);
+        takeStep(dialog);
+        return;
     }
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+    if (fill_) fill_(dialog);
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(answer_, BN_CLICKED), 0);
+}
+
+void BoxRecorder::takeStep(HWND dialog) {
+    Step step = std::move(steps_.front());
+    steps_.erase(steps_.begin());
+    if (step.fill) step.fill(dialog);
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(step.answer, BN_CLICKED), 0);
+    if (step.staysOpen && !steps_.empty()) {
+        refusing_ = dialog;
+        if (!timer_) timer_ = SetTimer(nullptr, 0, 50, TimerProc);
+    }
+}
+
+void CALLBACK BoxRecorder::TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+    BoxRecorder* self = tActive;
+    KillTimer(nullptr, id);
+    if (!self || self->timer_ != id) return;
+    self->timer_ = 0;
+    HWND dialog = self->refusing_;
+    self->refusing_ = nullptr;
+    if (dialog && IsWindow(dialog) && !self->steps_.empty()) self->takeStep(dialog);
 }

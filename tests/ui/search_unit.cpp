@@ -268,4 +268,24 @@ TEST_F(DialogValueUnit, GuiFontOnlyWithLeadBytes) {
     gMbcsMode = savedMode;
 }
 
+// The recorder's timer takes the next step on a dialog that refused an
+// answer with only a beep.
+int gPresses = 0;
+INT_PTR CALLBACK RefusesOnce(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message != WM_COMMAND || LOWORD(wParam) != IDOK) return message == WM_INITDIALOG;
+    if (++gPresses == 1) return TRUE;  // refused: the dialog stays
+    EndDialog(dialog, 7);
+    return TRUE;
+}
+
+TEST(BoxRecorderSteps, ARefusalThatOnlyBeepsGetsTheNextStep) {
+    int& presses = gPresses;
+    presses = 0;
+    BoxRecorder boxes;
+    boxes.queue({{nullptr, IDOK, true}, {nullptr, IDOK}});
+    EXPECT_EQ(DialogBoxParamA(gModuleInstance, "JumpParam", nullptr, RefusesOnce, 0), 7);
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(boxes.stepsLeft(), 0u);
+}
+
 }  // namespace
