@@ -57,25 +57,37 @@ int InclusiveEndAbs(InstanceRecord* rec, int line, int col, int n) {
 }
 
 // One occurrence of f characters at (line, col) becomes the replacement's w.
-void ReplaceOccurrence(InstanceRecord* rec, int line, int col, int f, const char* with, int w) {
+// The inclusive range end (*endLine, *endCol), which lies at or after the
+// occurrence's end, moves with the text after the occurrence.
+void ReplaceOccurrence(InstanceRecord* rec, int line, int col, int f, const char* with, int w, int* endLine,
+                       int* endCol) {
     const int len = LineLength(rec, line);
     const int k = std::min(f, len - col);
     if (len - k + w > rec->maxLineLen) {
         // Too long for one line: the insertion breaks it at the longest line.
+        // Nothing after the range changes, so its end keeps its distance
+        // from the end of the document.
+        const int tail = TotalAbs(rec) - RowColToAbs(rec, *endLine, *endCol);
         ReplaceRange(rec, with, RowColToAbs(rec, line, col), InclusiveEndAbs(rec, line, col, f));
+        AbsToRowCol(rec, std::max(TotalAbs(rec) - tail, 0), endLine, endCol);
         return;
     }
     // The part of the occurrence on the following lines goes first.
-    int rest = f - k;
+    int rest = f - k, removed = 0, cutLine = -1, cut = 0;
+    bool endRemoved = false;
     for (int l = line + 1; rest > 0 && l < rec->totalLines;) {
         const int n = LineLength(rec, l);
         if (n == 0) {
             ++l;
         } else if (rest >= n) {
+            endRemoved = endRemoved || l + removed == *endLine;
             InsertDeleteLines(rec, l, 1, INSDEL_DELETE);
+            ++removed;
             rest -= n;
         } else {
             InsertDeleteChars(rec, l, 0, rest, INSDEL_DELETE);
+            cutLine = l + removed;
+            cut = rest;
             rest = 0;
         }
     }
@@ -90,6 +102,16 @@ void ReplaceOccurrence(InstanceRecord* rec, int line, int col, int f, const char
         PutLineChars(rec, line, col + k, w - k, nullptr, nullptr, ids.data(), tags.data());
     }
     ++rec->modifyCount;
+    if (*endLine == line) {
+        *endCol += w - k;
+    } else if (endRemoved) {
+        // The range ended with the occurrence: it now ends with the replacement.
+        *endLine = line;
+        *endCol = std::max(col + w - 1, 0);
+    } else if (*endLine > line) {
+        if (*endLine == cutLine) *endCol -= cut;
+        *endLine -= removed;
+    }
 }
 
 int AskReplace(InstanceRecord* rec) {
@@ -141,8 +163,7 @@ int RunReplaceDialog(InstanceRecord* rec) {
     const int f = MbcsStrLen(rec->replaceFrom);
     const int w = MbcsStrLen(rec->replaceWith);
 
-    // The range's end is kept as its distance from the end of the document:
-    // replacements before it move it, nothing after it changes.
+    // Replacements before the range's end move it (ReplaceOccurrence).
     int sl = 0, sc = 0, el, ec;
     const int last = std::max(rec->totalLines - 1, 0);
     if (rec->replaceInBlock && rec->hilightType != SEL_NONE) {
@@ -155,7 +176,7 @@ int RunReplaceDialog(InstanceRecord* rec) {
         el = last;
         ec = std::max(LineLength(rec, last) - 1, 0);
     }
-    const int tail = TotalAbs(rec) - RowColToAbs(rec, el, ec);
+    const bool wholeFile = !(rec->replaceInBlock && rec->hilightType != SEL_NONE);
 
     const bool verify = rec->verifyReplace != 0;
     rec->searchFlags = SRCH_CASE | (verify ? SRCH_SELECT : 0);
@@ -165,7 +186,10 @@ int RunReplaceDialog(InstanceRecord* rec) {
 
     int found = 0, lastLine = -1, lastCol = 0;
     for (;;) {
-        AbsToRowCol(rec, std::max(TotalAbs(rec) - tail, 0), &el, &ec);
+        if (wholeFile) {
+            el = std::max(rec->totalLines - 1, 0);
+            ec = std::max(LineLength(rec, el) - 1, 0);
+        }
         if (!SearchText(rec, rec->replaceFrom, SDIR_RANGE_FORWARD, sl, sc, el, ec)) break;
         const int line = rec->curLine, col = rec->curCol;
         SelectCharRange(rec, line, col, f);
@@ -198,7 +222,7 @@ int RunReplaceDialog(InstanceRecord* rec) {
             }
             rec->hilightType = SEL_NONE;
         }
-        ReplaceOccurrence(rec, line, col, f, rec->replaceWith, w);
+        ReplaceOccurrence(rec, line, col, f, rec->replaceWith, w, &el, &ec);
         lastLine = line;
         lastCol = col;
         if (col + w <= LineLength(rec, line)) {

@@ -125,6 +125,40 @@ TEST_F(SearchUnit, ReplaceRangeFlushesTheRing) {
     EXPECT_EQ(ReplaceRange(rec, "q", 3, 2), 0);
 }
 
+// The block's end moves with each replacement before it, on its own line and
+// over the lines an occurrence spanned.
+TEST_F(SearchUnit, ReplaceInABlockFollowsItsEnd) {
+    Make(0);
+    struct Case {
+        std::vector<std::string> lines;
+        int lastBlockLine;
+        const char *from, *with;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{"xa xa xa", "xa"}, 0, "xa", "yyyy", {"yyyy yyyy yyyy", "xa"}},
+        {{"ab cd", "ef cd", "ef zz"}, 1, "cdef", "X", {"ab X", " cd", "ef zz"}},
+        {{"ab cd", "ef", "cd", "ef zz"}, 2, "cdef", "", {"ab ", "cd", "ef zz"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        SetLines(c.lines);
+        rec->hilightType = SEL_LINE_BLOCK;
+        rec->hilightBegLine = 0;
+        rec->hilightEndLine = c.lastBlockLine;
+        BoxRecorder boxes;
+        std::string from = c.from, with = c.with;
+        boxes.queue({{[&](HWND d) {
+                          SetDlgItemTextA(d, IDC_REPLACE_FROM, from.c_str());
+                          SetDlgItemTextA(d, IDC_REPLACE_WITH, with.c_str());
+                      },
+                      IDOK}});
+        EXPECT_EQ(RunReplaceDialog(rec), 1);
+        std::vector<std::string> lines = Lines();
+        while (!lines.empty() && lines.back().empty()) lines.pop_back();
+        EXPECT_EQ(lines, c.expected);
+    }
+}
+
 class StyleLocateUnit : public EditUnit {};
 
 TEST_F(StyleLocateUnit, RunsStopAtLineEndsAndPackedLinesMatchWhole) {
