@@ -125,6 +125,32 @@ TEST_F(MergeExports, AHostThatClosesTheControlEndsTheMerge) {
     window = nullptr;
 }
 
+TEST_F(MergeExports, StyleLocationThroughTheExports) {
+    SetFields("ab cd ef\r\n", {{3, 5}});
+    int line = 0, col = 0, count = -1;
+    ASSERT_EQ(VYR(VyrLocateStyle)(window, CSTYLE_DOUBLE_UNDERLINE, &line, &col, &count), 1);
+    EXPECT_EQ(col, 3);
+    EXPECT_EQ(count, 2);
+    line = 0;
+    col = 4;
+    ASSERT_EQ(VYR(VyrLocateStyleChar)(window, CSTYLE_DOUBLE_UNDERLINE, 0, &line, &col, 1), 1);
+    EXPECT_EQ(col, 5) << "the first character without the bits";
+    line = 0;
+    col = 7;
+    ASSERT_EQ(VYR(VyrLocateStyleChar)(window, CSTYLE_DOUBLE_UNDERLINE, 1, &line, &col, 0), 1);
+    EXPECT_EQ(col, 4) << "backward to the last one with them";
+    line = 5;
+    col = 0;
+    EXPECT_EQ(VYR(VyrLocateStyle)(window, CSTYLE_DOUBLE_UNDERLINE, &line, &col, &count), 0) << "outside the document";
+    EXPECT_EQ(line, 5);
+    line = 0;
+    EXPECT_EQ(VYR(VyrLocateStyle)(window, CSTYLE_DOUBLE_UNDERLINE, &line, nullptr, &count), 0);
+    EXPECT_EQ(VYR(VyrLocateStyleChar)(window, CSTYLE_DOUBLE_UNDERLINE, 1, nullptr, &col, 1), 0);
+    EXPECT_EQ(VYR(VyrLocateStyle)(host.window(), CSTYLE_DOUBLE_UNDERLINE, &line, &col, &count), 0);
+    EXPECT_EQ(VYR(VyrLocateStyleChar)(host.window(), CSTYLE_DOUBLE_UNDERLINE, 1, &line, &col, 1), 0);
+    EXPECT_EQ(ReadLastMessage().id, 129);
+}
+
 TEST_F(MergeExports, LongDataNeedsWordWrap) {
     const std::string data(150, 'd');
     SetFields("k\r\n", {{0, 1}});
