@@ -215,7 +215,12 @@ int CheckSpelling(InstanceRecord* rec) {
                         (line == endLine && gCheckWordPos[0] > endCol))
                         continue;
                     SpellResult result = {};
-                    if (!gKbCheckWord(word, 0, window, &result)) {
+                    const int correct = gKbCheckWord(word, 0, window, &result);
+                    if (!guard.alive()) {
+                        gKbResetUserDict(0, 0);  // the session ends with the control
+                        return 0;
+                    }
+                    if (!correct) {
                         if ((result.flags & 0xFF) & SPELL_STOP) {
                             stopped = true;
                             stopLine = line;
@@ -225,7 +230,10 @@ int CheckSpelling(InstanceRecord* rec) {
                         HighlightCheckedWord(rec);
                         result = {};
                         gKbCheckWord(word, 1, window, &result);
-                        if (!guard.alive()) return 0;
+                        if (!guard.alive()) {
+                            gKbResetUserDict(0, 0);
+                            return 0;
+                        }
                         const uint32_t answer = result.flags & 0xFF;
                         if (answer & SPELL_COUNTED) {
                             ++incorrect;

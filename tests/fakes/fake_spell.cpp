@@ -92,7 +92,7 @@ int WINAPI KbParseLine(const char* line, char* word, int* wordPos, int* scanPos,
     return k - start;
 }
 
-int WINAPI KbCheckWord(const char* word, int interactive, HWND, SpellResult* result) {
+int WINAPI KbCheckWord(const char* word, int interactive, HWND owner, SpellResult* result) {
     gLog += interactive ? 'i' : 'c';
     if (!word || !result) return 1;
     if (gWords.empty()) LoadWords();
@@ -114,6 +114,10 @@ int WINAPI KbCheckWord(const char* word, int interactive, HWND, SpellResult* res
         snprintf(result->word, sizeof result->word, "%s", entry.c_str() + 2);
     } else if (entry == "X") {
         result->flags = SPELL_CANCEL;
+    } else if (entry == "D") {
+        // The host closes the control while the user decides.
+        if (owner) DestroyWindow(owner);
+        result->flags = SPELL_COUNTED;
     } else {
         result->flags = 0;
     }

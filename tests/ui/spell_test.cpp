@@ -179,4 +179,13 @@ TEST_F(SpellPresentIsolated, StoppingEndsAtTheWordAndStillCounts) {
     EXPECT_EQ(summary, "Words Checked: 2,  Incorrect Words: 0") << "the library asked to stop";
 }
 
+TEST_F(SpellPresentIsolated, AControlClosedDuringTheCheckEndsItWithoutACount) {
+    ASSERT_EQ(VYR(InsertVyrText)(window, "zz yy\r\n", 1), 1);
+    std::string calls = Check("D");
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(summary, "") << "no count box";
+    EXPECT_EQ(calls.back(), 'U') << "the session is closed";
+    window = nullptr;
+}
+
 }  // namespace
