@@ -120,16 +120,16 @@ extern "C" int WINAPI VyrInsertFootnote(HWND window, LPCSTR mark, LPCSTR text, D
             memcpy(combined + m, text, t);
             styleBits &= ~CSTYLE_FNOTE_MASK;
         } else {
-            gDialogText[0] = gDialogText2[0] = '\0';
+            gScratchText[0] = gScratchText2[0] = '\0';
             rec->dlgValue1 = CSTYLE_SUPERSCRIPT;
             if (RunFormatDialog(rec, "FootnoteParam", FootnoteParam, 0) <= 0) return 0;
-            const size_t m = strnlen(gDialogText, DIALOG_MARK_MAX);
-            const size_t t = strnlen(gDialogText2, DIALOG_TEXT_MAX);
+            const size_t m = strnlen(gScratchText, DIALOG_MARK_MAX);
+            const size_t t = strnlen(gScratchText2, DIALOG_TEXT_MAX);
             if (m == 0) return 0;
-            memcpy(markBytes, gDialogText, m);
-            memcpy(combined, gDialogText, m);
+            memcpy(markBytes, gScratchText, m);
+            memcpy(combined, gScratchText, m);
             combined[m] = ' ';
-            memcpy(combined + m + 1, gDialogText2, t);
+            memcpy(combined + m + 1, gScratchText2, t);
             styleBits = rec->dlgValue1 == CSTYLE_SUPERSCRIPT ? CSTYLE_SUPERSCRIPT : 0;
         }
         SplitText markChars, all;

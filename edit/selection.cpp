@@ -203,38 +203,17 @@ int ExtendBlockOverFootnotes(InstanceRecord* rec) {
     if (!LastBlockChar(rec, &endLine, &endCol)) endLine = endCol = 0;
     uint32_t touched = StyleAt(rec, rec->hilightBegLine, rec->hilightBegCol) | StyleAt(rec, endLine, endCol);
     if (!(touched & CSTYLE_FNOTE_MASK)) return 1;
-    // Walks over a run of characters with the bit, in either direction.
+    // Over a run of characters with the bit, in either direction: to the
+    // nearest character without it (the style locator's walk).
     auto walkBack = [&](int* line, int* col, uint32_t bit) -> bool {
-        int l = *line, c = *col;
-        for (;;) {
-            if (--c < 0) {
-                if (--l < 0) return false;
-                c = LineLength(rec, l);
-                continue;
-            }
-            if (!(StyleAt(rec, l, c) & bit)) {
-                *line = l;
-                *col = c;
-                return true;
-            }
-        }
+        int l = *line, c = *col - 1;
+        if (!LocateStyleChar(rec, bit, 0, &l, &c, 0)) return false;
+        *line = l;
+        *col = c;
+        return true;
     };
     auto walkForward = [&](int* line, int* col, uint32_t bit) -> bool {
-        int l = *line, c = *col;
-        while (l < rec->totalLines) {
-            if (c >= LineLength(rec, l)) {
-                ++l;
-                c = 0;
-                continue;
-            }
-            if (!(StyleAt(rec, l, c) & bit)) {
-                *line = l;
-                *col = c;
-                return true;
-            }
-            ++c;
-        }
-        return false;
+        return LocateStyleChar(rec, bit, 0, line, col, 1) != 0;
     };
     int bl = rec->hilightBegLine, bc = rec->hilightBegCol;
     uint32_t first = StyleAt(rec, bl, bc);

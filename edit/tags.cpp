@@ -458,11 +458,11 @@ extern "C" int WINAPI VyrPosTag(HWND window, int tagId, LPCSTR name, int directi
 
 int RunBookmarkDialog(InstanceRecord* rec) {
     NoteCall(__func__);
-    gDialogText[0] = '\0';
+    gScratchText[0] = '\0';
     rec->dlgValue1 = 0;
     if (RunFormatDialog(rec, "BookmarkParam", BookmarkParam, 0) <= 0) return 0;
-    gDialogText[DIALOG_TEXT_LEN - 1] = '\0';
-    const char* name = gDialogText;
+    gScratchText[SCRATCH_TEXT_LEN - 1] = '\0';
+    const char* name = gScratchText;
     switch (rec->dlgValue1) {
         case IDC_BOOKMARK_INSERT:
             VyrInsertBookmark(rec->hWnd, -1, 0, name);

@@ -2,7 +2,7 @@
 
 // The formatting dialogs all run through here.  A test may put a hook in
 // place that answers instead of the dialog, filling the exchange fields
-// (dlgValue1.., dlgFontFace, dlgPointSize, boxFlagsSet/Clear, gDialogText) as
+// (dlgValue1.., dlgFontFace, dlgPointSize, boxFlagsSet/Clear, gScratchText) as
 // the dialog would and returning its end code.
 
 #include <windows.h>

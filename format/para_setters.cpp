@@ -291,14 +291,14 @@ int SetParaBkColor(InstanceRecord* rec, int askDialog, COLORREF color, int repai
 int RunParaBoxDialog(InstanceRecord* rec) {
     NoteCall(__func__);
     if (rec->hilightType != SEL_NONE) NormalizeBlock(rec);
-    gDialogText[0] = '\0';
+    gScratchText[0] = '\0';
     if (RunFormatDialog(rec, "ParaBoxParam", ParaBoxParam, 0) <= 0) return 0;
     const uint32_t set = uint32_t(rec->boxFlagsSet) & PFLAG_BOX_MASK;
     const uint32_t clear = uint32_t(rec->boxFlagsClear) & PFLAG_BOX_MASK;
-    gDialogText[DIALOG_TEXT_LEN - 1] = '\0';
-    TrimString(gDialogText);
-    if (gDialogText[0]) {
-        long percent = strtol(gDialogText, nullptr, 10);
+    gScratchText[SCRATCH_TEXT_LEN] = '\0';
+    TrimString(gScratchText);
+    if (gScratchText[0]) {
+        long percent = strtol(gScratchText, nullptr, 10);
         int shading = int(std::clamp<long>(percent, 0, 100)) * 100;
         SetParaShading(rec, shading, !set && !clear);
     }

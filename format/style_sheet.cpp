@@ -163,9 +163,9 @@ int EditStyle(InstanceRecord* rec, int begin, const char* name, int newStyle, in
 
     char styleName[STYLE_NAME_LEN + 1];
     if (noName) {
-        gDialogText[0] = '\0';
+        gScratchText[0] = '\0';
         if (RunFormatDialog(rec, "EditStyleParam", EditStyleParam, 0) <= 0) return -1;
-        CopyBounded(styleName, gDialogText, STYLE_NAME_LEN);
+        CopyBounded(styleName, gScratchText, STYLE_NAME_LEN);
         newStyle = rec->dlgValue1;
         type = rec->dlgValue2;
         if (!styleName[0]) return -1;

@@ -36,8 +36,9 @@ HMENU gMenu = nullptr;
 
 std::atomic<int> gSpellLoadTried{0};
 HMODULE gSpellLibrary = nullptr;
-FARPROC gKbParseLine = nullptr;
-FARPROC gKbCheckWord = nullptr;
-FARPROC gKbClearHist = nullptr;
-FARPROC gKbResetUserDict = nullptr;
+KbParseLineProc gKbParseLine = nullptr;
+KbCheckWordProc gKbCheckWord = nullptr;
+KbClearHistProc gKbClearHist = nullptr;
+KbResetUserDictProc gKbResetUserDict = nullptr;
 FARPROC gKbSetDictName = nullptr;
+thread_local int gCheckWordPos[2] = {};

@@ -7,6 +7,7 @@
 
 #include "foundation/process_lock.h"
 #include "foundation/vyr.h"
+#include "ui/spell_library.h"
 
 // Process-wide state: one copy per process, shared by every control of the
 // process.  A host may run controls on several threads, so each item below
@@ -97,11 +98,13 @@ extern HMENU gMenu;
 // on another thread meanwhile may see no checker yet.
 extern std::atomic<int> gSpellLoadTried;
 extern HMODULE gSpellLibrary;
-extern FARPROC gKbParseLine;
-extern FARPROC gKbCheckWord;
-extern FARPROC gKbClearHist;
-extern FARPROC gKbResetUserDict;
-extern FARPROC gKbSetDictName;
+extern KbParseLineProc gKbParseLine;
+extern KbCheckWordProc gKbCheckWord;
+extern KbClearHistProc gKbClearHist;
+extern KbResetUserDictProc gKbResetUserDict;
+extern FARPROC gKbSetDictName;  // looked up, never called
+// The word being checked (start column, length): a check runs on its control's thread.
+extern thread_local int gCheckWordPos[2];
 
 // Selects one bitmap into the shared scratch DC for the scope, holding
 // gMemoryDcLock: controls on other threads blit through the same DC.

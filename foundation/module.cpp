@@ -39,7 +39,12 @@ void ClearProcessState(HINSTANCE instance) {
 void ClearSpellChecker() {
     gSpellLoadTried = 0;
     gSpellLibrary = nullptr;
-    gKbParseLine = gKbCheckWord = gKbClearHist = gKbResetUserDict = gKbSetDictName = nullptr;
+    gKbParseLine = nullptr;
+    gKbCheckWord = nullptr;
+    gKbClearHist = nullptr;
+    gKbResetUserDict = nullptr;
+    gKbSetDictName = nullptr;
+    gCheckWordPos[0] = gCheckWordPos[1] = 0;
 }
 
 void RegisterControlClass() {

@@ -266,6 +266,17 @@ typedef struct CreateParams {
 /* Posted to a control only to make its after-message work run. */
 #define WM_CTL_WAKEUP (WM_USER + 10)
 
+/* Flags of VyrSearchReplace: one mode (FIND, REPLACE or GET_TEXT) and its
+   options.  Without SRCH_SELECT a match only moves the cursor position. */
+#define SRCH_SELECT      0x01u
+#define SRCH_FIND        0x02u
+#define SRCH_REPLACE     0x04u
+#define SRCH_GET_TEXT    0x08u
+#define SRCH_CASE        0x10u
+#define SRCH_WHOLE_WORD  0x20u
+#define SRCH_SKIP_HIDDEN 0x40u /* pass over matches with hidden text while it is not shown */
+#define SRCH_BACKWARD    0x80u
+
 /* Host callbacks.  The message and VBX callbacks receive every notification
    in place of the parent window; the print callback serves merge printing. */
 typedef LRESULT(CALLBACK* VyrNotifyCallback)(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
@@ -885,6 +896,27 @@ int WINAPI GetVyrCursorPos(HWND window, int* line, int* col);
 int WINAPI VyrTextPosToPix(HWND window, int kind, int line, int col, int* x, int* y);
 int WINAPI VyrPixToTextPos(HWND window, int kind, int x, int y, int* line, int* col);
 int WINAPI VyrPosLineAtTop(HWND window, int line, int atTop);
+
+/* Search, replace and locate.  VyrSearchReplace's start and *end are
+   absolute positions, the range inclusive; with SRCH_FIND *end receives the
+   match; with SRCH_GET_TEXT the buffer receives the range's bytes and a
+   terminator (a null buffer only gives the byte count in *length).
+   VyrMergeFields: names and data as items separated by '|'. */
+int WINAPI VyrSetSearchString(HWND window, LPCSTR text, int caseSensitive);
+int WINAPI VyrSearchReplace(HWND window, LPSTR buffer, LPCSTR replaceText, UINT flags, int start, int* end,
+                            int* length);
+int WINAPI VyrMergeFields(HWND window, LPCSTR names, LPCSTR data, int repaint);
+int WINAPI VyrLocateStyle(HWND window, UINT styleBits, int* line, int* col, int* count);
+int WINAPI VyrLocateStyleChar(HWND window, UINT styleBits, int has, int* line, int* col, int forward);
+
+/* Dialog, tool-bar and combo-edit subclass procedures. */
+INT_PTR WINAPI SearchParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI ReplaceParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI JumpParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI ToolBarProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT WINAPI BarFontSubclass(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT WINAPI BarPointSubclass(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT WINAPI ZoomSubclass(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
 
 /* Selection and blocks.  VyrGetTextSel returns a global handle the caller
    frees; VyrGetWordCount flags: 1 selection only, 2 headers and footers,

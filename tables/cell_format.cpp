@@ -222,11 +222,11 @@ int RowPosition(InstanceRecord* rec, int align, int indent, int allRows, int rep
     if (align == 0 && indent == 0) {
         int row = RowOfCell(rec, LineCell(rec, rec->curLine));
         uint32_t flags = row ? Row(rec, row).flags : 0;
-        gDialogText[0] = char((flags & ROW_CENTER) ? 1 : (flags & ROW_RIGHT) ? 2 : 0);
+        gScratchText[0] = char((flags & ROW_CENTER) ? 1 : (flags & ROW_RIGHT) ? 2 : 0);
         int code = RunFormatDialog(rec, "RowPositionParam", RowPositionParam, 0);
         if (code != RANGE_TABLE_ROWS && code != RANGE_ROWS) return 1;
         allRows = code == RANGE_TABLE_ROWS;
-        int chosen = static_cast<unsigned char>(gDialogText[0]);
+        int chosen = static_cast<unsigned char>(gScratchText[0]);
         align = chosen == 1 ? int(ROW_CENTER) : chosen == 2 ? int(ROW_RIGHT) : int(ROW_LEFT);
     }
     if (indent != 0) align = int(ROW_LEFT);

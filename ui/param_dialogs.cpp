@@ -2,10 +2,9 @@
 
 #include "foundation/instance.h"
 
-// One per thread: a dialog runs on its control's thread, and controls on
-// other threads may run theirs at the same time.
-thread_local char gDialogText[DIALOG_TEXT_LEN] = {};
-thread_local char gDialogText2[DIALOG_TEXT_LEN] = {};
+// One per thread, as their declaration says.
+thread_local char gScratchText[SCRATCH_TEXT_LEN + 1] = {};
+thread_local char gScratchText2[SCRATCH_TEXT_LEN + 1] = {};
 // A test seam: replaced by a test before its controls work, read-only while
 // they run, so it needs no lock.
 ChooseColorProc gChooseColor = ChooseColorA;

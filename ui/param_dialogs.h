@@ -7,10 +7,14 @@
 
 #include <commdlg.h>  // after windows.h, which it needs
 
-constexpr int DIALOG_TEXT_LEN = 300;
-extern thread_local char gDialogText[DIALOG_TEXT_LEN];  // one per thread
-// The second text of the dialogs that hand back two.
-extern thread_local char gDialogText2[DIALOG_TEXT_LEN];
+// Texts chosen in a dialog, handed to the caller: 300 characters and the
+// terminator each.  They carry results only; no routine uses them as a work
+// buffer, since a dialog may be open while the tool bar refreshes.  One per
+// thread: a dialog runs on its control's thread, and controls on other
+// threads may run theirs at the same time.
+constexpr int SCRATCH_TEXT_LEN = 300;
+extern thread_local char gScratchText[SCRATCH_TEXT_LEN + 1];
+extern thread_local char gScratchText2[SCRATCH_TEXT_LEN + 1];
 
 INT_PTR CALLBACK FontParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK CharSpaceParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -74,8 +74,8 @@ TEST_F(Footnotes, TheDialogGivesMarkTextAndSuperscript) {
     gFormatDialogHook = [](InstanceRecord* r, const char* name, int) {
         EXPECT_STREQ(name, "FootnoteParam");
         if (superscript < 0) return 0;
-        strcpy(gDialogText, "*");
-        strcpy(gDialogText2, "note");
+        strcpy(gScratchText, "*");
+        strcpy(gScratchText2, "note");
         r->dlgValue1 = superscript;
         return 1;
     };

@@ -249,7 +249,7 @@ TEST_F(Tags, TheBookmarkDialogInsertsDeletesAndGoes) {
     SetLines({"abc", "", "def"});
     gFormatDialogHook = [](InstanceRecord* r, const char* name, int) {
         EXPECT_STREQ(name, "BookmarkParam");
-        strcpy(gDialogText, "dlg");
+        strcpy(gScratchText, "dlg");
         r->dlgValue1 = answer.button;
         return answer.end;
     };

@@ -544,7 +544,7 @@ TEST_F(ParaSetters, BorderDialogSendsSetAndClearBits) {
     dialog.fill = [](InstanceRecord* r) {
         r->boxFlagsSet = PFLAG_BOX_TOP | PFLAG_BOX_LEFT;
         r->boxFlagsClear = PFLAG_BOX_BOTTOM | PFLAG_BOX_RIGHT;
-        strcpy(gDialogText, " 130 ");
+        strcpy(gScratchText, " 130 ");
     };
     EXPECT_EQ(RunParaBoxDialog(rec), 1);
     EXPECT_EQ(dialog.asked, std::vector<std::string>{"ParaBoxParam"});

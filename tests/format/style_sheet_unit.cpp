@@ -77,7 +77,7 @@ TEST_F(StyleEdit, WithoutANameTheDialogBeginsTheEdit) {
     EXPECT_EQ(VyrEditStyle(window, 1, "", 1, 2, 0), -1) << "cancelled";
     dialog.result = 1;
     dialog.fill = [](InstanceRecord* r) {
-        strcpy(gDialogText, "Quote");
+        strcpy(gScratchText, "Quote");
         r->dlgValue1 = 1;
         r->dlgValue2 = STYLE_CHAR;
     };

@@ -137,8 +137,12 @@ TEST_F(AfterMessageUnit, ToolBarIsRefreshedWhenNoKeyWaits) {
     ASSERT_NE(window, nullptr);
     host.clear();
     Wake();
-    EXPECT_EQ(host.noticesOf({NOTIFY_TOOLBAR_UPDATE}).size(), 1u);
+    EXPECT_TRUE(host.noticesOf({NOTIFY_TOOLBAR_UPDATE}).empty()) << "the bar shows the cursor's formats already";
+    Record(window)->toolBarLastFont = -1;  // the value that forces the next refresh
+    Wake();
+    ASSERT_EQ(host.noticesOf({NOTIFY_TOOLBAR_UPDATE}).size(), 2u) << "the indicator and the face";
     EXPECT_EQ(host.noticesOf({NOTIFY_TOOLBAR_UPDATE})[0].wParam, WPARAM(window));
+    Record(window)->toolBarLastFont = -1;
     PostMessageA(window, WM_KEYDOWN, 'Q', 0);
     host.clear();
     Wake();
@@ -151,7 +155,10 @@ TEST_F(AfterMessageUnit, ToolBarIsRefreshedWhenNoKeyWaits) {
     window = Create(ChildParams());
     host.clear();
     Wake();
-    EXPECT_TRUE(host.noticesOf({NOTIFY_TOOLBAR_UPDATE}).empty()) << "no tool bar";
+    EXPECT_EQ(host.noticesOf({NOTIFY_TOOLBAR_UPDATE}).size(), 3u) << "a host drawing its own bar is told too";
+    host.clear();
+    Wake();
+    EXPECT_TRUE(host.noticesOf({NOTIFY_TOOLBAR_UPDATE}).empty()) << "nothing changed";
 }
 
 // In print view stale pagination is done at once for a document under 5000

@@ -18,7 +18,11 @@ protected:
     void TearDown() override {
         if (gSpellLibrary) FreeLibrary(gSpellLibrary);
         gSpellLibrary = nullptr;
-        gKbParseLine = gKbCheckWord = gKbClearHist = gKbResetUserDict = gKbSetDictName = nullptr;
+        gKbParseLine = nullptr;
+        gKbCheckWord = nullptr;
+        gKbClearHist = nullptr;
+        gKbResetUserDict = nullptr;
+        gKbSetDictName = nullptr;
         gSpellLoadTried = 0;
     }
 };
@@ -27,13 +31,13 @@ TEST_F(SpellLibrary, KeptOnlyWithEveryRequiredEntryPoint) {
     std::string partial = BuildDirectory() + "\\spell\\partial";
     std::string full = BuildDirectory() + "\\spell\\full\\";
     const char* onlyPartial[] = {partial.c_str()};
-    EXPECT_EQ(LoadSpellLibraryFrom(onlyPartial, 1), 1);
+    EXPECT_EQ(LoadSpellLibraryFrom(onlyPartial, 1), 0) << "not loaded";
     EXPECT_EQ(gSpellLoadTried, 1);
     EXPECT_EQ(gSpellLibrary, nullptr);
     EXPECT_EQ(GetModuleHandleA((partial + "\\KORB32.DLL").c_str()), nullptr) << "an incomplete library is unloaded";
 
     const char* both[] = {"", partial.c_str(), full.c_str()};
-    EXPECT_EQ(LoadSpellLibraryFrom(both, 3), 1);
+    EXPECT_EQ(LoadSpellLibraryFrom(both, 3), 1) << "loaded";
     ASSERT_NE(gSpellLibrary, nullptr);
     EXPECT_TRUE(gKbParseLine && gKbCheckWord && gKbClearHist && gKbResetUserDict && gKbSetDictName);
     char loaded[MAX_PATH] = {};
@@ -47,7 +51,7 @@ TEST_F(SpellLibrary, CurrentDirectoryIsNotSearched) {
     char saved[MAX_PATH] = {};
     GetCurrentDirectoryA(sizeof saved, saved);
     ASSERT_TRUE(SetCurrentDirectoryA((BuildDirectory() + "\\spell\\full").c_str()));
-    EXPECT_EQ(LoadSpellLibrary(), 1);
+    EXPECT_EQ(LoadSpellLibrary(), 0);
     SetCurrentDirectoryA(saved);
     EXPECT_EQ(gSpellLoadTried, 1);
     EXPECT_EQ(gSpellLibrary, nullptr);

@@ -299,6 +299,8 @@ TEST_F(WindowProcTest, HostClosingTheControlInsideANoticeEndsTheMessage) {
                 else
                     VYR(CloseVyr)(control, 1);
             });
+            // The bar tells the host only of a change: typed text turns bold.
+            if (c.message == NOTIFY_TOOLBAR_UPDATE) VYR(SetVyrCharStyle)(window, CSTYLE_BOLD, 1, 0);
             SendMessageA(window, WM_CHAR, 'a', 1);
             host.onNotice(nullptr);
             EXPECT_TRUE(closed);

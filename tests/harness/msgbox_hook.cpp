@@ -23,6 +23,7 @@ BoxRecorder::BoxRecorder(int answer) : answer_(answer) {
 }
 
 BoxRecorder::~BoxRecorder() {
+    if (timer_) KillTimer(nullptr, timer_);
     if (hook_) UnhookWindowsHookEx(hook_);
     tActive = previous_;
 }
@@ -38,9 +39,13 @@ LRESULT CALLBACK BoxRecorder::HookProc(int code, WPARAM wParam, LPARAM lParam) {
 
 void BoxRecorder::record(HWND dialog) {
     // Handles carry a generation count, so a later box never repeats an earlier one's value.
-    for (HWND seen : answered_)
-        if (seen == dialog) return;
-    answered_.push_back(dialog);
+    bool seen = false;
+    for (HWND h : answered_) seen = seen || h == dialog;
+    // Re-activated after another box closed: a refusal that keeps the dialog open.
+    const bool reopened = seen && !steps_.empty() && !boxes_.empty() && lastDialog_ != dialog;
+    if (seen && !reopened) return;
+    if (!seen) answered_.push_back(dialog);
+    lastDialog_ = dialog;
     RecordedBox box;
     box.caption = WindowText(dialog);
     box.owner = GetWindow(dialog, GW_OWNER);
@@ -54,6 +59,31 @@ void BoxRecorder::record(HWND dialog) {
     }
     if (text) box.text = WindowText(text);
     boxes_.push_back(box);
+    if (!steps_.empty()) {
+        takeStep(dialog);
+        return;
+    }
     if (fill_) fill_(dialog);
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(answer_, BN_CLICKED), 0);
+}
+
+void BoxRecorder::takeStep(HWND dialog) {
+    Step step = std::move(steps_.front());
+    steps_.erase(steps_.begin());
+    if (step.fill) step.fill(dialog);
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(step.answer, BN_CLICKED), 0);
+    if (step.staysOpen && !steps_.empty()) {
+        refusing_ = dialog;
+        if (!timer_) timer_ = SetTimer(nullptr, 0, 50, TimerProc);
+    }
+}
+
+void CALLBACK BoxRecorder::TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+    BoxRecorder* self = tActive;
+    KillTimer(nullptr, id);
+    if (!self || self->timer_ != id) return;
+    self->timer_ = 0;
+    HWND dialog = self->refusing_;
+    self->refusing_ = nullptr;
+    if (dialog && IsWindow(dialog) && !self->steps_.empty()) self->takeStep(dialog);
 }

@@ -151,7 +151,7 @@ TEST_F(CellFormat, RowHeightsAndPositions) {
     EXPECT_FALSE(Row(1).flags & ROW_RIGHT);
     EXPECT_EQ(Row(2).indent, 0);
     gFormatDialogHook = [](InstanceRecord*, const char*, int) {
-        gDialogText[0] = 1;
+        gScratchText[0] = 1;
         return int(RANGE_ROWS);
     };
     ASSERT_EQ(VyrRowPosition(window, 0, 1, 0), 1);
