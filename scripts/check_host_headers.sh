@@ -16,6 +16,9 @@ while ((${#queue[@]})); do
   while read -r inc; do
     case "$inc" in
       foundation/vyr.h) ;;
+      # The control ids of the control's own dialog templates: a test that
+      # fills those dialogs as a user would must name their fields.
+      ui/dialog_ids.h) [[ "$file" == tests/* ]] || { echo "$file includes \"$inc\", which is no host's header"; bad=1; } ;;
       tests/* | tools/*) [ -f "$inc" ] && queue+=("$inc") ;;
       *) echo "$file includes \"$inc\", which is no host's header"; bad=1 ;;
     esac

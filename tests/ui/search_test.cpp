@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/commands.h"
 #include "tests/foundation/control_fixture.h"
 #include "ui/dialog_ids.h"
 

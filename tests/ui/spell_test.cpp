@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/commands.h"
 #include "tests/foundation/control_fixture.h"
 
 namespace {

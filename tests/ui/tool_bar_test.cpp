@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "foundation/commands.h"
 #include "tests/foundation/control_fixture.h"
 #include "ui/dialog_ids.h"
 
