@@ -18,6 +18,7 @@
 #include "foundation/instance.h"
 #include "foundation/module.h"
 #include "interchange/rtf/rtf_reader.h"
+#include "interchange/rtf/rtf_writer.h"
 #include "layout/layout.h"
 
 namespace {
@@ -28,6 +29,7 @@ constexpr int HEADING_EVERY = 25;
 constexpr int TABLE_EVERY = 40;
 constexpr int RUNS = 5;
 constexpr double TARGET_MS = 110.0;
+constexpr double SAVE_TARGET_MS = 30.0;
 
 // The same sequence on every run.
 struct Sequence {
@@ -145,7 +147,8 @@ int main() {
         Pump();
     }
     // The same document read by RtfRead into an empty control, for the share of the read itself.
-    std::vector<double> reads, wraps;
+    std::vector<double> reads, wraps, saves;
+    size_t savedBytes = 0;
     for (int run = 0; run < RUNS; ++run) {
         CreateParams p = {};
         p.createWidth = 800;
@@ -167,6 +170,11 @@ int main() {
         double t1 = Now();
         WordWrap(rec, 0, INT_MAX - 1);
         wraps.push_back((Now() - t1) * 1000.0);
+        // The document saved as RTF to the control's memory block.
+        double t2 = Now();
+        RtfWrite(rec, RTFW_DOC_MEMORY, nullptr);
+        saves.push_back((Now() - t2) * 1000.0);
+        savedBytes = size_t(rec->bufferLength);
         VyrSetModify(window, 0);
         CloseVyr(window, 0);
         Pump();
@@ -177,6 +185,9 @@ int main() {
            reads[RUNS / 2], wraps[RUNS / 2]);
     std::sort(times.begin(), times.end());
     printf("lines after the read: %d\n", lines);
+    std::sort(saves.begin(), saves.end());
+    printf("save as RTF (memory block, %zu bytes): %.1f ms median, %.1f ms best of %d; target %.0f ms: %s\n", savedBytes,
+           saves[RUNS / 2], saves[0], RUNS, SAVE_TARGET_MS, saves[RUNS / 2] <= SAVE_TARGET_MS ? "met" : "missed");
     printf("load (read, wrap, first paint): %.1f ms median, %.1f ms best of %d; target %.0f ms: %s\n", times[RUNS / 2],
            times[0], RUNS, TARGET_MS, times[RUNS / 2] <= TARGET_MS ? "met" : "missed");
     DestroyWindow(host);

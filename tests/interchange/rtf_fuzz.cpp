@@ -4,7 +4,8 @@
 // words) until the time budget is spent.  Every input is read into a new
 // control, whole and inserted; after the control is closed every block and
 // window-system object it took must be back.  Some inputs are read from
-// files too.  An input that runs longer than the per-input limit ends the
+// files too, and what a whole read gave is written as RTF and read back.
+// An input that runs longer than the per-input limit ends the
 // program.  Inputs that fail are written to the failure folder, to be kept as
 // fixtures.
 //
@@ -25,6 +26,7 @@
 #include "foundation/memory.h"
 #include "foundation/module.h"
 #include "interchange/rtf/rtf_reader.h"
+#include "interchange/rtf/rtf_writer.h"
 #include "tests/harness/dbwin.h"
 #include "tests/harness/msgbox_hook.h"
 
@@ -269,11 +271,20 @@ bool ReadOnce(HWND host, const Bytes& input, int mode, DbWinViewer& dbwin, bool 
     gInputStart = GetTickCount();
     gRunning = true;
     for (AllocFamily f : {ALLOC_OUR, ALLOC_S, ALLOC_MEM}) SetAllocFault(f, 0, ALLOC_CAP_BYTES);
+    int read = 0;
     if (mode == RTFR_FILE)
-        RtfRead(rec, mode, name, nullptr, 0);
+        read = RtfRead(rec, mode, name, nullptr, 0);
     else
-        RtfRead(rec, mode, nullptr, input.data(), int(input.size()));
+        read = RtfRead(rec, mode, nullptr, input.data(), int(input.size()));
     if (path[0]) DeleteFileA(path);
+    // What could be read is written and read back: the writer meets every
+    // document the reader can make.
+    if (read && mode == RTFR_BUFFER && RtfWrite(rec, RTFW_DOC_MEMORY, nullptr) && rec->bufferHandle) {
+        const char* written = static_cast<const char*>(GlobalLock(rec->bufferHandle));
+        const std::string copy(written ? written : "", written ? size_t(rec->bufferLength) : 0);
+        if (written) GlobalUnlock(rec->bufferHandle);
+        RtfRead(rec, RTFR_BUFFER, nullptr, copy.data(), int(copy.size()));
+    }
     ClearAllocFaults();
     gRunning = false;
     VyrSetModify(window, 0);
