@@ -458,12 +458,17 @@ int ReadRtfBullet(InstanceRecord* rec, RtfReadState* state) {
             para->paraFlags |= PFLAG_BULLET;
             const char* w = state->word;
             const int n = state->param;
+            // A bullet takes the level of bullets: entries are told apart by
+            // level, not by the bullet flag, so a bullet at level 0 would be
+            // the same entry as a plain numbering.
             if (strcmp(w, "pnlvlblt") == 0) {
                 bullet.isBullet = 1;
+                bullet.level = BULLET_LEVEL_OF_BULLETS;
             } else if (strcmp(w, "pnlvl") == 0) {
-                if (n == BULLET_LEVEL_OF_BULLETS)
+                if (n == BULLET_LEVEL_OF_BULLETS) {
                     bullet.isBullet = 1;
-                else
+                    bullet.level = BULLET_LEVEL_OF_BULLETS;
+                } else
                     bullet.level = n < 0 ? 0 : n > BULLET_MAX_LEVEL ? BULLET_MAX_LEVEL : n;
             } else if (strcmp(w, "pnlvlcont") == 0) {
                 bullet.flags |= BULLET_FLAG_NO_NUMBER;

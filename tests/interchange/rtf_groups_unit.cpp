@@ -197,6 +197,7 @@ TEST_F(RtfReadUnit, BulletsAndNumbering) {
     ASSERT_NE(dot, nullptr);
     EXPECT_TRUE(dot->group.paraFlags & PFLAG_BULLET);
     EXPECT_EQ(dot->group.bullet.isBullet, 1);
+    EXPECT_EQ(dot->group.bullet.level, BULLET_LEVEL_OF_BULLETS) << "a bullet is not a numbering at level 0";
     EXPECT_EQ(dot->group.bullet.bulletChar, 0xB7);
     EXPECT_EQ(dot->group.bullet.bulletFont, BULLET_FONT_SYMBOL);
     EXPECT_EQ(dot->group.leftIndent, 360);
@@ -219,7 +220,7 @@ TEST_F(RtfReadUnit, BulletsAndNumbering) {
 
     struct Level {
         int given, level, bullet;
-    } levels[] = {{-5, 0, 0}, {3, 3, 0}, {10, 10, 0}, {11, 0, 1}, {15, 10, 0}};
+    } levels[] = {{-5, 0, 0}, {3, 3, 0}, {10, 10, 0}, {11, 11, 1}, {15, 10, 0}};
     for (const Level& l : levels) {
         ASSERT_EQ(Read("{\\rtf1\\pard{\\pn\\pnlvl" + std::to_string(l.given) + "}x\\par}"), 1);
         EXPECT_EQ(Run("x")->group.bullet.level, l.level) << l.given;

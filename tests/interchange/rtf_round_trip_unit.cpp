@@ -41,7 +41,7 @@ std::string Describe(InstanceRecord* rec) {
         for (int i = 0; tabs && i < tabs->count; ++i)
             out += " t" + std::to_string(tabs->type[i]) + "/" + std::to_string(tabs->leader[i]) + "@" +
                    std::to_string(tabs->pos[i]);
-        if ((p.flags & PFLAG_BULLET) && p.bulletId > 0 && p.bulletId < rec->bulletCount) {
+        if ((p.flags & PFLAG_BULLET) && p.bulletId >= 0 && p.bulletId < rec->bulletCount) {
             const BulletEntry& b = rec->bulletTable[p.bulletId];
             out += " b" + std::to_string(b.isBullet) + "/" + std::to_string(b.start) + "/" +
                    std::to_string(b.level) + "/" + std::to_string(b.numberType) + "/" + std::to_string(b.textAfter);
@@ -172,9 +172,11 @@ TEST_F(RtfRoundTrip, DocumentsComeBackAsWritten) {
          }},
         {"numbering and bullets",
          [](HWND w, InstanceRecord*) {
-             InsertVyrText(w, "first\r\nsecond", 1);
+             InsertVyrText(w, "first\r\nsecond\r\nbullet", 1);
              Sel(w, 0, 0, 1, 1);
              VyrSetBulletEx(w, 1, 0, 1, 3, BULLET_1, 0);
+             Sel(w, 2, 0, 2, 1);
+             VyrSetBulletEx(w, 1, 1, 1, 0, BULLET_DOT, 0);
          }},
         {"widow control on, then off",
          [](HWND w, InstanceRecord* rec) {
