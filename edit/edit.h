@@ -308,6 +308,9 @@ extern CursorGeometry gCursorGeometry;
 // and a difference from the cached count ends the process.
 extern bool gCheckPositionCache;
 extern const CursorGeometry kLayoutGeometry;
+// Whether the left mouse button is held down now; tests that drive drags
+// with sent messages hold it here.  Set before any control is created.
+extern bool (*gLeftButtonHeld)();
 
 // Motion codes (`motionCode`).
 constexpr int MOTION_FORWARD = 1;
