@@ -2,6 +2,7 @@
 // sent, not posted; no button really held): every one must return within a
 // bound and leave the document as it was until the drop.
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -13,7 +14,7 @@ namespace {
 // A drag that scrolls on its own is given this long; a hang is stopped by the watchdog.
 constexpr int DRAG_BOUND_MS = 3000;
 
-class DragLoopTest : public ControlTest {
+class DragLoopIsolated : public ControlTest {
 protected:
     void TearDown() override {
         if (window && IsWindow(window)) VYR(CloseVyr)(window, 1);
@@ -57,10 +58,25 @@ protected:
             .count();
     }
 
+    // Runs the thread's messages for a while (0: until none waits), at most
+    // a bounded number of them.
+    static void PumpFor(int ms) {
+        DWORD end = GetTickCount() + DWORD(ms);
+        MSG msg;
+        for (int n = 0; n < 10000; ++n) {
+            if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageA(&msg);
+                continue;
+            }
+            if (LONG(GetTickCount() - end) >= 0) break;
+            Sleep(5);
+        }
+    }
+
     HWND window = nullptr;
 };
 
-TEST_F(DragLoopTest, TextDragJustRightOfTheTextReturnsAndAddsNothing) {
+TEST_F(DragLoopIsolated, TextDragJustRightOfTheTextReturnsAndAddsNothing) {
     Make(VYR_WORD_WRAP, "abc\r\ndef");
     const std::string before = Text();
     ASSERT_EQ(Lines(), 2);
@@ -73,6 +89,99 @@ TEST_F(DragLoopTest, TextDragJustRightOfTheTextReturnsAndAddsNothing) {
     ASSERT_EQ(VYR(GetVyrCursorPos)(window, &line, &col), 1);
     EXPECT_TRUE(line == 0 || line == 1) << line;
     ReleaseCapture();
+}
+
+// Every drag that leaves the text area, as a table: each side, both modes,
+// a block at the start, the middle and the end, read-only or not, messages
+// sent or posted, released or never released.
+TEST_F(DragLoopIsolated, DragsOutOfTheTextAreaEndAndChangeNothing) {
+    std::string doc;
+    for (int i = 0; i < 30; ++i) {
+        if (i) doc += "\r\n";
+        doc += "line " + std::to_string(i) + (i == 12 ? std::string(": ") + std::string(70, 'w') : ": brown fox");
+    }
+    enum Delivery { SENT_RELEASED, SENT_NEVER_RELEASED, POSTED_RELEASED };
+    struct Block {
+        const char* where;
+        int line;  // -1: the last line
+    };
+    const Block blocks[] = {{"start", 0}, {"middle", 14}, {"end", -1}};
+    const char sides[] = {'L', 'R', 'T', 'B'};
+    for (int wordWrap = 0; wordWrap < 2; ++wordWrap)
+        for (const Block& block : blocks)
+            for (char side : sides)
+                for (int readOnly = 0; readOnly < 2; ++readOnly)
+                    for (Delivery delivery : {SENT_RELEASED, SENT_NEVER_RELEASED, POSTED_RELEASED}) {
+                        std::string what = std::string(wordWrap ? "word wrap" : "text mode") + ", block at the " +
+                                           block.where + ", side " + side + (readOnly ? ", read-only" : "") +
+                                           (delivery == POSTED_RELEASED       ? ", posted"
+                                            : delivery == SENT_NEVER_RELEASED ? ", never released"
+                                                                              : ", sent");
+                        SCOPED_TRACE(what);
+                        Make(wordWrap ? VYR_WORD_WRAP : 0, doc.c_str());
+                        if (HasFatalFailure()) return;
+                        int line = block.line >= 0 ? block.line : Lines() - 1;
+                        ASSERT_EQ(VYR(SelectVyrText)(window, line, 1, line, 4, 1), 1);
+                        if (readOnly) VYR(VyrSetReadOnly)(window, 1);
+                        const std::string before = Text();
+                        const int lines = Lines();
+
+                        // The text area in client pixels.
+                        RECT client;
+                        GetClientRect(window, &client);
+                        int x = 0, y = 0, tx = 0, ty = 0;
+                        ASSERT_EQ(VYR(VyrTextPosToPix)(window, 1, line, 2, &x, &y), 1);
+                        ASSERT_EQ(VYR(VyrTextPosToPix)(window, 2, line, 2, &tx, &ty), 1);
+                        POINT lineTop = Pix(0, 0), nextTop = Pix(1, 0);
+                        int rowPix = std::max(8, int(nextTop.y - lineTop.y));
+                        ASSERT_TRUE(PtInRect(&client, POINT{x + 1, y + 3})) << "the block is shown";
+                        RECT text = {x - tx, y - ty, client.right, client.bottom};
+                        auto outside = [&](int distance) {
+                            switch (side) {
+                                case 'L': return POINT{text.left - distance, y + 3};
+                                case 'R': return POINT{text.right + distance, y + 3};
+                                case 'T': return POINT{text.left + 20, text.top - distance};
+                                default: return POINT{text.left + 20, text.bottom + distance};
+                            }
+                        };
+                        // Out by a little, by more than a row (but within a row and a half),
+                        // then held still there; then far out.
+                        const POINT path[] = {outside(2), outside(rowPix + rowPix / 4), outside(rowPix + rowPix / 4),
+                                              outside(3 * rowPix)};
+
+                        auto start = std::chrono::steady_clock::now();
+                        {
+                            Watchdog dog(what, DRAG_BOUND_MS * 4);
+                            auto deliver = [&](UINT message, WPARAM keys, POINT at) {
+                                if (delivery == POSTED_RELEASED)
+                                    PostMessageA(window, message, keys, MAKELPARAM(at.x, at.y));
+                                else
+                                    SendMessageA(window, message, keys, MAKELPARAM(at.x, at.y));
+                            };
+                            deliver(WM_LBUTTONDOWN, MK_LBUTTON, POINT{x + 1, y + 3});
+                            for (POINT at : path) deliver(WM_MOUSEMOVE, MK_LBUTTON, at);
+                            // Posted messages run here, and the scroll timer of a drag
+                            // selection (a read-only press starts one) ticks.
+                            PumpFor(readOnly ? 40 + 5 : 0);
+                            EXPECT_EQ(Text(), before) << "nothing changes before the drop";
+                            EXPECT_EQ(Lines(), lines);
+                            if (delivery != SENT_NEVER_RELEASED) {
+                                deliver(WM_LBUTTONUP, 0, path[3]);
+                                PumpFor(0);
+                                char buffer[512];
+                                for (int i = 0; i < Lines(); ++i)
+                                    EXPECT_GE(VYR(VyrGetLine)(window, i, buffer, nullptr), 0) << i;
+                            }
+                            VYR(CloseVyr)(window, 1);
+                            window = nullptr;
+                            ReleaseCapture();
+                            PumpFor(0);
+                        }
+                        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - start)
+                                      .count();
+                        EXPECT_LT(ms, DRAG_BOUND_MS);
+                    }
 }
 
 }  // namespace
