@@ -6,11 +6,15 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 class Watchdog {
 public:
-    Watchdog(std::string what, DWORD limitMs) : what_(std::move(what)), limitMs_(limitMs) {
+    // details, when given, is asked on the watchdog's thread while the
+    // guarded call hangs; it only reads.
+    Watchdog(std::string what, DWORD limitMs, std::function<std::string()> details = nullptr)
+        : what_(std::move(what)), limitMs_(limitMs), details_(std::move(details)) {
         done_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
     }
@@ -31,6 +35,7 @@ private:
         if (WaitForSingleObject(dog->done_, dog->limitMs_) == WAIT_TIMEOUT) {
             std::fprintf(stderr, "\nWATCHDOG: \"%s\" did not return within %lu ms\n", dog->what_.c_str(),
                          static_cast<unsigned long>(dog->limitMs_));
+            if (dog->details_) std::fprintf(stderr, "%s\n", dog->details_().c_str());
             std::fflush(stderr);
             TerminateProcess(GetCurrentProcess(), 3);
         }
@@ -39,6 +44,7 @@ private:
 
     std::string what_;
     DWORD limitMs_;
+    std::function<std::string()> details_;
     HANDLE done_ = nullptr;
     HANDLE thread_ = nullptr;
 };
