@@ -9,6 +9,7 @@
 // VYR_RANDOM_SEED runs that seed (in both modes) instead of the fixed set,
 // VYR_RANDOM_STEPS sets the steps of each run, for longer runs by hand.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,7 @@ namespace {
 
 constexpr char PARA_MARK = 21;
 constexpr int CHECK_EVERY = 200;
-constexpr int STEPS_PER_RUN = 1500;
+constexpr int STEPS_PER_RUN = 2500;
 constexpr int RECENT_KEPT = 40;
 
 // Seeds that once found a fault stay here, with what they found.
@@ -161,6 +162,19 @@ protected:
         int margin = rng_.Chance(50) ? 12 : 80;
         return POINT{rng_.Range(-margin, client.right + margin), rng_.Range(-margin, client.bottom + margin)};
     }
+    // Just outside one side of the client area, where dragging scrolls.
+    POINT NearEdge() {
+        RECT client;
+        GetClientRect(window, &client);
+        int out = rng_.Range(1, 30);
+        int x = rng_.Range(0, client.right - 1), y = rng_.Range(0, client.bottom - 1);
+        switch (rng_.Below(4)) {
+            case 0: return POINT{-out, y};
+            case 1: return POINT{client.right + out, y};
+            case 2: return POINT{x, -out};
+            default: return POINT{x, client.bottom + out};
+        }
+    }
     static LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
     static std::string Str(POINT p) { return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")"; }
 
@@ -248,6 +262,8 @@ protected:
                 gButtonHeld = false;
                 SendMessageA(window, WM_LBUTTONUP, 0, At(path.back()));
             }
+        } else if (kind < 72) {
+            BlockDrag(step);
         } else if (kind < 76) {
             bool undo = rng_.Chance(60);
             Note(step, undo ? "undo" : "redo");
@@ -265,6 +281,37 @@ protected:
         }
         MSG msg;
         while (PeekMessageA(&msg, window, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+
+    // A block selected by the host, pressed inside (a text drag when the
+    // control is editable) and dragged out of the text area, where it may be
+    // held still; released or not.
+    void BlockDrag(int step) {
+        int line = std::clamp(rec->beginLine + rng_.Below(std::max(rec->winHeightRows, 1)), 0, rec->totalLines - 1);
+        int len = LineLength(rec, line);
+        int c1 = rng_.Below(std::max(len, 1)), c2 = std::min(c1 + rng_.Range(1, 4), std::max(len, 1));
+        int x = 0, y = 0;
+        VyrTextPosToPix(window, 1, line, c1, &x, &y);
+        POINT press = {x + 1, y + 3};
+        std::vector<POINT> path = {NearEdge()};
+        if (rng_.Chance(50)) path.push_back(path.back());
+        if (rng_.Chance(30)) path.push_back(NearEdge());
+        bool release = rng_.Chance(80), readOnly = rng_.Chance(15);
+        std::ostringstream what;
+        what << "block drag " << line << ":" << c1 << "-" << c2 << " press " << Str(press);
+        for (POINT p : path) what << " " << Str(p);
+        what << (readOnly ? " read-only" : "") << (release ? "" : " (no release)");
+        Note(step, what.str());
+        SelectVyrText(window, line, c1, line, c2, 1);
+        if (readOnly) VyrSetReadOnly(window, 1);
+        gButtonHeld = true;
+        SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, At(press));
+        for (POINT p : path) SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, At(p));
+        if (release) {
+            gButtonHeld = false;
+            SendMessageA(window, WM_LBUTTONUP, 0, At(path.back()));
+        }
+        if (readOnly) VyrSetReadOnly(window, 0);
     }
 
     void TextExport(int step) {
