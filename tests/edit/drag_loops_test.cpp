@@ -77,18 +77,31 @@ protected:
 };
 
 TEST_F(DragLoopIsolated, TextDragJustRightOfTheTextReturnsAndAddsNothing) {
-    Make(VYR_WORD_WRAP, "abc\r\ndef");
-    const std::string before = Text();
-    ASSERT_EQ(Lines(), 2);
-    ASSERT_EQ(VYR(SelectVyrText)(window, 0, 1, 0, 2, 1), 1);  // the "b"
-    POINT p = Pix(0, 1);
-    Timed("press in the block", WM_LBUTTONDOWN, MK_LBUTTON, p.x + 1, p.y + 3);
-    EXPECT_LT(Timed("move right of the text", WM_MOUSEMOVE, MK_LBUTTON, 304, p.y + 3), DRAG_BOUND_MS);
-    EXPECT_EQ(Text(), before) << "a scroll step adds no text";
-    int line = -1, col = 0;
-    ASSERT_EQ(VYR(GetVyrCursorPos)(window, &line, &col), 1);
-    EXPECT_TRUE(line == 0 || line == 1) << line;
-    ReleaseCapture();
+    struct Case {
+        const char* what;
+        DWORD style;
+    } cases[] = {{"word wrap", VYR_WORD_WRAP},
+                 {"print view", VYR_WORD_WRAP | VYR_PRINT_VIEW},
+                 {"vertical scroll bar", VYR_WORD_WRAP | VYR_VSCROLL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(c.style, "abc\r\ndef");
+        const std::string before = Text();
+        ASSERT_EQ(Lines(), 2);
+        ASSERT_EQ(VYR(SelectVyrText)(window, 0, 1, 0, 2, 1), 1);  // the "b"
+        POINT p = Pix(0, 1);
+        RECT client;
+        GetClientRect(window, &client);
+        Timed("press in the block", WM_LBUTTONDOWN, MK_LBUTTON, p.x + 1, p.y + 3);
+        EXPECT_LT(Timed("move right of the text", WM_MOUSEMOVE, MK_LBUTTON, client.right + 4, p.y + 3), DRAG_BOUND_MS);
+        EXPECT_EQ(Text(), before) << "a scroll step adds no text";
+        int line = -1, col = 0;
+        ASSERT_EQ(VYR(GetVyrCursorPos)(window, &line, &col), 1);
+        EXPECT_TRUE(line == 0 || line == 1) << line;
+        ReleaseCapture();
+        VYR(CloseVyr)(window, 1);
+        window = nullptr;
+    }
 }
 
 // Every drag that leaves the text area, as a table: each side, both modes,
@@ -107,18 +120,27 @@ TEST_F(DragLoopIsolated, DragsOutOfTheTextAreaEndAndChangeNothing) {
     };
     const Block blocks[] = {{"start", 0}, {"middle", 14}, {"end", -1}};
     const char sides[] = {'L', 'R', 'T', 'B'};
-    for (int wordWrap = 0; wordWrap < 2; ++wordWrap)
+    struct Mode {
+        const char* name;
+        DWORD style;
+        bool readOnlyToo;  // the other views repeat the text drags only
+    };
+    const Mode modes[] = {{"text mode", 0, true},
+                          {"word wrap", VYR_WORD_WRAP, true},
+                          {"print view", VYR_WORD_WRAP | VYR_PRINT_VIEW, false},
+                          {"vertical scroll bar", VYR_WORD_WRAP | VYR_VSCROLL, false}};
+    for (const Mode& mode : modes)
         for (const Block& block : blocks)
             for (char side : sides)
-                for (int readOnly = 0; readOnly < 2; ++readOnly)
+                for (int readOnly = 0; readOnly < (mode.readOnlyToo ? 2 : 1); ++readOnly)
                     for (Delivery delivery : {SENT_RELEASED, SENT_NEVER_RELEASED, POSTED_RELEASED}) {
-                        std::string what = std::string(wordWrap ? "word wrap" : "text mode") + ", block at the " +
+                        std::string what = std::string(mode.name) + ", block at the " +
                                            block.where + ", side " + side + (readOnly ? ", read-only" : "") +
                                            (delivery == POSTED_RELEASED       ? ", posted"
                                             : delivery == SENT_NEVER_RELEASED ? ", never released"
                                                                               : ", sent");
                         SCOPED_TRACE(what);
-                        Make(wordWrap ? VYR_WORD_WRAP : 0, doc.c_str());
+                        Make(mode.style, doc.c_str());
                         if (HasFatalFailure()) return;
                         int line = block.line >= 0 ? block.line : Lines() - 1;
                         ASSERT_EQ(VYR(SelectVyrText)(window, line, 1, line, 4, 1), 1);
