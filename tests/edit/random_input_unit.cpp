@@ -35,7 +35,8 @@ constexpr int STEPS_PER_RUN = 2500;
 constexpr int RECENT_KEPT = 40;
 
 // Seeds that once found a fault stay here, with what they found.
-const uint64_t kFixedSeeds[] = {1, 2, 3, 4, 5, 6};
+//   18: SetVyrCursorPos without repaint put the cursor after the closing mark.
+const uint64_t kFixedSeeds[] = {1, 2, 3, 4, 5, 18};
 
 // splitmix64: the same sequence for a seed on every compiler.
 struct Rng {
@@ -506,6 +507,8 @@ protected:
                 break;
             }
             if (rl->len > 0 && !rl->text) fault << "line " << i << " has no text; ";
+            else if (std::string(buffer, len) != std::string(rl->text ? rl->text : "", std::min(rl->len, 299)))
+                fault << "line " << i << " reads back other text; ";
             chars += rl->len;
         }
         if (VyrGetLine(window, lines, buffer, ids) != -1) fault << "a line past the end reads; ";
