@@ -101,6 +101,7 @@ protected:
         wordWrap_ = wordWrap;
         rng_ = Rng{seed * 2 + uint64_t(wordWrap)};
         recent_.clear();
+        failed_ = false;
         CreateParams p = ChildParams(wordWrap);
         p.windowStyle = WS_CHILD | WS_VISIBLE;
         window = Create(p);
@@ -116,6 +117,7 @@ protected:
             for (int i = 0; i < CHECK_EVERY && step_ + i < steps; ++i) {
                 action_ = step_ + i;
                 OneAction(action_);
+                if (failed_) return;
                 if (!IsWindow(window) || !Record(window)) {
                     ADD_FAILURE() << "the control is gone\n" << Report();
                     return;
@@ -207,9 +209,39 @@ protected:
         return rng_.Below(40);
     }
 
+    // The characters of the document apart from its paragraph marks, and how
+    // many marks there are.
+    struct Content {
+        std::string chars;
+        int marks = 0;
+    };
+    Content Take() const {
+        Content content;
+        for (int i = 0; i < rec->totalLines; ++i) {
+            const LineRecord* rl = LineAt(rec, i);
+            for (int k = 0; rl && rl->text && k < rl->len; ++k)
+                if (rl->text[k] == PARA_MARK)
+                    ++content.marks;
+                else
+                    content.chars += rl->text[k];
+        }
+        return content;
+    }
+    // A motion, a scroll, a click or a drag before its drop changes no text;
+    // a wrap may give an unfinished document its closing mark.
+    void ExpectUnchanged(const Content& before, const char* what) {
+        Content now = Take();
+        if (now.chars == before.chars && now.marks >= before.marks && now.marks <= before.marks + 1) return;
+        ADD_FAILURE() << what << " changed the text (" << before.chars.size() << " characters and " << before.marks
+                      << " marks became " << now.chars.size() << " and " << now.marks << ")\n"
+                      << Report();
+        failed_ = true;
+    }
+
     void OneAction(int step) {
         int kind = rng_.Below(100);
         std::ostringstream what;
+        const Content before = Take();
         if (kind < 25) {
             static const int chars[] = {'a', 'b', ' ', '\t', 13, 8, 'Z', '.', 0xE9, 13, 8, 'w'};
             int c = chars[rng_.Below(int(std::size(chars)))];
@@ -227,6 +259,8 @@ protected:
             SendMessageA(window, WM_KEYDOWN, key, 1);
             SetKeys(false, false);
             if (shift) SendMessageA(window, WM_KEYUP, VK_SHIFT, LPARAM(0xC0000001));
+            if (key != VK_DELETE && key != VK_BACK && key != VK_RETURN && key != VK_TAB)
+                ExpectUnchanged(before, "a motion key");
         } else if (kind < 55) {
             POINT p = RandomPoint();
             bool shift = rng_.Chance(15);
@@ -236,6 +270,7 @@ protected:
             SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON | (shift ? MK_SHIFT : 0), At(p));
             SendMessageA(window, WM_LBUTTONUP, 0, At(p));
             SetKeys(false, false);
+            ExpectUnchanged(before, "a click");
         } else if (kind < 60) {
             POINT p = RandomPoint();
             what << "double click " << Str(p);
@@ -244,6 +279,7 @@ protected:
             SendMessageA(window, WM_LBUTTONUP, 0, At(p));
             SendMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, At(p));
             SendMessageA(window, WM_LBUTTONUP, 0, At(p));
+            ExpectUnchanged(before, "a double click");
         } else if (kind < 70) {
             POINT from = RandomPoint();
             what << "drag " << Str(from);
@@ -259,6 +295,7 @@ protected:
             for (POINT p : path) SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, At(p));
             if (ticks)
                 for (int i = 0; i < 3; ++i) SendMessageA(window, WM_TIMER, TIMER_DRAG_SCROLL, 0);
+            ExpectUnchanged(before, "a drag before its drop");
             if (release) {
                 gButtonHeld = false;
                 SendMessageA(window, WM_LBUTTONUP, 0, At(path.back()));
@@ -275,6 +312,7 @@ protected:
             what << (message == WM_VSCROLL ? "vscroll " : "hscroll ") << code << " " << position;
             Note(step, what.str());
             SendMessageA(window, message, MAKEWPARAM(code, position), 0);
+            ExpectUnchanged(before, "a scroll message");
         } else if (kind < 91) {
             TextExport(step);
         } else {
@@ -306,8 +344,10 @@ protected:
         SelectVyrText(window, line, c1, line, c2, 1);
         if (readOnly) VyrSetReadOnly(window, 1);
         gButtonHeld = true;
+        const Content before = Take();
         SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, At(press));
         for (POINT p : path) SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, At(p));
+        ExpectUnchanged(before, "a block drag before its drop");
         if (release) {
             gButtonHeld = false;
             SendMessageA(window, WM_LBUTTONUP, 0, At(path.back()));
@@ -318,11 +358,14 @@ protected:
     void TextExport(int step) {
         std::ostringstream what;
         int repaint = rng_.Chance(80) ? 1 : 0;
+        const Content before = Take();
+        bool readsOnly = true;  // selection, cursor and position exports
         switch (rng_.Below(12)) {
             case 0: {
                 std::string text = RandomText();
                 inserted_ += int(text.size());
                 what << "InsertVyrText \"" << Shown(text) << "\" " << repaint;
+                readsOnly = false;
                 Note(step, what.str());
                 InsertVyrText(window, text.c_str(), repaint);
                 break;
@@ -332,6 +375,7 @@ protected:
                 inserted_ += int(text.size());
                 int font = rng_.Range(-2, 3), para = rng_.Range(-2, 3);
                 what << "VyrAppendText \"" << Shown(text) << "\" " << font << " " << para << " " << repaint;
+                readsOnly = false;
                 Note(step, what.str());
                 VyrAppendText(window, text.c_str(), font, para, repaint);
                 break;
@@ -348,6 +392,7 @@ protected:
                 DeselectVyrText(window, repaint);
                 break;
             case 4:
+                readsOnly = false;
                 Note(step, "VyrDeleteBlock " + std::to_string(repaint));
                 VyrDeleteBlock(window, repaint);
                 break;
@@ -369,6 +414,7 @@ protected:
                 std::string text = RandomText();
                 inserted_ += int(text.size());
                 what << "VyrSetLine " << line << " \"" << Shown(text) << "\"";
+                readsOnly = false;
                 Note(step, what.str());
                 VyrSetLine(window, line, text.c_str(), nullptr);
                 break;
@@ -378,6 +424,7 @@ protected:
                 std::string text = RandomText();
                 inserted_ += int(text.size());
                 what << "VyrInsertLine \"" << Shown(text) << "\" " << repaint;
+                readsOnly = false;
                 Note(step, what.str());
                 VyrInsertLine(window, text.c_str(), 0, 0, 0, 0, repaint);
                 (void)line;
@@ -400,6 +447,7 @@ protected:
             }
             case 10: {
                 int upper = rng_.Below(2);
+                readsOnly = false;
                 Note(step, "VyrSetTextCase " + std::to_string(upper));
                 VyrSetTextCase(window, upper, repaint);
                 break;
@@ -413,6 +461,7 @@ protected:
                 break;
             }
         }
+        if (readsOnly) ExpectUnchanged(before, "a selection or position export");
     }
 
     void FormatExport(int step) {
@@ -556,6 +605,7 @@ private:
     int wordWrap_ = 0;
     int step_ = 0;
     int action_ = 0;
+    bool failed_ = false;
     long long inserted_ = 0;
     AllocCounters baseBlocks_{};
     long baseGdi_ = 0;
