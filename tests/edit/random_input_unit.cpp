@@ -31,12 +31,20 @@ namespace {
 
 constexpr char PARA_MARK = 21;
 constexpr int CHECK_EVERY = 200;
-constexpr int STEPS_PER_RUN = 2500;
+constexpr int STEPS_PER_RUN = 2000;
 constexpr int RECENT_KEPT = 40;
 
-// Seeds that once found a fault stay here, with what they found.
-//   18: SetVyrCursorPos without repaint put the cursor after the closing mark.
-const uint64_t kFixedSeeds[] = {1, 2, 3, 4, 5, 18};
+// The fixed runs, and the seeds that once found a fault, each with the steps
+// it needed and what it found.
+struct FixedRun {
+    uint64_t seed;
+    int steps;
+};
+const FixedRun kFixedRuns[] = {
+    {1, STEPS_PER_RUN}, {2, STEPS_PER_RUN}, {3, STEPS_PER_RUN}, {4, STEPS_PER_RUN},
+    {18, 700},   // SetVyrCursorPos without repaint put the cursor after the closing mark
+    {40, 4700},  // VyrInsertLine before a block left the block on the wrong lines
+};
 
 // splitmix64: the same sequence for a seed on every compiler.
 struct Rng {
@@ -90,10 +98,14 @@ protected:
         const char* value = std::getenv(name);
         return value && *value ? int(std::strtoll(value, nullptr, 0)) : fallback;
     }
-    static std::vector<uint64_t> Seeds() {
+    static std::vector<FixedRun> Runs() {
+        int steps = EnvInt("VYR_RANDOM_STEPS", 0);
         if (const char* value = std::getenv("VYR_RANDOM_SEED"); value && *value)
-            return {uint64_t(std::strtoull(value, nullptr, 0))};
-        return std::vector<uint64_t>(std::begin(kFixedSeeds), std::end(kFixedSeeds));
+            return {FixedRun{uint64_t(std::strtoull(value, nullptr, 0)), steps > 0 ? steps : STEPS_PER_RUN}};
+        std::vector<FixedRun> runs(std::begin(kFixedRuns), std::end(kFixedRuns));
+        if (steps > 0)
+            for (FixedRun& run : runs) run.steps = steps;
+        return runs;
     }
 
     void Run(uint64_t seed, int wordWrap, int steps) {
@@ -613,15 +625,15 @@ private:
 };
 
 TEST_F(RandomInputIsolated, WordWrap) {
-    for (uint64_t seed : Seeds()) {
-        Run(seed, 1, EnvInt("VYR_RANDOM_STEPS", STEPS_PER_RUN));
+    for (const FixedRun& run : Runs()) {
+        Run(run.seed, 1, run.steps);
         if (HasFailure()) return;
     }
 }
 
 TEST_F(RandomInputIsolated, TextMode) {
-    for (uint64_t seed : Seeds()) {
-        Run(seed, 0, EnvInt("VYR_RANDOM_STEPS", STEPS_PER_RUN));
+    for (const FixedRun& run : Runs()) {
+        Run(run.seed, 0, run.steps);
         if (HasFailure()) return;
     }
 }

@@ -96,6 +96,20 @@ TEST_F(TextFunctionsUnit, InsertionWithoutRepaintRewrapsTheTouchedLines) {
     EXPECT_EQ(rec->winHeightRows, rec->textHeight / rec->fontTable[0].height);
 }
 
+// A line opened before a block moves the block down with its text; one after it leaves it.
+TEST_F(TextFunctionsUnit, InsertedLineKeepsTheBlockOnItsText) {
+    ASSERT_EQ(InsertVyrText(window, "first\r\nsecond\r\nthird", 1), 1);
+    ASSERT_EQ(SelectVyrText(window, 1, 1, 2, 3, 0), 1);
+    rec->curLine = 1;
+    ASSERT_EQ(VyrInsertLine(window, "new", 0, 0, -1, -1, 0), 1);
+    EXPECT_EQ(std::vector<int>({rec->hilightBegLine, rec->hilightBegCol, rec->hilightEndLine, rec->hilightEndCol}),
+              std::vector<int>({2, 1, 3, 3}));
+    rec->curLine = 4;
+    ASSERT_EQ(VyrInsertLine(window, "later", 0, 0, -1, -1, 0), 1);
+    EXPECT_EQ(rec->hilightBegLine, 2);
+    EXPECT_EQ(rec->hilightEndLine, 3);
+}
+
 TEST_F(TextFunctionsUnit, AppendRestoresCursorAndInputFormat) {
     ASSERT_EQ(VyrSetLine(window, 0, "abc", nullptr), 1);
     rec->curCol = 1;
