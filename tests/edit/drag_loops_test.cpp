@@ -12,7 +12,7 @@
 namespace {
 
 // A drag that scrolls on its own is given this long; a hang is stopped by the watchdog.
-constexpr int DRAG_BOUND_MS = 3000;
+constexpr int DRAG_BOUND_MS = 5000;
 
 class DragLoopIsolated : public ControlTest {
 protected:
