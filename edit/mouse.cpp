@@ -84,6 +84,16 @@ int StepsPerCall(const InstanceRecord* rec) {
     return std::clamp(steps, 1, MOST_STEPS);
 }
 
+// In text mode the cursor may go on past every line; a drag held right of
+// the text stops repeating at the end of the widest line shown.
+bool PastWidestShownLine(InstanceRecord* rec) {
+    if (rec->wordWrap || rec->autoScrollDir != AUTOSCROLL_RIGHT) return false;
+    int last = std::min(gCursorGeometry.lastPaintedLine(rec), rec->totalLines - 1);
+    int widest = 0;
+    for (int line = std::max(rec->beginLine, 0); line <= last; ++line) widest = std::max(widest, LineLength(rec, line));
+    return rec->curCol >= widest;
+}
+
 bool PhysicalLeftButtonHeld() {
     // The asynchronous state is the button's own: the thread's key state does
     // not change while the scroll loop reads no messages.
@@ -492,8 +502,8 @@ int AutoScrollDrag(InstanceRecord* rec, LPARAM point) {
 
 // During a text drag the steps repeat while the mouse is held still outside
 // the text area, but never without end: a queued mouse message, a step that
-// cannot move, a released button, a lost capture or a screen's worth of
-// steps ends the call.
+// cannot move (or that reached the widest line's end), a released button, a
+// lost capture or a screen's worth of steps ends the call.
 int AutoScrollDrag(InstanceRecord* rec) {
     if (InsideText(rec)) return 0;
     int lineHeight = DefaultLineHeight(rec);
@@ -505,7 +515,9 @@ int AutoScrollDrag(InstanceRecord* rec) {
         AutoScrollStep(rec);
         if (!guard.alive()) return 0;
         if (!rec->textDragging) break;
-        if (ViewOf(rec) == before || !DragStillHeld(rec) || MouseMessageQueued(rec->hWnd)) break;
+        if (ViewOf(rec) == before || PastWidestShownLine(rec) || !DragStillHeld(rec) ||
+            MouseMessageQueued(rec->hWnd))
+            break;
     }
     return 1;
 }

@@ -121,6 +121,19 @@ TEST_F(DragLoopUnitTest, TextDragScrollLoopEnds) {
     }
 }
 
+TEST_F(DragLoopUnitTest, TextDragHeldRightOfTextModeStopsAtTheWidestLine) {
+    Make(0, {"abcdef", "gh"});
+    At(0, 0);
+    Block(SEL_CHAR_BLOCK, 0, 0, 0, 2);
+    rec->textDragging = 1;
+    SetCapture(window);
+    const auto before = Texts();
+    EXPECT_EQ(AutoScrollDrag(rec, MAKELPARAM(TEXT_LEFT + 40 * CHAR_W + 4, TEXT_TOP + ROW_H / 2)), 1);
+    EXPECT_EQ(rec->curCol, 6) << "not a screen's worth into empty space";
+    EXPECT_EQ(Texts(), before);
+    rec->textDragging = 0;
+}
+
 TEST_F(DragLoopUnitTest, ScrollTimerStopsWhenTheDragIsGoneElsewhere) {
     struct Case {
         const char* what;
