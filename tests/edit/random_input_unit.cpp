@@ -108,14 +108,17 @@ protected:
         return runs;
     }
 
-    void Run(uint64_t seed, int wordWrap, int steps) {
+    // bars: print view with the ruler, the status ribbon and both scroll bars.
+    void Run(uint64_t seed, int wordWrap, int steps, bool bars = false) {
         seed_ = seed;
         wordWrap_ = wordWrap;
-        rng_ = Rng{seed * 2 + uint64_t(wordWrap)};
+        bars_ = bars;
+        rng_ = Rng{seed * 2 + uint64_t(wordWrap) + (bars ? 0x5000 : 0)};
         recent_.clear();
         failed_ = false;
         CreateParams p = ChildParams(wordWrap);
         p.windowStyle = WS_CHILD | WS_VISIBLE;
+        if (bars) p.printView = p.showRuler = p.showStatus = p.showVertScrollBar = p.showHorzScrollBar = 1;
         window = Create(p);
         ASSERT_NE(window, nullptr);
         rec = Record(window);
@@ -147,7 +150,8 @@ protected:
 
     std::string Where() const {
         std::ostringstream out;
-        out << "seed " << seed_ << (wordWrap_ ? " word wrap" : " text mode") << " step " << action_;
+        out << "seed " << seed_ << (bars_ ? " print view with bars" : wordWrap_ ? " word wrap" : " text mode")
+            << " step " << action_;
         return out.str();
     }
     std::string Report() const {
@@ -615,6 +619,7 @@ private:
     Rng rng_{0};
     uint64_t seed_ = 0;
     int wordWrap_ = 0;
+    bool bars_ = false;
     int step_ = 0;
     int action_ = 0;
     bool failed_ = false;
@@ -627,6 +632,16 @@ private:
 TEST_F(RandomInputIsolated, WordWrap) {
     for (const FixedRun& run : Runs()) {
         Run(run.seed, 1, run.steps);
+        if (HasFailure()) return;
+    }
+}
+
+// Slower to paint: the first two fixed runs only, unless a seed is given.
+TEST_F(RandomInputIsolated, PrintViewWithBars) {
+    std::vector<FixedRun> runs = Runs();
+    if (!std::getenv("VYR_RANDOM_SEED")) runs.resize(2);
+    for (const FixedRun& run : runs) {
+        Run(run.seed, 1, run.steps, true);
         if (HasFailure()) return;
     }
 }
