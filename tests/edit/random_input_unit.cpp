@@ -1,7 +1,8 @@
 // Seeded random input against a live control: typed characters, keys with
 // Shift and Ctrl, clicks, double clicks, drags (in and out of the text
 // area), undo and redo, scroll messages and the text, selection and format
-// exports with random arguments, in word-wrap and in text mode.  Every few
+// exports with random arguments, in word-wrap mode, in text mode and in print
+// view with every bar shown.  Every few
 // hundred steps the document must read back whole, the cursor and the
 // selection must lie inside it, and the live-block and GDI counts must not
 // have run away.  A failure prints the seed and the last actions.
