@@ -2,12 +2,13 @@
 // Shift and Ctrl, clicks, double clicks, drags (in and out of the text
 // area), undo and redo, scroll messages and the text, selection and format
 // exports with random arguments, in word-wrap mode, in text mode and in print
-// view with every bar shown.  Every few
-// hundred steps the document must read back whole, the cursor and the
-// selection must lie inside it, and the live-block and GDI counts must not
-// have run away.  A failure prints the seed and the last actions.
+// view with every bar shown.  Every few hundred steps the document must read
+// back whole, the cursor and the selection must lie inside it, and the
+// live-block and GDI counts must not have run away; a motion, scroll, click
+// or drag before its drop must leave the text as it was.  A failure prints
+// the seed and the last actions.
 //
-// VYR_RANDOM_SEED runs that seed (in both modes) instead of the fixed set,
+// VYR_RANDOM_SEED runs that seed (in every view) instead of the fixed set,
 // VYR_RANDOM_STEPS sets the steps of each run, for longer runs by hand.
 
 #include <algorithm>
