@@ -37,15 +37,22 @@ constexpr int STEPS_PER_RUN = 2000;
 constexpr int RECENT_KEPT = 40;
 
 // The fixed runs, and the seeds that once found a fault, each with the steps
-// it needed and what it found.
+// it needed, the views it runs in and what it found.
+enum View { WORD_WRAP = 1, TEXT_MODE = 2, PRINT_VIEW_BARS = 4 };
 struct FixedRun {
     uint64_t seed;
     int steps;
+    int views;
 };
+constexpr int EVERY_VIEW = WORD_WRAP | TEXT_MODE | PRINT_VIEW_BARS;
 const FixedRun kFixedRuns[] = {
-    {1, STEPS_PER_RUN}, {2, STEPS_PER_RUN}, {3, STEPS_PER_RUN}, {4, STEPS_PER_RUN},
-    {18, 700},   // SetVyrCursorPos without repaint put the cursor after the closing mark
-    {40, 4700},  // VyrInsertLine before a block left the block on the wrong lines
+    {1, STEPS_PER_RUN, EVERY_VIEW},
+    {2, STEPS_PER_RUN, EVERY_VIEW},
+    {3, STEPS_PER_RUN, WORD_WRAP | TEXT_MODE},  // print view paints slowly: two runs are enough
+    {4, STEPS_PER_RUN, WORD_WRAP | TEXT_MODE},
+    {18, 700, WORD_WRAP | TEXT_MODE},   // SetVyrCursorPos without repaint put the cursor after the closing mark
+    {40, 4700, WORD_WRAP | TEXT_MODE},  // VyrInsertLine before a block left the block on the wrong lines
+    {71, 3300, PRINT_VIEW_BARS},        // VyrSetLine shortening the cursor line left the cursor past its end
 };
 
 // splitmix64: the same sequence for a seed on every compiler.
@@ -100,13 +107,16 @@ protected:
         const char* value = std::getenv(name);
         return value && *value ? int(std::strtoll(value, nullptr, 0)) : fallback;
     }
-    static std::vector<FixedRun> Runs() {
+    static std::vector<FixedRun> Runs(View view) {
         int steps = EnvInt("VYR_RANDOM_STEPS", 0);
         if (const char* value = std::getenv("VYR_RANDOM_SEED"); value && *value)
-            return {FixedRun{uint64_t(std::strtoull(value, nullptr, 0)), steps > 0 ? steps : STEPS_PER_RUN}};
-        std::vector<FixedRun> runs(std::begin(kFixedRuns), std::end(kFixedRuns));
-        if (steps > 0)
-            for (FixedRun& run : runs) run.steps = steps;
+            return {FixedRun{uint64_t(std::strtoull(value, nullptr, 0)), steps > 0 ? steps : STEPS_PER_RUN, view}};
+        std::vector<FixedRun> runs;
+        for (FixedRun run : kFixedRuns) {
+            if (!(run.views & view)) continue;
+            if (steps > 0) run.steps = steps;
+            runs.push_back(run);
+        }
         return runs;
     }
 
@@ -632,24 +642,21 @@ private:
 };
 
 TEST_F(RandomInputIsolated, WordWrap) {
-    for (const FixedRun& run : Runs()) {
+    for (const FixedRun& run : Runs(WORD_WRAP)) {
         Run(run.seed, 1, run.steps);
         if (HasFailure()) return;
     }
 }
 
-// Slower to paint: the first two fixed runs only, unless a seed is given.
 TEST_F(RandomInputIsolated, PrintViewWithBars) {
-    std::vector<FixedRun> runs = Runs();
-    if (!std::getenv("VYR_RANDOM_SEED")) runs.resize(2);
-    for (const FixedRun& run : runs) {
+    for (const FixedRun& run : Runs(PRINT_VIEW_BARS)) {
         Run(run.seed, 1, run.steps, true);
         if (HasFailure()) return;
     }
 }
 
 TEST_F(RandomInputIsolated, TextMode) {
-    for (const FixedRun& run : Runs()) {
+    for (const FixedRun& run : Runs(TEXT_MODE)) {
         Run(run.seed, 0, run.steps);
         if (HasFailure()) return;
     }
