@@ -1,5 +1,5 @@
 // Drags that leave the text area, driven as a host drives them (messages
-// sent, not posted; no button really held): every one must return within a
+// sent or posted, no button really held): every one must return within a
 // bound and leave the document as it was until the drop.
 
 #include <algorithm>
@@ -43,11 +43,9 @@ protected:
         return n;
     }
     POINT Pix(int line, int col) {
-        POINT p = {};
-        EXPECT_EQ(VYR(VyrTextPosToPix)(window, 1, line, col, reinterpret_cast<int*>(&p.x),
-                                       reinterpret_cast<int*>(&p.y)),
-                  1);
-        return p;
+        int x = 0, y = 0;
+        EXPECT_EQ(VYR(VyrTextPosToPix)(window, 1, line, col, &x, &y), 1);
+        return POINT{x, y};
     }
     // Sends the message under the watchdog; the time it took in milliseconds.
     long long Timed(const char* what, UINT message, WPARAM keys, int x, int y) {
