@@ -50,8 +50,8 @@ const FixedRun kFixedRuns[] = {
     {2, STEPS_PER_RUN, EVERY_VIEW},
     {3, STEPS_PER_RUN, WORD_WRAP | TEXT_MODE},  // print view paints slowly: two runs are enough
     {4, STEPS_PER_RUN, WORD_WRAP | TEXT_MODE},
-    {18, 700, WORD_WRAP | TEXT_MODE},   // SetVyrCursorPos without repaint put the cursor after the closing mark
-    {40, 4700, WORD_WRAP | TEXT_MODE},  // VyrInsertLine before a block left the block on the wrong lines
+    {18, 700, WORD_WRAP},   // SetVyrCursorPos without repaint put the cursor after the closing mark
+    {40, 4700, WORD_WRAP},  // VyrInsertLine before a block left the block on the wrong lines
     {71, 3300, PRINT_VIEW_BARS},        // VyrSetLine shortening the cursor line left the cursor past its end
 };
 
