@@ -52,7 +52,7 @@ const FixedRun kFixedRuns[] = {
     {4, STEPS_PER_RUN, WORD_WRAP | TEXT_MODE},
     {18, 700, WORD_WRAP},   // SetVyrCursorPos without repaint put the cursor after the closing mark
     {40, 4700, WORD_WRAP},  // VyrInsertLine before a block left the block on the wrong lines
-    {71, 3300, PRINT_VIEW_BARS},        // VyrSetLine shortening the cursor line left the cursor past its end
+    {71, 3300, PRINT_VIEW_BARS},  // VyrSetLine shortening the cursor line left the cursor past its end
 };
 
 // splitmix64: the same sequence for a seed on every compiler.
