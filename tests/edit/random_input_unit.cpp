@@ -52,7 +52,8 @@ const FixedRun kFixedRuns[] = {
     {4, STEPS_PER_RUN, WORD_WRAP | TEXT_MODE},
     {18, 700, WORD_WRAP},   // SetVyrCursorPos without repaint put the cursor after the closing mark
     {40, 4700, WORD_WRAP},  // VyrInsertLine before a block left the block on the wrong lines
-    {71, 3300, PRINT_VIEW_BARS},  // VyrSetLine shortening the cursor line left the cursor past its end
+    {71, 3300, PRINT_VIEW_BARS},   // VyrSetLine shortening the cursor line left the cursor past its end
+    {110, 3300, PRINT_VIEW_BARS},  // VyrDeleteBlock without repaint left the block over the deleted text
 };
 
 // splitmix64: the same sequence for a seed on every compiler.
@@ -605,7 +606,10 @@ protected:
             };
             if (!inside(rec->hilightBegLine, rec->hilightBegCol) || !inside(rec->hilightEndLine, rec->hilightEndCol))
                 fault << "selection (" << rec->hilightBegLine << "," << rec->hilightBegCol << ")-("
-                      << rec->hilightEndLine << "," << rec->hilightEndCol << ") outside the document; ";
+                      << rec->hilightEndLine << "," << rec->hilightEndCol << ") of kind " << rec->hilightType
+                      << (rec->stretchHilight ? ", stretched," : "") << " outside the document of " << lines
+                      << " lines (lengths " << LineLength(rec, rec->hilightBegLine) << " and "
+                      << LineLength(rec, rec->hilightEndLine) << "); ";
         }
         // Lines never outnumber what was put in; a line holds a few blocks, the
         // undo ring a few per slot.
