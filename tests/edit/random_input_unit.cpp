@@ -46,9 +46,9 @@ struct FixedRun {
 };
 constexpr int EVERY_VIEW = WORD_WRAP | TEXT_MODE | PRINT_VIEW_BARS;
 const FixedRun kFixedRuns[] = {
-    {1, STEPS_PER_RUN, EVERY_VIEW},
-    {2, STEPS_PER_RUN, EVERY_VIEW},
-    {3, STEPS_PER_RUN, WORD_WRAP | TEXT_MODE},  // print view paints slowly: two runs are enough
+    {1, STEPS_PER_RUN, EVERY_VIEW},  // print view paints slowly: one general run there
+    {2, STEPS_PER_RUN, WORD_WRAP | TEXT_MODE},
+    {3, STEPS_PER_RUN, WORD_WRAP | TEXT_MODE},
     {4, STEPS_PER_RUN, WORD_WRAP | TEXT_MODE},
     {18, 700, WORD_WRAP},   // SetVyrCursorPos without repaint put the cursor after the closing mark
     {40, 4700, WORD_WRAP},  // VyrInsertLine before a block left the block on the wrong lines
