@@ -34,8 +34,6 @@ int ReadLine(InstanceRecord* rec, int line, char* textOut, uint8_t* leadOut, uin
     return count;
 }
 
-// Replaces the text of a line (line = totalLines appends one).  The host's
-// arrays are read for exactly as many characters as the text keeps.
 // In word-wrap mode a column past a line's end is no place to stand: the
 // cursor and the block keep to a line the host shortened, and the cursor
 // never stands after the document's closing paragraph mark.  (Text mode lets
@@ -55,6 +53,8 @@ void KeepPositionsOnLine(InstanceRecord* rec, int line) {
     if (rec->hilightEndLine == line) rec->hilightEndCol = std::clamp(rec->hilightEndCol, 0, len);
 }
 
+// Replaces the text of a line (line = totalLines appends one).  The host's
+// arrays are read for exactly as many characters as the text keeps.
 int WriteLine(InstanceRecord* rec, int line, const char* text, const uint8_t* lead, const uint16_t* ids) {
     if (line == rec->totalLines) {
         if (!GrowLinePtrArray(rec, rec->totalLines + 1)) return ReportError(rec, MSG_MAX_LINES_EXCEEDED, "SetVyrLine");
