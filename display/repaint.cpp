@@ -252,9 +252,12 @@ int PaintWindow(InstanceRecord* rec) {
         rec->refreshEnabled = 1;
     }
     SkipHiddenPos(rec);
-    // A cursor row that did not fit moves the view one line per pass; the
-    // view cannot pass the cursor line, so the passes end.
-    for (;;) {
+    // A cursor row that did not fit moves the view one line per pass.  The
+    // first pass leaves the cursor at most a window's rows below the first
+    // shown line, so a window's rows of passes are enough even if a wrap
+    // were to move the cursor on each time.
+    int passes = std::max(rec->winHeightRows, 0) + 2;
+    for (int pass = 0; pass < passes; ++pass) {
         PaintPass(rec);
         const TextFrame* frame0 = Frame0(rec);
         if (rec->pageMode || !frame0 || !rec->hWnd) break;

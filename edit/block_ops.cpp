@@ -179,7 +179,13 @@ int DeleteBlock(InstanceRecord* rec, int repaint) {
 
 extern "C" int WINAPI VyrDeleteBlock(HWND window, int repaint) {
     InstanceRecord* rec = GetInstanceRecord(window);
-    return rec ? DeleteBlock(rec, repaint) : 0;
+    if (!rec) return 0;
+    int result = DeleteBlock(rec, repaint);
+    // Without a repaint too, the deleted text takes its block along: a block
+    // left over it would span text that is gone.  The bounds stay, for a
+    // caller that goes on at the block's start.
+    if (result) rec->hilightType = SEL_NONE;
+    return result;
 }
 
 int CopyLineBlock(InstanceRecord* rec, int move) {

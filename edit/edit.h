@@ -332,6 +332,10 @@ extern CursorGeometry gCursorGeometry;
 // and a difference from the cached count ends the process.
 extern bool gCheckPositionCache;
 extern const CursorGeometry kLayoutGeometry;
+// Whether the left mouse button is held down now.  Only tests replace it (a
+// drag driven by sent messages holds no real button), on the thread of
+// their controls while no other thread runs one, so it needs no lock.
+extern bool (*gLeftButtonHeld)();
 
 // Motion codes (`motionCode`).
 constexpr int MOTION_FORWARD = 1;

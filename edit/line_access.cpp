@@ -34,6 +34,25 @@ int ReadLine(InstanceRecord* rec, int line, char* textOut, uint8_t* leadOut, uin
     return count;
 }
 
+// In word-wrap mode a column past a line's end is no place to stand: the
+// cursor and the block keep to a line the host shortened, and the cursor
+// never stands after the document's closing paragraph mark.  (Text mode lets
+// the cursor stand past any line's end.)
+void KeepPositionsOnLine(InstanceRecord* rec, int line) {
+    if (!rec->wordWrap) return;
+    const LineRecord* rl = LineAt(rec, line);
+    const int len = rl ? rl->len : 0;
+    if (rec->curLine == line) {
+        rec->curCol = std::clamp(rec->curCol, 0, len);
+        if (len > 0 && rec->curCol == len && line == rec->totalLines - 1 &&
+            static_cast<unsigned char>(rl->text[len - 1]) == rec->paraChar)
+            rec->curCol = len - 1;
+    }
+    if (rec->hilightType == SEL_NONE) return;
+    if (rec->hilightBegLine == line) rec->hilightBegCol = std::clamp(rec->hilightBegCol, 0, len);
+    if (rec->hilightEndLine == line) rec->hilightEndCol = std::clamp(rec->hilightEndCol, 0, len);
+}
+
 // Replaces the text of a line (line = totalLines appends one).  The host's
 // arrays are read for exactly as many characters as the text keeps.
 int WriteLine(InstanceRecord* rec, int line, const char* text, const uint8_t* lead, const uint16_t* ids) {
@@ -58,11 +77,15 @@ int WriteLine(InstanceRecord* rec, int line, const char* text, const uint8_t* le
     }
 
     if (!LineAlloc(rec, line, oldLen, kept)) return 0;
-    if (kept == 0) return 1;
+    if (kept == 0) {
+        KeepPositionsOnLine(rec, line);
+        return 1;
+    }
     // The text goes in first: when the arrays cannot be made, the line still
     // holds the new text, with valid formats, rather than unwritten bytes.
     memcpy(rl->text, text, kept);
     ++rec->modifyCount;
+    KeepPositionsOnLine(rec, line);
     return PutLineChars(rec, line, 0, kept, nullptr, gMbcsMode ? lead : nullptr, formats.data(), nullptr);
 }
 

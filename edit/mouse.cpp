@@ -13,6 +13,7 @@
 #include "foundation/flags.h"
 #include "foundation/globals.h"
 #include "foundation/instance.h"
+#include "foundation/liveness.h"
 #include "foundation/vyr.h"
 #include "layout/layout.h"
 #include "objects/objects.h"
@@ -57,11 +58,47 @@ bool ShiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 // What a step of automatic scrolling may change.
 struct ViewState {
-    int beginLine, curLine, curCol, winOrgX, winOrgY, partialScroll;
+    int beginLine, curLine, curCol, winOrgX, winOrgY, partialScroll, curPage;
     bool operator==(const ViewState&) const = default;
 };
 ViewState ViewOf(const InstanceRecord* rec) {
-    return {rec->beginLine, rec->curLine, rec->curCol, rec->winOrgX, rec->winOrgY, rec->partialScroll};
+    return {rec->beginLine, rec->curLine, rec->curCol, rec->winOrgX, rec->winOrgY, rec->partialScroll, rec->curPage};
+}
+
+// A drag goes on only while this control still holds the mouse with the
+// left button down; a button released over another window, or a capture
+// taken away, sends this control no message that would end it.
+bool DragStillHeld(const InstanceRecord* rec) {
+    return rec->hWnd && GetCapture() == rec->hWnd && gLeftButtonHeld && gLeftButtonHeld();
+}
+
+// One call scrolls a screen's worth at most; the next mouse move or timer
+// tick goes on from there.
+int StepsPerCall(const InstanceRecord* rec) {
+    constexpr int MOST_STEPS = 500;  // whatever the view's fields say
+    int steps;
+    if (rec->autoScrollDir == AUTOSCROLL_LEFT || rec->autoScrollDir == AUTOSCROLL_RIGHT)
+        steps = rec->textWidth / std::max(1, int(rec->textMetrics.tmAveCharWidth));
+    else
+        steps = rec->winHeightRows;
+    return std::clamp(steps, 1, MOST_STEPS);
+}
+
+// In text mode the cursor may go on past every line; a drag held right of
+// the text stops repeating at the end of the widest line shown.
+bool PastWidestShownLine(InstanceRecord* rec) {
+    if (rec->wordWrap || rec->autoScrollDir != AUTOSCROLL_RIGHT) return false;
+    int last = std::min(gCursorGeometry.lastPaintedLine(rec), rec->totalLines - 1);
+    int widest = 0;
+    for (int line = std::max(rec->beginLine, 0); line <= last; ++line) widest = std::max(widest, LineLength(rec, line));
+    return rec->curCol >= widest;
+}
+
+bool PhysicalLeftButtonHeld() {
+    // The asynchronous state is the button's own: the thread's key state does
+    // not change while the scroll loop reads no messages.
+    int button = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    return (GetAsyncKeyState(button) & 0x8000) != 0;
 }
 
 void AutoScrollStep(InstanceRecord* rec) {
@@ -145,6 +182,8 @@ void PageModeMouseZones(InstanceRecord* rec, int line, POINT doc, int pageSwitch
 }
 
 }  // namespace
+
+bool (*gLeftButtonHeld)() = PhysicalLeftButtonHeld;
 
 int KillScrollTimer(InstanceRecord* rec) {
     if (rec->scrollTimerOn && rec->hWnd) KillTimer(rec->hWnd, TIMER_DRAG_SCROLL);
@@ -368,6 +407,9 @@ int MouseDragSelect(InstanceRecord* rec, WPARAM keys, LPARAM point, int fromTime
     int prevLine = rec->mouseLine, prevCol = rec->mouseCol;
     int prevX = rec->mouseDownX, prevY = rec->mouseDownY;
     KillScrollTimer(rec);
+    // A tick after the button was released elsewhere, or the capture lost,
+    // ends the timer's run: no message of this control would.
+    if (fromTimer && !DragStillHeld(rec)) return 1;
     bool scrolling = fromTimer != 0;
     bool realMove = false;
     if (!fromTimer) {
@@ -392,7 +434,9 @@ int MouseDragSelect(InstanceRecord* rec, WPARAM keys, LPARAM point, int fromTime
     if (((keys & MOUSE_BUTTONS) || fromTimer) && !InsideText(rec)) {
         int refresh = rec->refreshEnabled;
         rec->refreshEnabled = 0;
+        RecordGuard guard(rec);
         AutoScrollDrag(rec);
+        if (!guard.alive()) return 0;
         rec->refreshEnabled = refresh;
         rec->mouseLine = rec->curLine;
         rec->mouseCol = rec->curCol;
@@ -456,16 +500,24 @@ int AutoScrollDrag(InstanceRecord* rec, LPARAM point) {
     return AutoScrollDrag(rec);
 }
 
+// During a text drag the steps repeat while the mouse is held still outside
+// the text area, but never without end: a queued mouse message, a step that
+// cannot move (or that reached the widest line's end), a released button, a
+// lost capture or a screen's worth of steps ends the call.
 int AutoScrollDrag(InstanceRecord* rec) {
     if (InsideText(rec)) return 0;
     int lineHeight = DefaultLineHeight(rec);
     if (rec->textDragging && rec->autoScrollDist > lineHeight * 3 / 2) return 0;
-    for (;;) {
+    RecordGuard guard(rec);
+    int steps = StepsPerCall(rec);
+    for (int step = 0; step < steps; ++step) {
         ViewState before = ViewOf(rec);
         AutoScrollStep(rec);
+        if (!guard.alive()) return 0;
         if (!rec->textDragging) break;
-        // With the mouse held still a step that changes nothing would repeat for ever.
-        if (ViewOf(rec) == before || !rec->hWnd || MouseMessageQueued(rec->hWnd)) break;
+        if (ViewOf(rec) == before || PastWidestShownLine(rec) || !DragStillHeld(rec) ||
+            MouseMessageQueued(rec->hWnd))
+            break;
     }
     return 1;
 }

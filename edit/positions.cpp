@@ -125,7 +125,12 @@ extern "C" int WINAPI SetVyrCursorPos(HWND window, int line, int col, int repain
     } else if (line < 0) {
         line = col = 0;
     }
-    col = std::clamp(col, 0, LineLength(rec, line));
+    int len = LineLength(rec, line);
+    col = std::clamp(col, 0, len);
+    // After the document's closing paragraph mark there is no place to stand.
+    if (rec->wordWrap && col == len && len > 0 && line == rec->totalLines - 1 &&
+        static_cast<unsigned char>(LineAt(rec, line)->text[len - 1]) == rec->paraChar)
+        col = len - 1;
     // The view may have been scrolled away: the new position makes the cursor live.
     rec->cursorLive = 1;
     rec->curLine = line;

@@ -159,12 +159,16 @@ int ScrollColumnRight(InstanceRecord* rec) {
     int old = rec->curCol;
     int len = LineLength(rec, rec->curLine);
     ++rec->curCol;
-    if (old < len) return MoveViewX(rec, rec->winOrgX + CharWidthAt(rec, rec->curLine, old));
-    if (rec->wordWrap) {
+    // In word-wrap mode the last character (the paragraph mark on a
+    // paragraph's last line) is as far as the cursor goes: a step past it
+    // would put the cursor on the next line, or after the document's closing
+    // mark, and a drag held there would scroll on without end.
+    if (rec->wordWrap && rec->curCol >= len) {
         ClampCursorColumn(rec);
         rec->rewrapScope = REWRAP_NONE;
         return WholeWindowRepaint(rec);
     }
+    if (old < len) return MoveViewX(rec, rec->winOrgX + CharWidthAt(rec, rec->curLine, old));
     return MoveViewX(rec, rec->winOrgX + SpaceWidth(rec));
 }
 

@@ -255,11 +255,19 @@ int InsertLine(InstanceRecord* rec, const char* text, int fontId, int paraId, in
     ++rec->curLine;
     ++rec->curRow;
     rec->curCol = 0;
+    // A block at or after the new line stays on its text, as the cursor does.
+    auto shiftBlock = [rec, line](int by) {
+        if (rec->hilightType == SEL_NONE) return;
+        if (rec->hilightBegLine >= line) rec->hilightBegLine += by;
+        if (rec->hilightEndLine >= line) rec->hilightEndLine += by;
+    };
+    shiftBlock(1);
     int endsPara = FillLine(rec, line, split.text, split.lead, split.chars);
     if (endsPara < 0) {
         InsertDeleteLines(rec, line, 1, INSDEL_DELETE);
         --rec->curLine;
         --rec->curRow;
+        shiftBlock(-1);
         return 0;
     }
     DressLine(rec, line, fontId, paraId, cellId, frameId);

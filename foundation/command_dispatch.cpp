@@ -92,9 +92,13 @@ int TranslateControlKeys(InstanceRecord* rec, UINT message, WPARAM wParam, LPARA
                                     {WM_SYSKEYUP, WM_SYSKEYUP},
                                     {WM_SYSCOMMAND, WM_SYSCOMMAND},
                                     {WM_SYSCHAR, WM_SYSCHAR}};
+    // At most a full queue's worth: more means another thread keeps posting.
+    constexpr int MOST_QUEUED_MESSAGES = 10000;
     for (const auto& range : spent) {
         MSG pending;
-        while (PeekMessageA(&pending, window, range[0], range[1], PM_REMOVE | PM_NOYIELD)) {
+        for (int n = 0;
+             n < MOST_QUEUED_MESSAGES && PeekMessageA(&pending, window, range[0], range[1], PM_REMOVE | PM_NOYIELD);
+             ++n) {
         }
     }
     return result;

@@ -46,9 +46,13 @@ bool SettleCharBlock(InstanceRecord* rec) {
     return true;
 }
 
+// A posted-message queue holds at most this many messages: finding more
+// means that another thread keeps posting, and the removal stops there.
+constexpr int MOST_QUEUED_MESSAGES = 10000;
+
 void RemoveQueued(HWND window, UINT first, UINT last) {
     MSG msg;
-    while (PeekMessageA(&msg, window, first, last, PM_REMOVE | PM_NOYIELD)) {
+    for (int n = 0; n < MOST_QUEUED_MESSAGES && PeekMessageA(&msg, window, first, last, PM_REMOVE | PM_NOYIELD); ++n) {
     }
 }
 

@@ -36,6 +36,7 @@ TEST_F(CursorTest, CharacterBlocksAreDeleted) {
     At(2, 1);
     ASSERT_EQ(VyrDeleteBlock(window, 0), 1);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"ab", "ef"}));
+    EXPECT_EQ(rec->hilightType, SEL_NONE) << "without repaint too, the deleted text takes its block along";
 }
 
 TEST_F(CursorTest, LineBlocksAreDeleted) {

@@ -7,6 +7,16 @@ const std::string P(1, PARA);
 
 class MouseTest : public CursorTest {
 protected:
+    // The drags here hold the left button down, as a user's do.
+    void SetUp() override {
+        CursorTest::SetUp();
+        gLeftButtonHeld = [] { return true; };
+    }
+    void TearDown() override {
+        CursorTest::TearDown();
+        gLeftButtonHeld = savedButton_;
+    }
+    bool (*savedButton_)() = gLeftButtonHeld;
     void Down(LPARAM at, WPARAM keys = MK_LBUTTON) { SendMessageA(window, WM_LBUTTONDOWN, keys, at); }
     void Move(LPARAM at, WPARAM keys = MK_LBUTTON) { SendMessageA(window, WM_MOUSEMOVE, keys, at); }
     void Up(LPARAM at) { SendMessageA(window, WM_LBUTTONUP, 0, at); }

@@ -49,6 +49,7 @@ TEST_F(CursorTest, SetAndGetCursorPosition) {
         {99, 0, 8, 3, 6},  // past the end: the last character (word wrap), the line centred
         {-2, 5, 0, 0, 0},
         {1, 40, 1, 2, 0},  // the column is kept on the line
+        {8, 40, 8, 3, 6},  // never after the document's closing paragraph mark
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -96,6 +96,48 @@ TEST_F(TextFunctionsUnit, InsertionWithoutRepaintRewrapsTheTouchedLines) {
     EXPECT_EQ(rec->winHeightRows, rec->textHeight / rec->fontTable[0].height);
 }
 
+// A line opened before a block moves the block down with its text; one after it leaves it.
+TEST_F(TextFunctionsUnit, InsertedLineKeepsTheBlockOnItsText) {
+    ASSERT_EQ(InsertVyrText(window, "first\r\nsecond\r\nthird", 1), 1);
+    ASSERT_EQ(SelectVyrText(window, 1, 1, 2, 3, 0), 1);
+    rec->curLine = 1;
+    ASSERT_EQ(VyrInsertLine(window, "new", 0, 0, -1, -1, 0), 1);
+    EXPECT_EQ(std::vector<int>({rec->hilightBegLine, rec->hilightBegCol, rec->hilightEndLine, rec->hilightEndCol}),
+              std::vector<int>({2, 1, 3, 3}));
+    rec->curLine = 4;
+    ASSERT_EQ(VyrInsertLine(window, "later", 0, 0, -1, -1, 0), 1);
+    EXPECT_EQ(rec->hilightBegLine, 2);
+    EXPECT_EQ(rec->hilightEndLine, 3);
+}
+
+// A line the host shortens keeps the cursor and the block on it in word-wrap
+// mode; in text mode the cursor may stand past the end.
+TEST_F(TextFunctionsUnit, ShortenedLineKeepsTheCursorAndBlockOnIt) {
+    ASSERT_EQ(InsertVyrText(window, "first line\r\nsecond line", 1), 1);
+    ASSERT_EQ(SelectVyrText(window, 0, 2, 0, 8, 0), 1);
+    rec->curLine = 0;
+    rec->curCol = 9;
+    ASSERT_EQ(VyrSetLine(window, 0, "abc", nullptr), 1);
+    EXPECT_EQ(rec->curCol, 3);
+    EXPECT_EQ(rec->hilightBegCol, 2);
+    EXPECT_EQ(rec->hilightEndCol, 3);
+    // The last line, ending with its mark: the cursor goes onto the mark.
+    DeselectVyrText(window, 0);
+    rec->curLine = 1;
+    rec->curCol = 9;
+    ASSERT_EQ(VyrSetLine(window, 1, "de\x15", nullptr), 1);
+    EXPECT_EQ(rec->curCol, 2);
+
+    CloseVyr(window, 1);
+    window = Create(ChildParams(0));
+    ASSERT_NE(window, nullptr);
+    rec = Record(window);
+    ASSERT_EQ(VyrSetLine(window, 0, "long text", nullptr), 1);
+    rec->curCol = 7;
+    ASSERT_EQ(VyrSetLine(window, 0, "ab", nullptr), 1);
+    EXPECT_EQ(rec->curCol, 7) << "text mode";
+}
+
 TEST_F(TextFunctionsUnit, AppendRestoresCursorAndInputFormat) {
     ASSERT_EQ(VyrSetLine(window, 0, "abc", nullptr), 1);
     rec->curCol = 1;
