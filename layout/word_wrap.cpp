@@ -235,18 +235,21 @@ int WordWrap(InstanceRecord* rec, int firstLine, int lineCount) {
     rec->curLine = line;
     rec->curCol = offset;
     cursorLine = LineAt(rec, rec->curLine);
-    bool pastMark = cursorLine && cursorLine->len > 0 && LastChar(cursorLine) == char(rec->paraChar) &&
-                    rec->curCol >= cursorLine->len;
-    if (pastMark && rec->curLine + 1 < rec->totalLines) {
+    if (cursorLine && cursorLine->len > 0 && LastChar(cursorLine) == char(rec->paraChar) &&
+        rec->curCol >= cursorLine->len) {
+        // A cursor after the last paragraph mark (a paragraph break typed at
+        // the end) stands on a new empty line; the moves that could leave it
+        // there out of place (scrolls, cursor steps) keep it on the mark.
+        if (rec->curLine + 1 >= rec->totalLines) {
+            if (!InsertDeleteLines(rec, rec->totalLines - 1, 1, INSDEL_AFTER)) {
+                rec->curCol = cursorLine->len;  // no room: the cursor stays at the end
+                goto placed;
+            }
+        }
         ++rec->curLine;
         rec->curCol = 0;
-    } else {
-        // After the document's closing mark there is no place to stand: a
-        // cursor left there is out of place and goes back onto the mark; it
-        // is given no new paragraph.
-        if (pastMark) rec->curCol = cursorLine->len - 1;
-        if (rec->curLine == rec->totalLines - 1 && HdrFtrOrFramed(rec, cursorLine) && cursorLine->len > 0 &&
-            InsertDeleteLines(rec, rec->totalLines - 1, 1, INSDEL_AFTER)) {
+    } else if (rec->curLine == rec->totalLines - 1 && HdrFtrOrFramed(rec, cursorLine) && cursorLine->len > 0) {
+        if (InsertDeleteLines(rec, rec->totalLines - 1, 1, INSDEL_AFTER)) {
             ++rec->curLine;
             rec->curCol = 0;
         }
@@ -265,6 +268,7 @@ int WordWrap(InstanceRecord* rec, int firstLine, int lineCount) {
             rl->paraFrame = 0;
         }
     }
+placed:
     if (rec->curCol < 0) rec->curCol = 0;
     if (rec->curCol > LineLength(rec, rec->curLine)) rec->curCol = LineLength(rec, rec->curLine);
     rec->curRow = rec->curLine - rec->beginLine;

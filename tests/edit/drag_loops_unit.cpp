@@ -63,21 +63,24 @@ TEST_F(DragLoopUnitTest, ColumnStepRightKeepsTheCursorOnItsLine) {
     }
 }
 
-TEST_F(DragLoopUnitTest, WrapPutsACursorPastTheClosingMarkBackOnIt) {
+// Past a mark with a line after it, the cursor goes on to that line.  Past
+// the document's closing mark is where a break typed at the end leaves it:
+// there it gets its new empty line (scroll and cursor steps never leave it
+// there, as the cases above show).
+TEST_F(DragLoopUnitTest, WrapMovesACursorPastAMarkToTheLineAfter) {
     Make(1, {"abc" + P, "def" + P});
     const auto before = Texts();
-    At(1, 4);
-    rec->rewrapScope = REWRAP_RANGE;
-    PaintWindow(rec);
-    EXPECT_EQ(Texts(), before) << "no empty paragraph is appended";
-    EXPECT_EQ(rec->curLine, 1);
-    EXPECT_EQ(rec->curCol, 3);
-    // Past a mark with a line after it, the cursor goes on to that line.
     At(0, 4);
     rec->rewrapScope = REWRAP_RANGE;
     PaintWindow(rec);
     EXPECT_EQ(Texts(), before);
     EXPECT_EQ(rec->curLine, 1);
+    EXPECT_EQ(rec->curCol, 0);
+    At(1, 4);
+    rec->rewrapScope = REWRAP_RANGE;
+    PaintWindow(rec);
+    EXPECT_EQ(rec->totalLines, 3);
+    EXPECT_EQ(rec->curLine, 2);
     EXPECT_EQ(rec->curCol, 0);
 }
 

@@ -259,6 +259,49 @@ TEST_F(RtfWriterTest, LandscapeSectionSwapsThePaper) {
     }
 }
 
+// With the printer's device mode the paper comes from it: the paper table in
+// both orientations.
+TEST_F(RtfWriterTest, DeviceModePaperInBothOrientations) {
+    Text("x");
+    auto* dm = static_cast<DEVMODEA*>(OurAlloc(sizeof(DEVMODEA)));
+    ASSERT_NE(dm, nullptr);
+    memset(dm, 0, sizeof *dm);
+    dm->dmSize = sizeof *dm;
+    OurFree(rec->devMode);
+    rec->devMode = dm;  // the control frees it at its close
+    rec->paperSize = 1;  // the device mode's code counts, not this one
+    const struct {
+        short code;
+        const char* portrait;  // "" for none
+        const char* landscape;
+    } cases[] = {
+        {1, "", "\\lndscpsxn\\pgwsxn15840\\pghsxn12240"},
+        {3, "\\paperw15840\\paperh24480", "\\lndscpsxn\\pgwsxn15840\\pghsxn12240"},
+        {5, "\\paperw12240\\paperh20160", "\\lndscpsxn\\pgwsxn20160\\pghsxn12240"},
+        {9, "\\paperw11908\\paperh16833", "\\lndscpsxn\\pgwsxn16833\\pghsxn11908"},
+    };
+    for (const auto& c : cases) {
+        dm->dmPaperSize = c.code;
+        rec->sectionTable[0].orient = ORIENT_PORTRAIT;
+        std::string out = Rtf(RTFW_DOC_MEMORY);
+        if (*c.portrait)
+            EXPECT_NE(out.find(c.portrait), std::string::npos) << c.code << ": " << out;
+        else
+            EXPECT_EQ(out.find("\\paperw"), std::string::npos) << c.code << ": " << out;
+        EXPECT_EQ(out.find("\\lndscpsxn"), std::string::npos) << c.code;
+        rec->sectionTable[0].orient = ORIENT_LANDSCAPE;
+        out = Rtf(RTFW_DOC_MEMORY);
+        EXPECT_NE(out.find(c.landscape), std::string::npos) << c.code << ": " << out;
+    }
+    // Code 0 (custom paper) writes the document's own page size, rounded.
+    dm->dmPaperSize = 0;
+    rec->sectionTable[0].orient = ORIENT_PORTRAIT;
+    rec->pageWidth = 8.0f;
+    rec->pageHeight = 10.0f;
+    const std::string custom = Rtf(RTFW_DOC_MEMORY);
+    EXPECT_NE(custom.find("\\paperw11520\\paperh14400"), std::string::npos) << custom;
+}
+
 TEST_F(RtfWriterTest, UndoFormKeepsPicturesAsReferences) {
     Text("ab");
     const int pict = AllocFontSlot(rec);
