@@ -70,7 +70,8 @@ constexpr int kPassStart[4] = {0, 4, 2, 1};
 constexpr int kPassStep[4] = {8, 8, 4, 2};
 
 void GifPutPixel(GifDecoder* g, int v) {
-    if (g->curY >= g->imageHeight) return;  // values after the last row are ignored
+    // Values after the last row, and every value of an image of width 0, are ignored.
+    if (g->curY >= g->imageHeight || g->imageWidth == 0) return;
     if (v >= g->activeCount) v = 0;         // a value past the table would index past the colours
     bool store = true;
     if (g->firstFrameDone && g->transparent) {
