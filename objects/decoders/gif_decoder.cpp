@@ -346,6 +346,13 @@ bool GifReadImageGroup(GifDecoder* g, bool* sourceEnded) {
         g->activeTable = g->globalTable;
         g->activeCount = g->globalTableSize;
     }
+    if (g->activeCount == 0) {
+        // No table at all: an 8-bit DIB with 0 colours used would mean 256 the block does not hold.
+        g->src->GetChar("GifGetChar");
+        *sourceEnded = g->src->endOfData || !SkipSubBlocks(g);
+        RestoreTransparency(g);
+        return false;
+    }
     g->interlaced = (d[8] & 0x40) != 0;
     g->curX = g->curY = 0;
     g->interlacePass = 0;

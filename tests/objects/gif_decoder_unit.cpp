@@ -318,6 +318,8 @@ TEST(GifDecoderUnit, BrokenFilesEndWithoutAPicture) {
     cases.push_back({"code past the table", image(2, {4, 1, 7, 5})});
     cases.push_back({"first code after a clear is no literal", image(2, {4, 6, 5})});
     cases.push_back({"no screen", {'G', 'I', 'F', '8', '9', 'a', 1}});
+    cases.push_back({"no colour table at all", {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 2, 0,
+                                               1, 0, 0, 2, 2, 0x4C, 0x01, 0, 0x3B}});
     {
         GifBuilder g(0, 5);
         cases.push_back({"screen width 0", g.Done()});
