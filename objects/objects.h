@@ -107,7 +107,7 @@ extern ControlWindowSeam gControlWindowSeam;
 // A new DIB entry from a device bitmap / from a packed DIB; -1 on failure.
 int Bitmap2DIB(InstanceRecord* rec, HBITMAP bitmap);
 int ExtractDIB(InstanceRecord* rec, HGLOBAL packed);
-// JPEG to a packed DIB: 0 when it cannot decode (always, until the decoder exists).
+// JPEG to a packed DIB (mode 1: the file fileName, else the block); decode 0 probes.
 int Jpg2Bmp(InstanceRecord* rec, int sourceKind, const char* fileName, HGLOBAL data, int size, HGLOBAL* dibOut, int flag);
 int AllocAnimInfo(InstanceRecord* rec, int id);
 extern "C" int WINAPI VyrSetAnimInfo(HWND window, int id, int loops, int delay);

@@ -262,12 +262,6 @@ int ExtractDIB(InstanceRecord* rec, HGLOBAL packed) {
                        heightPix < 0 ? -heightPix : heightPix);
 }
 
-int Jpg2Bmp(InstanceRecord* rec, int sourceKind, const char* fileName, HGLOBAL data, int size, HGLOBAL* dibOut, int flag) {
-    NoteCall(__func__);
-    if (dibOut) *dibOut = nullptr;
-    return 0;  // no decoder yet: JPEG pictures are dropped
-}
-
 int AllocAnimInfo(InstanceRecord* rec, int id) {
     NoteCall(__func__);
     FontEntry* e = PictureEntry(rec, id);

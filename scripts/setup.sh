@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(g++-mingw-w64-i686 mingw-w64-tools wine wine32:i386 libcups2:i386 cups cups-client
-          xvfb xauth fonts-liberation googletest cmake locales)
+          xvfb xauth fonts-liberation googletest cmake locales
+          python3-pil libjpeg-turbo-progs)  # the decoder fixtures and benchmark references
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 missing=()

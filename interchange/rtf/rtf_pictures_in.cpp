@@ -266,7 +266,7 @@ bool ReadJpeg(InstanceRecord* rec, RtfReadState* state, PictureInfo* info) {
         capacity = grown;
     }
     HGLOBAL dib = nullptr;
-    bool ok = size > 0 && Jpg2Bmp(rec, 2, nullptr, block, int(size), &dib, 0) && dib;
+    bool ok = size > 0 && Jpg2Bmp(rec, 2, nullptr, block, int(size), &dib, 1) && dib;
     GlobalFree(block);
     if (!ok) return false;
     int id = ExtractDIB(rec, dib);

@@ -2,11 +2,13 @@
 // picture entries they make, and the pictures that are dropped because their
 // data does not hold what it declares.
 
+#include <cstdio>
 #include <string>
 
 #include "foundation/call_log.h"
 #include "foundation/ledger.h"
 #include "layout/layout.h"
+#include "tests/harness/wine_path.h"
 #include "tests/interchange/rtf_read_fixture.h"
 
 namespace {
@@ -407,4 +409,17 @@ TEST_F(RtfPicturesUnit, InputEndedByItsNulIsMeasuredToo) {
     ASSERT_EQ(RtfRead(rec, RTFR_INSERT, nullptr, object.c_str(), -1), 1);
     ASSERT_EQ(Of(RTF_ACTION_OLE_DATA).size(), 1u);
     EXPECT_EQ(Of(RTF_ACTION_OLE_DATA)[0].ole.size, 20000) << "the block grew past its first size";
+}
+
+TEST_F(RtfPicturesUnit, JpegPicturesBecomeDibEntries) {
+    std::string jpeg;
+    FILE* f = fopen(SourcePath("tests/objects/decoder_fixtures/flat_blue_444.jpg").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    for (int c; (c = fgetc(f)) != EOF;) jpeg.push_back(char(c));
+    fclose(f);
+    ASSERT_EQ(Read(Doc(Pict("\\jpegblip", Hex(jpeg)))), 1);
+    const FontEntry& e = Only();
+    EXPECT_EQ(e.pictKind, PICT_DIB);
+    EXPECT_EQ(e.infoSize, 40);
+    EXPECT_EQ(e.imageSize, 8 * 24);  // 8 x 8 pixels of 24 bits
 }
