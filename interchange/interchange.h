@@ -19,6 +19,7 @@ struct FileInfo {
 
 struct FileInfoBlock {
     FileInfo fileInfo;
+    int saveWithoutDialog;  // a silent save (closing the control): no dialog for a missing name
 };
 
 struct RtfInstanceState {

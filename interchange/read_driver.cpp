@@ -430,6 +430,7 @@ extern "C" HGLOBAL WINAPI GetVyrBuffer(HWND window, int* sizeOut) {
 }
 
 int OpenNewFile(InstanceRecord* rec, const char* fileName) {
+    NoteCall(__func__);
     if (rec->inputType == 'B') return 0;
     if (rec->modifyCount) {
         const int answer = MessageBoxA(rec->hWnd, MessageText(MSG_SAVE_CHANGES_PROMPT), "", MB_YESNOCANCEL);
@@ -446,6 +447,7 @@ int OpenNewFile(InstanceRecord* rec, const char* fileName) {
 }
 
 int RunOpenFileDialog(InstanceRecord* rec) {
+    NoteCall(__func__);
     if (rec->inputType == 'B') return 0;
     char name[NATIVE_FILE_NAME_MAX + 1] = "";
     if (!FileNameDialog(rec, 1, name, sizeof name,

@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -211,11 +212,11 @@ int SaveToBuffer(InstanceRecord* rec, int format) {
 }  // namespace
 
 int VyrSave(InstanceRecord* rec, const char* fileName) {
-    RecalcSections(rec);
     int format = SaveFormat(rec);
     if (format < 0 || format > 3) format = 0;
     int result;
     if (rec->inputType == 'B') {
+        RecalcSections(rec);
         if (format == 0 && !NativeTextStorable(rec)) return ReportError(rec, MSG_SAVE_INCOMPLETE, "VyrSave");
         result = SaveToBuffer(rec, format);
     } else {
@@ -223,6 +224,8 @@ int VyrSave(InstanceRecord* rec, const char* fileName) {
         if (fileName && strnlen(fileName, NATIVE_FILE_NAME_MAX + 1) > NATIVE_FILE_NAME_MAX) return 0;
         lstrcpynA(name, fileName ? fileName : "", sizeof name);
         if (!name[0]) {
+            // A silent save asks nothing: without a name there is nowhere to save.
+            if (rec->saveWithoutDialog || rec->closing || rec->tearingDown) return 0;
             if (!FileNameDialog(rec, 0, name, sizeof name,
                                 "VYR Format(*.VYR)|*.VYR|Text Format(*.TXT)|*.TXT|Text with Line Breaks|*.TXT|"
                                 "Rich Text Format(*.RTF)|*.RTF|"))
@@ -230,6 +233,7 @@ int VyrSave(InstanceRecord* rec, const char* fileName) {
             format = SaveFormat(rec);
             if (format < 0 || format > 3) format = 0;
         }
+        RecalcSections(rec);
         // A line that could not come back from the file fails the save before anything is touched.
         if (format == 0 && !NativeTextStorable(rec)) return ReportError(rec, MSG_SAVE_INCOMPLETE, "VyrSave");
         result = SaveToFile(rec, name, format);
@@ -258,6 +262,7 @@ extern "C" int WINAPI SaveVyrFile(HWND window, LPCSTR fileName) {
 }
 
 int RunSaveAsDialog(InstanceRecord* rec) {
+    NoteCall(__func__);
     if (rec->inputType == 'B') return 0;
     char name[NATIVE_FILE_NAME_MAX + 1];
     lstrcpynA(name, rec->fileName, sizeof name);
