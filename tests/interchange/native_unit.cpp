@@ -535,3 +535,59 @@ TEST_F(NativeFormat, DocumentInformation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stream of a text-only document, as a version-22 writer made it: no
+// lead-byte block, font records of 100 bytes.
+Bytes ToVersion22(const Bytes& s, InstanceRecord* rec) {
+    const int lines = rec->totalLines;
+    const size_t body = s.find(NATIVE_SIGNATURE_LINE) + NATIVE_SIGNATURE_LEN + 2;
+    size_t at = body;
+    for (int i = 0; i < lines; ++i) {  // block 1: a packed id or one per character
+        const LineRecord* rl = LineAt(rec, i);
+        at += IsPackedFormat(rl) ? 6 : 4 + 2 * size_t(rl->len);
+    }
+    auto runs = [&](size_t from) {  // blocks 2 and 3: skip records only
+        size_t p = from + 1;
+        for (int covered = 0; covered < lines; p += 8) {
+            int32_t n;
+            memcpy(&n, &s[p + 4], 4);
+            covered += n;
+        }
+        return p;
+    };
+    const size_t block3 = runs(at);
+    const size_t block4 = runs(block3);
+    uint16_t fonts;
+    memcpy(&fonts, &s[block4 + 1], 2);
+    Bytes out = s.substr(0, block3) + s.substr(block4, 3);
+    for (int i = 0; i < fonts; ++i) out += s.substr(block4 + 3 + size_t(i) * 120, 100);
+    out += s.substr(block4 + 3 + size_t(fonts) * 120);
+    out[out.size() - 600] = 22;
+    return out;
+}
+
+}  // namespace
+
+TEST_F(NativeFormat, OlderVersionsRead) {
+    HWND w = Fresh();
+    InsertVyrText(w, "old words\r\nin two paragraphs", 1);
+    SelectVyrText(w, 0, 0, 0, 3, 0);
+    SetVyrCharStyle(w, CSTYLE_BOLD, 1, 0);
+    VyrSetCharSpace(w, 0, 40, 0);
+    const Bytes s = Native(w);
+    const Bytes old = ToVersion22(s, Record(w));
+    ASSERT_EQ(old.size(), s.size() - 9 - 20 * size_t(Record(w)->totalFonts));
+    ResetLastMessage();
+    HWND back = ReadBack(old);
+    InstanceRecord* r = Record(back);
+    EXPECT_EQ(gLastMessageId, 0) << gLastMessageText;
+    EXPECT_EQ(TextOf(r), TextOf(Record(w)));
+    const int bold = GetCharFormatId(r, 0, 0);
+    EXPECT_TRUE(r->fontTable[bold].style & CSTYLE_BOLD);
+    EXPECT_EQ(r->fontTable[bold].charSpacing, 0) << "no spacing before version 25";
+    // Written again, it is the current version.
+    const Bytes again = Native(back);
+    EXPECT_EQ(uint8_t(again[again.size() - 600]), NATIVE_VERSION);
+}
