@@ -360,7 +360,8 @@ extern "C" int WINAPI ReadVyrFile(HWND window, LPCSTR fileName) {
         CloseHandle(h);
     }
     const char savedType = rec->inputType;
-    if (rec->bufferHandle) GlobalFree(rec->bufferHandle);
+    // Only a control in buffer mode holds a block of its own.
+    if (savedType == 'B' && rec->bufferHandle) GlobalFree(rec->bufferHandle);
     rec->bufferHandle = nullptr;
     rec->bufferLength = 0;
     rec->inputType = 'F';

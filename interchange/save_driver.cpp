@@ -251,7 +251,7 @@ extern "C" int WINAPI SaveVyrFile(HWND window, LPCSTR fileName) {
     if (!rec || !fileName || !fileName[0] || strnlen(fileName, NATIVE_FILE_NAME_MAX + 1) > NATIVE_FILE_NAME_MAX)
         return 0;
     const char savedType = rec->inputType;
-    if (rec->bufferHandle) GlobalFree(rec->bufferHandle);
+    if (savedType == 'B' && rec->bufferHandle) GlobalFree(rec->bufferHandle);
     rec->bufferHandle = nullptr;
     rec->bufferLength = 0;
     rec->inputType = 'F';

@@ -398,6 +398,8 @@ bool ReplaceTable(void** table, HGLOBAL* handle, int* capacity, long long count,
     void* grown = OurAlloc(int((count + 1) * size));
     if (!grown) return false;
     memset(grown, 0, size_t((count + 1) * size));
+    // The records held so far stay, so that a block that fails half-way leaves its table whole.
+    if (*table) memcpy(grown, *table, size_t(*capacity + 1) * size_t(size));
     OurFree(*table);
     *table = grown;
     if (handle) *handle = GlobalHandle(grown);
