@@ -591,3 +591,36 @@ TEST_F(NativeFormat, OlderVersionsRead) {
     const Bytes again = Native(back);
     EXPECT_EQ(uint8_t(again[again.size() - 600]), NATIVE_VERSION);
 }
+
+TEST_F(NativeFormat, OpenAndSaveCommandsAskFirst) {
+    // A control on a memory block opens and saves no files.
+    InstanceRecord* buffer = Record(Fresh());
+    EXPECT_EQ(OpenNewFile(buffer, ""), 0);
+    EXPECT_EQ(RunOpenFileDialog(buffer), 0);
+    EXPECT_EQ(RunSaveAsDialog(buffer), 0);
+
+    CreateParams p = ChildParams();
+    p.inputType = 'F';
+    HWND w = Create(p);
+    ASSERT_NE(w, nullptr);
+    windows_.push_back(w);
+    InstanceRecord* rec = Record(w);
+    InsertVyrText(w, "changed", 1);
+    {
+        BoxRecorder boxes(IDCANCEL);
+        EXPECT_EQ(OpenNewFile(rec, ""), 0) << "cancelled: the document stays";
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "File Modified. Do You Wish to Save the Modifications?");
+        EXPECT_EQ(TextOf(rec), "changed" + std::string(1, char(CHAR_PARA)));
+    }
+    {
+        BoxRecorder dialogs(IDCANCEL);  // the save dialog is cancelled
+        EXPECT_EQ(RunSaveAsDialog(rec), 0);
+        EXPECT_EQ(VyrSave(rec, ""), 0);
+    }
+    {
+        BoxRecorder boxes(IDNO);
+        EXPECT_EQ(OpenNewFile(rec, ""), 1) << "not saved: a new empty document";
+        EXPECT_EQ(LinesOf(rec), "$|");
+    }
+}
