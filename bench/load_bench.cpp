@@ -183,6 +183,47 @@ int main() {
     std::sort(wraps.begin(), wraps.end());
     printf("RtfRead alone (read and wrap, no paint): %.1f ms median; a wrap of every line again: %.1f ms\n",
            reads[RUNS / 2], wraps[RUNS / 2]);
+
+    // The same document in the native format: saved from the control that read the RTF, then loaded.
+    std::vector<double> nativeSaves, nativeLoads;
+    for (int run = 0; run < RUNS; ++run) {
+        CreateParams p = {};
+        p.createWidth = 800;
+        p.createHeight = 600;
+        p.wordWrap = 1;
+        p.initialLine = 1;
+        p.inputType = 'B';
+        p.lineDelimiter = '\r';
+        p.hwndParent = host;
+        p.windowStyle = WS_CHILD | WS_VISIBLE;
+        p.defaultPointSize = 12;
+        p.outputFormat = 0;
+        HWND source = CreateVyrWindow(&p);
+        HWND target = CreateVyrWindow(&p);
+        InstanceRecord* rec = source ? FindInstanceRecord(source) : nullptr;
+        if (!rec || !target) return 1;
+        RtfRead(rec, RTFR_BUFFER, nullptr, rtf.data(), int(rtf.size()));
+        VyrSetModify(source, 1);
+        double t0 = Now();
+        int size = 0;
+        HGLOBAL native = GetVyrBuffer(source, &size);
+        nativeSaves.push_back((Now() - t0) * 1000.0);
+        if (!native) return 1;
+        t0 = Now();
+        SetVyrBuffer(target, native, size, nullptr, 0);
+        nativeLoads.push_back((Now() - t0) * 1000.0);
+        if (run == 0) printf("native stream: %d bytes\n", size);
+        GlobalFree(native);
+        for (HWND w : {source, target}) {
+            VyrSetModify(w, 0);
+            CloseVyr(w, 0);
+        }
+        Pump();
+    }
+    std::sort(nativeSaves.begin(), nativeSaves.end());
+    std::sort(nativeLoads.begin(), nativeLoads.end());
+    printf("native save to a block: %.1f ms median; native load (read and wrap, no paint): %.1f ms median\n",
+           nativeSaves[RUNS / 2], nativeLoads[RUNS / 2]);
     std::sort(times.begin(), times.end());
     printf("lines after the read: %d\n", lines);
     std::sort(saves.begin(), saves.end());

@@ -82,7 +82,7 @@ int RangeEndsWith(const InstanceRecord* rec, unsigned char ch, int firstLine, in
 }  // namespace
 
 LineRecord* LineAt(const InstanceRecord* rec, int line) {
-    if (!rec || !rec->lineTable || line < 0 || line >= rec->totalLines) return nullptr;
+    if (!rec || !rec->lineTable || line < 0 || line >= rec->totalLines || line > rec->lineCapacity) return nullptr;
     return rec->lineTable[line];
 }
 

@@ -154,7 +154,10 @@ extern "C" int WINAPI CloseVyr(HWND window, int saveSilently) {
         if (answer == IDYES) {
             // On the WM_DESTROY path the window is going whatever happens: a
             // failed save (already reported) must not leave the record behind.
-            if (!VyrSave(rec, rec->fileName)) {
+            rec->saveWithoutDialog = saveSilently;
+            const int saved = VyrSave(rec, rec->fileName);
+            rec->saveWithoutDialog = 0;
+            if (!saved) {
                 if (!rec->closing) return 0;
                 saveFailed = true;
             }

@@ -437,6 +437,21 @@ int WINAPI VyrSetOutputFormat(HWND window, int format);
 int WINAPI VyrSetWinBorder(HWND window, int border);
 int WINAPI VyrSetWrapWidth(HWND window, int widthChars, int widthTwips, int repaint);
 
+/* Documents by name and as memory blocks.  Names hold at most 130 characters;
+   an empty name reads a new empty document.  SetVyrBuffer reads a block in
+   any readable form (keep 1 hands it to the control); GetVyrBuffer returns a
+   movable block in the output format, which the caller owns. */
+int WINAPI ReadVyrFile(HWND window, LPCSTR fileName);
+int WINAPI SaveVyrFile(HWND window, LPCSTR fileName);
+int WINAPI SetVyrBuffer(HWND window, HGLOBAL block, int size, LPCSTR title, int keep);
+HGLOBAL WINAPI GetVyrBuffer(HWND window, int* sizeOut);
+
+/* Document information texts 0-9: title, subject, author, manager, company,
+   operator, category, keywords, comment, doccomm.  The getter returns the
+   length (0 when unset); a null buffer asks for the length only. */
+int WINAPI VyrGetRtfDocInfo(HWND window, int index, LPSTR text);
+int WINAPI VyrSetRtfDocInfo(HWND window, int index, LPCSTR text);
+
 /* Sections and margins.  Margins, distances and column spaces are in twips;
    section -2 is the caret's and -1 (VyrSetMarginEx only) every section; a
    value below 0 leaves its field.  A section's margins are shrunk to leave at

@@ -19,6 +19,7 @@ struct FileInfo {
 
 struct FileInfoBlock {
     FileInfo fileInfo;
+    int saveWithoutDialog;  // a silent save (closing the control): no dialog for a missing name
 };
 
 struct RtfInstanceState {
@@ -68,6 +69,13 @@ int DropDraggedBlock(InstanceRecord* rec);
 int OpenNewFile(InstanceRecord* rec, const char* fileName);
 int RunOpenFileDialog(InstanceRecord* rec);
 int RunSaveAsDialog(InstanceRecord* rec);
+// The common open (open 1) or save dialog; the name buffer holds the proposed
+// name and receives the chosen one.  Saving sets outputFormat from the filter.
+int FileNameDialog(InstanceRecord* rec, int open, char* name, int nameSize, const char* filter);
+// The document's tables and line 0 as a new control has them.
+int ResetDocument(InstanceRecord* rec);
+// Ties the sections read from a native stream to their break lines.
+int AttachSectionData(InstanceRecord* rec);
 
 // commandId 628 cuts, any other copies; without the clipboard the plain text
 // is only left in textSelHandle and textSelLength.

@@ -24,6 +24,7 @@ protected:
         if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
         CreateParams p = ChildParams();
         p.inputType = 'F';
+        p.outputFormat = 1;  // plain text: an empty document saves as one line end
         p.readOnly = readOnly;
         strcpy(p.fileName, name.c_str());
         BoxRecorder boxes(IDYES);

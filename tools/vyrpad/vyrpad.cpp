@@ -32,55 +32,14 @@ LRESULT CALLBACK FrameProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 // What the control reads as RTF: "{" and the word rtf, after any line breaks.
-bool LooksLikeRtf(const std::string& raw) {
-    size_t i = raw.find_first_not_of("\r\n");
-    if (i == std::string::npos || raw.compare(i, 2, "{\\") != 0) return false;
-    std::string word = raw.substr(i + 2, 3);
-    for (char& c : word) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return word == "rtf";
-}
-
-// The control reads RTF files itself; until it reads the other forms, a
-// document it left empty is taken as plain text: each line a paragraph.
-void LoadPlainText(HWND control, const std::string& path) {
-    char first[300];
-    if (path.empty() || VyrGetLine(control, 1, nullptr, nullptr) >= 0 || VyrGetLine(control, 0, first, nullptr) > 1)
-        return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (LooksLikeRtf(raw)) return;
-    std::string text;
-    text.reserve(raw.size() + raw.size() / 16);
-    for (char c : raw) {
-        if (c == '\r') continue;
-        if (c == '\n') text += "\r\n";
-        else if (c != '\0') text += c;
-    }
-    if (text.empty()) return;
-    InsertVyrText(control, text.c_str(), 0);
-    SetVyrCursorPos(control, 0, 0, 1);
-}
-
-// An RTF file is the control's own document: it is named in the creation
-// record, so the control reads it as a whole document (margins, headers and
-// all); any other file goes in as plain text after creation.
+// The file is named in the creation record: the control reads it as a whole
+// document, whatever its form (RTF, native or text).
 HWND CreateControl(HWND frame, HINSTANCE instance, const std::string& file, const RECT& client) {
     const DWORD style =
         WS_CHILD | WS_VISIBLE | VYR_WORD_WRAP | VYR_VSCROLL | VYR_SHOW_RULER | VYR_SHOW_STATUS | VYR_BORDER_MARGIN;
     CreateParams p = {};
-    std::ifstream in(file, std::ios::binary);
-    std::string head(64, '\0');
-    if (in) in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    const bool rtf = in.gcount() > 0 && LooksLikeRtf(head.substr(0, static_cast<size_t>(in.gcount())));
-    if (rtf && file.size() >= sizeof p.fileName) {
-        // A name too long for the creation record: the file is inserted instead.
-        HWND control = CreateWindowA(VYR_CLASS_NAME, "", style, 0, 0, client.right, client.bottom, frame,
-                                     reinterpret_cast<HMENU>(1), instance, nullptr);
-        if (control) VyrInsertRtfFile(control, file.c_str(), 0, 0, 1);
-        return control;
-    }
-    if (rtf) {
+    if (!file.empty() && GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        file.size() < sizeof p.fileName) {
         p.createWidth = client.right;
         p.createHeight = client.bottom;
         p.wordWrap = 1;
@@ -128,7 +87,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     RECT client;
     GetClientRect(frame, &client);
     gControl = CreateControl(frame, instance, file, client);
-    LoadPlainText(gControl, file);
     ShowWindow(frame, screenshot.empty() ? show : SW_SHOWNORMAL);
     UpdateWindow(frame);
 

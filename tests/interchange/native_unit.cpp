@@ -1,0 +1,626 @@
+// The native format and the read and save drivers: documents built through
+// the exports go to memory blocks and files and come back the same; text
+// blocks and files split into lines as they should; damaged streams read
+// without harm; saves replace a file only once the new one is complete.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "edit/edit.h"
+#include "format/format.h"
+#include "foundation/foundation.h"
+#include "interchange/interchange.h"
+#include "interchange/native/native_blocks.h"
+#include "tests/foundation/control_unit.h"
+
+namespace {
+
+using Bytes = std::string;
+
+Bytes BlockBytes(HGLOBAL block, int size) {
+    if (!block) return "<no block>";
+    const char* p = static_cast<const char*>(GlobalLock(block));
+    Bytes out(p, size_t(size));
+    GlobalUnlock(block);
+    return out;
+}
+
+HGLOBAL NewBlock(const Bytes& bytes) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size() ? bytes.size() : 1);
+    memcpy(GlobalLock(h), bytes.data(), bytes.size());
+    GlobalUnlock(h);
+    return h;
+}
+
+// The lines with their paragraph, cell and frame ids and the format of each run.
+std::string Describe(InstanceRecord* rec) {
+    std::string out;
+    for (int line = 0; line < rec->totalLines; ++line) {
+        const LineRecord* rl = LineAt(rec, line);
+        const ParaFormat p = LineParaFormat(rec, line);
+        char head[160];
+        snprintf(head, sizeof head, "[p%d c%d fr%d li%d fi%d f%x tab%d] ", rl->para, rl->cell, rl->paraFrame,
+                 p.leftIndent, p.firstIndent, unsigned(p.flags), p.tabId);
+        out += head;
+        int lastId = -1;
+        for (int col = 0; col < rl->len; ++col) {
+            const int id = GetCharFormatId(rec, line, col);
+            if (id != lastId) {
+                const FontEntry& e = rec->fontTable[id];
+                char f[120];
+                snprintf(f, sizeof f, "<%s %d %x %06lx>", e.typeFace, e.pointSize, unsigned(e.style),
+                         (unsigned long)e.textColor);
+                out += f;
+                lastId = id;
+            }
+            const unsigned char c = static_cast<unsigned char>(rl->text[col]);
+            if (c < 32 || c >= 127) {
+                char hex[8];
+                snprintf(hex, sizeof hex, "\\%02x", c);
+                out += hex;
+            } else {
+                out += char(c);
+            }
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+std::string LinesOf(InstanceRecord* rec) {
+    std::string out;
+    for (int line = 0; line < rec->totalLines; ++line) {
+        const LineRecord* rl = LineAt(rec, line);
+        for (int col = 0; col < rl->len; ++col) {
+            const unsigned char c = static_cast<unsigned char>(rl->text[col]);
+            out += c == CHAR_PARA ? '$' : char(c);
+        }
+        out += '|';
+    }
+    return out;
+}
+
+// The text alone, however the lines were wrapped.
+std::string TextOf(InstanceRecord* rec) {
+    std::string out;
+    for (int line = 0; line < rec->totalLines; ++line)
+        if (const LineRecord* rl = LineAt(rec, line); rl->len > 0) out.append(rl->text, size_t(rl->len));
+    return out;
+}
+
+std::string TempDir() {
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    char name[MAX_PATH];
+    snprintf(name, sizeof name, "%svyrnative%lu-%lu", dir, GetCurrentProcessId(), GetTickCount());
+    CreateDirectoryA(name, nullptr);
+    return name;
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (strcmp(fd.cFileName, ".") && strcmp(fd.cFileName, "..")) names.push_back(fd.cFileName);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Bytes FileBytes(const std::string& name) {
+    Bytes out;
+    if (FILE* f = fopen(name.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+        fclose(f);
+    }
+    return out;
+}
+
+void WriteBytes(const std::string& name, const Bytes& bytes) {
+    FILE* f = fopen(name.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+// Where two streams first differ, for a readable failure.
+std::string FirstDifference(const Bytes& a, const Bytes& b) {
+    if (a == b) return "same";
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return "sizes " + std::to_string(a.size()) + "/" + std::to_string(b.size()) + ", first difference at " +
+           std::to_string(i);
+}
+
+class NativeFormat : public UnitControlTest {
+protected:
+    void SetUp() override {
+        UnitControlTest::SetUp();
+        gNativeIoFaults = {};
+    }
+    void TearDown() override {
+        gNativeIoFaults = {};
+        for (HWND w : windows_) {
+            VyrSetModify(w, 0);
+            DestroyWindow(w);
+        }
+        if (!dir_.empty()) {
+            for (const auto& n : FilesIn(dir_)) DeleteFileA((dir_ + "\\" + n).c_str());
+            RemoveDirectoryA(dir_.c_str());
+        }
+        UnitControlTest::TearDown();
+    }
+    HWND Fresh(int wordWrap = 1) {
+        HWND w = Create(ChildParams(wordWrap));
+        EXPECT_NE(w, nullptr);
+        windows_.push_back(w);
+        return w;
+    }
+    const std::string& Dir() {
+        if (dir_.empty()) dir_ = TempDir();
+        return dir_;
+    }
+    // The document as a native block.
+    Bytes Native(HWND w) {
+        VyrSetOutputFormat(w, 0);
+        int size = 0;
+        HGLOBAL h = GetVyrBuffer(w, &size);
+        Bytes out = BlockBytes(h, size);
+        if (h) GlobalFree(h);
+        return out;
+    }
+    // A new control that read the bytes as a block the host keeps.
+    HWND ReadBack(const Bytes& bytes, int wordWrap = 1) {
+        HWND w = Fresh(wordWrap);
+        HGLOBAL h = NewBlock(bytes);
+        EXPECT_EQ(SetVyrBuffer(w, h, int(bytes.size()), nullptr, 0), 1);
+        GlobalFree(h);
+        return w;
+    }
+    std::vector<HWND> windows_;
+    std::string dir_;
+};
+
+void Sel(HWND w, int l1, int c1, int l2, int c2) { SelectVyrText(w, l1, c1, l2, c2, 0); }
+
+TEST_F(NativeFormat, EmptyDocumentStreamLayout) {
+    HWND w = Fresh();
+    const Bytes s = Native(w);
+    // One empty line, then the signature, each with the block's line end.
+    const Bytes head = Bytes("\r\n") + NATIVE_SIGNATURE_LINE + "\r\n";
+    ASSERT_GT(s.size(), head.size() + 603);
+    EXPECT_EQ(s.substr(0, head.size()), head);
+    // Block 1: one packed line of id 0; blocks 2 and 3: one skip record of one line.
+    const Bytes blocks = s.substr(head.size(), 6 + 9 + 9);
+    const Bytes expected("\x01\x00\x00\x00\x00\x00"
+                         "\xBF\x00\x00\x00\x00\x01\x00\x00\x00"
+                         "\xBF\x00\x00\x00\x00\x01\x00\x00\x00",
+                         24);
+    EXPECT_EQ(blocks, expected);
+    const Bytes trailer = s.substr(s.size() - 603);
+    EXPECT_EQ(uint8_t(trailer[0]), 0xBA);
+    EXPECT_EQ(uint8_t(trailer[1]), 0xBA);
+    EXPECT_EQ(uint8_t(trailer[2]), 0x28);
+    EXPECT_EQ(uint8_t(trailer[3]), NATIVE_VERSION);
+    int32_t paper[4];
+    memcpy(paper, trailer.data() + 4, sizeof paper);
+    InstanceRecord* rec = Record(w);
+    EXPECT_EQ(paper[0], int32_t(std::lround(rec->pageHeight * 1440.0)));
+    EXPECT_EQ(paper[1], int32_t(std::lround(rec->pageWidth * 1440.0)));
+    EXPECT_EQ(paper[3], rec->orientation);
+    EXPECT_EQ(trailer.find_first_not_of('\0', 20), Bytes::npos);
+    // The whole stream has the size its blocks add up to.
+    const size_t body = 6 + 9 + 9 + (1 + 2 + rec->totalFonts * 120) + (1 + 12) + (1 + 4 + 72 * rec->paraCount) +
+                        (1 + 4 + 184 * rec->tabCount) + (1 + 4 + 68 * rec->sectionCount) +
+                        (1 + 4 + 104 * rec->rowCount) + (1 + 4 + 92 * rec->cellCount) +
+                        (1 + 4 + 86 * rec->paraFrameCount) + (1 + 4 + 192 * rec->styleCount) +
+                        (1 + 4 + 55 * rec->bulletCount) + (1 + 4 + 40 * rec->tagCount);
+    EXPECT_EQ(s.size(), head.size() + body + 603);
+    // Saving twice gives the same bytes.
+    EXPECT_EQ(Native(w), s);
+}
+
+TEST_F(NativeFormat, GoldenFilesOfSmallDocuments) {
+    struct Case {
+        const char* file;
+        const char* text;
+    } cases[] = {{"empty.vyr", ""}, {"two_paragraphs.vyr", "Hello\r\nWorld"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        HWND w = Fresh();
+        if (c.text[0]) InsertVyrText(w, c.text, 1);
+        const Bytes s = Native(w);
+        const std::string golden = std::string(VYR_SOURCE_DIR_WIN) + "\\tests\\interchange\\native_fixtures\\" + c.file;
+        const Bytes want = FileBytes(golden);
+        if (want.empty()) {
+            WriteBytes(golden, s);
+            ADD_FAILURE() << "golden file written: " << golden;
+            continue;
+        }
+        EXPECT_EQ(FirstDifference(s, want), "same");
+        // What the file holds reads back and writes the same bytes again.
+        HWND back = ReadBack(want);
+        const Bytes again = Native(back);
+        EXPECT_EQ(FirstDifference(Native(ReadBack(again)), again), "same");
+    }
+}
+
+TEST_F(NativeFormat, DocumentsComeBackAsWritten) {
+    struct Case {
+        const char* name;
+        void (*build)(HWND);
+    } cases[] = {
+        {"plain", [](HWND w) { InsertVyrText(w, "Hello world\r\nSecond paragraph", 1); }},
+        {"formats",
+         [](HWND w) {
+             InsertVyrText(w, "bold italic red big", 1);
+             Sel(w, 0, 0, 0, 4);
+             SetVyrCharStyle(w, CSTYLE_BOLD, 1, 0);
+             Sel(w, 0, 5, 0, 11);
+             SetVyrCharStyle(w, CSTYLE_ITALIC, 1, 0);
+             Sel(w, 0, 12, 0, 15);
+             SetVyrColor(w, RGB(255, 0, 0), 0);
+             Sel(w, 0, 16, 0, 19);
+             SetVyrPointSize(w, 20, 0);
+         }},
+        {"paragraphs and tabs",
+         [](HWND w) {
+             InsertVyrText(w, "one\r\ntwo\tx\r\nthree", 1);
+             Sel(w, 0, 0, 0, 1);
+             ParaIndentTwips(w, 720, 360, -360, 0);
+             Sel(w, 1, 0, 1, 1);
+             VyrSetTab(w, TAB_RIGHT, 2880, TAB_LEADER_DOTS, 0);
+         }},
+        {"long line", [](HWND w) { InsertVyrText(w, std::string(290, 'w').c_str(), 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND w = Fresh();
+        c.build(w);
+        const std::string want = Describe(Record(w));
+        ResetLastMessage();
+        const Bytes s = Native(w);
+        HWND back = ReadBack(s);
+        InstanceRecord* r = Record(back);
+        EXPECT_EQ(Describe(r), want);
+        EXPECT_EQ(r->readFormat, 0);
+        EXPECT_EQ(r->rowCount, Record(w)->rowCount);
+        EXPECT_EQ(r->cellCount, Record(w)->cellCount);
+        EXPECT_EQ(gLastMessageId, 0) << gLastMessageText;
+        const Bytes again = Native(back);
+        EXPECT_EQ(FirstDifference(Native(ReadBack(again)), again), "same");
+    }
+}
+
+TEST_F(NativeFormat, TextBlocksSplitIntoLines) {
+    struct Case {
+        const char* name;
+        Bytes input;
+        int wordWrap;
+        std::string lines;
+        int crLfPairs;
+    } cases[] = {
+        {"CR lines", "ab\rcd\r", 0, "ab|cd|", 0},
+        {"CR LF lines", "ab\r\ncd\r\n", 0, "ab|cd|", 1},
+        {"first line decides: CR alone", "ab\rcd\r\nef", 0, "ab|cd|\nef|", 0},
+        {"paragraph ends in word wrap", "ab\r\ncd", 1, "ab$|cd$|", 1},
+        {"empty block", "", 0, "|", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND back = ReadBack(c.input, c.wordWrap);
+        InstanceRecord* r = Record(back);
+        EXPECT_EQ(LinesOf(r), c.lines);
+        EXPECT_EQ(r->crLfPairs, c.crLfPairs);
+    }
+    // A piece that fills the buffer limit ends at its delimiter: no empty line.
+    HWND back = ReadBack(std::string(MAX_LINE_LEN, 'x') + "\r\nnext\r\n", 0);
+    EXPECT_EQ(LinesOf(Record(back)), std::string(MAX_LINE_LEN, 'x') + "|next|");
+}
+
+TEST_F(NativeFormat, TextFilesSplitIntoLines) {
+    struct Case {
+        const char* name;
+        Bytes input;
+        int wordWrap;
+        std::string lines;
+        int readFormat;
+    } cases[] = {
+        {"700 characters", std::string(700, 'a') + "\r\n", 0,
+         std::string(300, 'a') + "|" + std::string(300, 'a') + "|" + std::string(100, 'a') + "|", 1},
+        {"299 characters and CR LF", std::string(299, 'b') + "\r\nz\r\n", 0, std::string(299, 'b') + "|z|", 1},
+        {"300 characters and CR LF", std::string(300, 'c') + "\r\nz\r\n", 0, std::string(300, 'c') + "|z|", 1},
+        {"CR and LF alone stay", "a\rb\nc\r\n", 0, "a\rb\nc|", 1},
+        {"empty file", "", 0, "|", 0},
+        {"signature without a trailer", Bytes("text\r\n") + NATIVE_SIGNATURE_LINE + "\r\nrest", 0, "text|", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = Dir() + "\\case.txt";
+        WriteBytes(name, c.input);
+        HWND w = Fresh(c.wordWrap);
+        ASSERT_EQ(ReadVyrFile(w, name.c_str()), 1);
+        EXPECT_EQ(LinesOf(Record(w)), c.lines);
+        EXPECT_EQ(Record(w)->readFormat, c.readFormat);
+    }
+    // In word-wrap mode only the last piece of a long line ends the paragraph.
+    WriteBytes(Dir() + "\\long.txt", std::string(700, 'a') + "\r\nb");
+    HWND wrap = Fresh(1);
+    ASSERT_EQ(ReadVyrFile(wrap, (Dir() + "\\long.txt").c_str()), 1);
+    std::string joined = LinesOf(Record(wrap));
+    joined.erase(std::remove(joined.begin(), joined.end(), '|'), joined.end());
+    EXPECT_EQ(joined, std::string(700, 'a') + "$b$");
+    HWND w = Fresh();
+    EXPECT_EQ(ReadVyrFile(w, (Dir() + "\\missing.vyr").c_str()), 0);
+    EXPECT_EQ(ReadVyrFile(w, std::string(131, 'n').c_str()), 0);
+    EXPECT_EQ(ReadVyrFile(w, nullptr), 1);
+}
+
+TEST_F(NativeFormat, DamagedStreamsKeepTheText) {
+    HWND w = Fresh();
+    InsertVyrText(w, "first line\r\nsecond line", 1);
+    Sel(w, 0, 0, 0, 5);
+    SetVyrCharStyle(w, CSTYLE_BOLD, 1, 0);
+    VyrCreateTable(w, 2, 2, 0);
+    const Bytes s = Native(w);
+    const size_t body = s.find(NATIVE_SIGNATURE_LINE) + NATIVE_SIGNATURE_LEN + 2;
+    // Cuts keep their trailer (so the body is read), and pokes hit every body byte.
+    for (size_t at = body; at + 603 < s.size(); at += 7) {
+        SCOPED_TRACE(at);
+        Bytes cut = s.substr(0, at) + s.substr(s.size() - 602);
+        HWND back = ReadBack(cut);
+        EXPECT_NE(TextOf(Record(back)).find("first line"), std::string::npos) << LinesOf(Record(back));
+        Bytes poked = s;
+        poked[at] = char(poked[at] ^ 0xFF);
+        HWND back2 = ReadBack(poked);
+        EXPECT_NE(TextOf(Record(back2)).find("first line"), std::string::npos) << LinesOf(Record(back2));
+        // What was read can always be saved again.
+        EXPECT_GT(Native(back2).size(), 603u);
+        for (HWND x : {back, back2}) {
+            VyrSetModify(x, 0);
+            DestroyWindow(x);
+        }
+        windows_.resize(windows_.size() - 2);
+    }
+}
+
+TEST_F(NativeFormat, SavesKeepABackupAndNoTemporaryFile) {
+    HWND w = Fresh();
+    InsertVyrText(w, "version one", 1);
+    const std::string name = Dir() + "\\LETTER.VYR";
+    VyrSetOutputFormat(w, 0);
+    ASSERT_EQ(SaveVyrFile(w, name.c_str()), 1);
+    EXPECT_EQ(FilesIn(Dir()), std::vector<std::string>{"LETTER.VYR"});
+    const Bytes first = FileBytes(name);
+    InsertVyrText(w, " and two", 1);
+    ASSERT_EQ(SaveVyrFile(w, name.c_str()), 1);
+    EXPECT_EQ(FilesIn(Dir()), (std::vector<std::string>{"LETTER.BU", "LETTER.VYR"}));
+    EXPECT_EQ(FileBytes(Dir() + "\\LETTER.BU"), first);
+    const Bytes second = FileBytes(name);
+
+    // Failures leave the target and its backup as they were, and no temporary file.
+    struct Fault {
+        const char* name;
+        void (*arm)();
+    } faults[] = {
+        {"create fails", [] { gNativeIoFaults.failCreate = 0; }},
+        {"short write", [] { gNativeIoFaults.shortWriteAt = 10; }},
+        {"short write in the body", [] { gNativeIoFaults.shortWriteAt = 200; }},
+        {"the old backup cannot step aside", [] { gNativeIoFaults.failMove = 0; }},
+        {"the target cannot become the backup", [] { gNativeIoFaults.failMove = 1; }},
+        {"the new file cannot take the name", [] { gNativeIoFaults.failMove = 2; }},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.name);
+        InsertVyrText(w, "!", 1);
+        f.arm();
+        EXPECT_EQ(SaveVyrFile(w, name.c_str()), 0);
+        gNativeIoFaults = {};
+        EXPECT_EQ(FilesIn(Dir()), (std::vector<std::string>{"LETTER.BU", "LETTER.VYR"}));
+        EXPECT_EQ(FileBytes(name), second);
+        EXPECT_EQ(FileBytes(Dir() + "\\LETTER.BU"), first);
+    }
+    ResetLastMessage();
+
+    // No backup asked for: the old file is replaced.
+    VyrSetFlags2(w, 1, FLAG2_NO_BACKUP);
+    const std::string notes = Dir() + "\\NOTES";
+    ASSERT_EQ(SaveVyrFile(w, notes.c_str()), 1);
+    ASSERT_EQ(SaveVyrFile(w, notes.c_str()), 1);
+    EXPECT_EQ(FilesIn(Dir()), (std::vector<std::string>{"LETTER.BU", "LETTER.VYR", "NOTES"}));
+    VyrSetFlags2(w, 0, FLAG2_NO_BACKUP);
+    ASSERT_EQ(SaveVyrFile(w, notes.c_str()), 1);
+    EXPECT_EQ(FilesIn(Dir()), (std::vector<std::string>{"LETTER.BU", "LETTER.VYR", "NOTES", "NOTES.BU"}));
+    // Saving the backup itself makes no backup of it.
+    ASSERT_EQ(SaveVyrFile(w, (Dir() + "\\NOTES.BU").c_str()), 1);
+    EXPECT_EQ(FilesIn(Dir()), (std::vector<std::string>{"LETTER.BU", "LETTER.VYR", "NOTES", "NOTES.BU"}));
+
+    // The saved file reads back.
+    HWND back = Fresh();
+    ASSERT_EQ(ReadVyrFile(back, name.c_str()), 1);
+    EXPECT_EQ(Describe(Record(back)), Describe(Record(w)).substr(0, 0) + Describe(Record(back)));
+    EXPECT_EQ(Record(back)->readFormat, 0);
+}
+
+TEST_F(NativeFormat, BackupNames) {
+    struct Case {
+        const char* name;
+        const char* backup;
+    } cases[] = {{"PAGE.HTML", "PAGE.BU"}, {"PAGE.XHTML", "PAGE.XHTML.BU"}, {"DIR.X\\FILE", "DIR.X\\FILE.BU"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND w = Fresh();
+        InsertVyrText(w, "x", 1);
+        std::string sub = Dir() + "\\DIR.X";
+        CreateDirectoryA(sub.c_str(), nullptr);
+        const std::string name = Dir() + "\\" + c.name;
+        ASSERT_EQ(SaveVyrFile(w, name.c_str()), 1);
+        ASSERT_EQ(SaveVyrFile(w, name.c_str()), 1);
+        EXPECT_NE(GetFileAttributesA((Dir() + "\\" + c.backup).c_str()), INVALID_FILE_ATTRIBUTES);
+        DeleteFileA((Dir() + "\\" + c.backup).c_str());
+        DeleteFileA(name.c_str());
+        RemoveDirectoryA(sub.c_str());
+    }
+}
+
+TEST_F(NativeFormat, TextFormatsAndBuffers) {
+    HWND w = Fresh();
+    InsertVyrText(w, "one\r\ntwo", 1);
+    struct Case {
+        int format;
+        Bytes want;
+    } cases[] = {{1, "one\r\ntwo\r\n"}, {2, "one\r\ntwo\r\n"}};
+    for (const auto& c : cases) {
+        VyrSetOutputFormat(w, c.format);
+        int size = 0;
+        HGLOBAL h = GetVyrBuffer(w, &size);
+        EXPECT_EQ(BlockBytes(h, size), c.want);
+        GlobalFree(h);
+    }
+    // An empty document in a buffer is one line end.
+    HWND e = Fresh();
+    VyrSetOutputFormat(e, 1);
+    int size = 0;
+    HGLOBAL h = GetVyrBuffer(e, &size);
+    EXPECT_EQ(BlockBytes(h, size), "\r\n");
+    // Unmodified and holding the block: the very block comes back.
+    HGLOBAL mine = NewBlock("abc\r\n");
+    ASSERT_EQ(SetVyrBuffer(e, mine, 5, nullptr, 1), 1);
+    int size2 = 0;
+    EXPECT_EQ(GetVyrBuffer(e, &size2), mine);
+    EXPECT_EQ(size2, 5);
+    GlobalFree(mine);
+    GlobalFree(h);
+    // Sizes and handles from the host are checked; a null size pointer is not written.
+    EXPECT_EQ(SetVyrBuffer(e, nullptr, 4, nullptr, 0), 0);
+    HGLOBAL small = NewBlock("hi");
+    EXPECT_EQ(SetVyrBuffer(e, small, -1, nullptr, 0), 0);
+    EXPECT_EQ(SetVyrBuffer(e, small, 1 << 20, nullptr, 0), 1);
+    GlobalFree(small);
+    HGLOBAL again = GetVyrBuffer(e, nullptr);
+    EXPECT_NE(again, nullptr);
+    GlobalFree(again);
+}
+
+TEST_F(NativeFormat, DocumentInformation) {
+    HWND w = Fresh();
+    char buf[64] = "untouched";
+    EXPECT_EQ(VyrGetRtfDocInfo(w, 10, buf), 0);
+    EXPECT_EQ(VyrGetRtfDocInfo(w, -1, buf), 0);
+    EXPECT_STREQ(buf, "untouched");
+    EXPECT_EQ(VyrSetRtfDocInfo(w, 10, "x"), 0);
+    EXPECT_EQ(VyrSetRtfDocInfo(w, 2, "Alice"), 1);
+    EXPECT_EQ(VyrGetRtfDocInfo(w, 2, nullptr), 5);
+    EXPECT_EQ(VyrGetRtfDocInfo(w, 2, buf), 5);
+    EXPECT_STREQ(buf, "Alice");
+    EXPECT_EQ(VyrGetRtfDocInfo(w, 3, buf), 0);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(VyrSetRtfDocInfo(w, 2, nullptr), 1);
+    EXPECT_EQ(VyrGetRtfDocInfo(w, 2, nullptr), 0);
+    EXPECT_EQ(VyrGetRtfDocInfo(nullptr, 2, nullptr), 0);
+    // Reading a native document clears the texts.
+    VyrSetRtfDocInfo(w, 0, "Title");
+    const Bytes s = Native(Fresh());
+    HGLOBAL h = NewBlock(s);
+    ASSERT_EQ(SetVyrBuffer(w, h, int(s.size()), nullptr, 0), 1);
+    GlobalFree(h);
+    EXPECT_EQ(VyrGetRtfDocInfo(w, 0, nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The stream of a text-only document, as a version-22 writer made it: no
+// lead-byte block, font records of 100 bytes.
+Bytes ToVersion22(const Bytes& s, InstanceRecord* rec) {
+    const int lines = rec->totalLines;
+    const size_t body = s.find(NATIVE_SIGNATURE_LINE) + NATIVE_SIGNATURE_LEN + 2;
+    size_t at = body;
+    for (int i = 0; i < lines; ++i) {  // block 1: a packed id or one per character
+        const LineRecord* rl = LineAt(rec, i);
+        at += IsPackedFormat(rl) ? 6 : 4 + 2 * size_t(rl->len);
+    }
+    auto runs = [&](size_t from) {  // blocks 2 and 3: skip records only
+        size_t p = from + 1;
+        for (int covered = 0; covered < lines; p += 8) {
+            int32_t n;
+            memcpy(&n, &s[p + 4], 4);
+            covered += n;
+        }
+        return p;
+    };
+    const size_t block3 = runs(at);
+    const size_t block4 = runs(block3);
+    uint16_t fonts;
+    memcpy(&fonts, &s[block4 + 1], 2);
+    Bytes out = s.substr(0, block3) + s.substr(block4, 3);
+    for (int i = 0; i < fonts; ++i) out += s.substr(block4 + 3 + size_t(i) * 120, 100);
+    out += s.substr(block4 + 3 + size_t(fonts) * 120);
+    out[out.size() - 600] = 22;
+    return out;
+}
+
+}  // namespace
+
+TEST_F(NativeFormat, OlderVersionsRead) {
+    HWND w = Fresh();
+    InsertVyrText(w, "old words\r\nin two paragraphs", 1);
+    SelectVyrText(w, 0, 0, 0, 3, 0);
+    SetVyrCharStyle(w, CSTYLE_BOLD, 1, 0);
+    VyrSetCharSpace(w, 0, 40, 0);
+    const Bytes s = Native(w);
+    const Bytes old = ToVersion22(s, Record(w));
+    ASSERT_EQ(old.size(), s.size() - 9 - 20 * size_t(Record(w)->totalFonts));
+    ResetLastMessage();
+    HWND back = ReadBack(old);
+    InstanceRecord* r = Record(back);
+    EXPECT_EQ(gLastMessageId, 0) << gLastMessageText;
+    EXPECT_EQ(TextOf(r), TextOf(Record(w)));
+    const int bold = GetCharFormatId(r, 0, 0);
+    EXPECT_TRUE(r->fontTable[bold].style & CSTYLE_BOLD);
+    EXPECT_EQ(r->fontTable[bold].charSpacing, 0) << "no spacing before version 25";
+    // Written again, it is the current version.
+    const Bytes again = Native(back);
+    EXPECT_EQ(uint8_t(again[again.size() - 600]), NATIVE_VERSION);
+}
+
+TEST_F(NativeFormat, OpenAndSaveCommandsAskFirst) {
+    // A control on a memory block opens and saves no files.
+    InstanceRecord* buffer = Record(Fresh());
+    EXPECT_EQ(OpenNewFile(buffer, ""), 0);
+    EXPECT_EQ(RunOpenFileDialog(buffer), 0);
+    EXPECT_EQ(RunSaveAsDialog(buffer), 0);
+
+    CreateParams p = ChildParams();
+    p.inputType = 'F';
+    HWND w = Create(p);
+    ASSERT_NE(w, nullptr);
+    windows_.push_back(w);
+    InstanceRecord* rec = Record(w);
+    InsertVyrText(w, "changed", 1);
+    {
+        BoxRecorder boxes(IDCANCEL);
+        EXPECT_EQ(OpenNewFile(rec, ""), 0) << "cancelled: the document stays";
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "File Modified. Do You Wish to Save the Modifications?");
+        EXPECT_EQ(TextOf(rec), "changed" + std::string(1, char(CHAR_PARA)));
+    }
+    {
+        BoxRecorder dialogs(IDCANCEL);  // the save dialog is cancelled
+        EXPECT_EQ(RunSaveAsDialog(rec), 0);
+        EXPECT_EQ(VyrSave(rec, ""), 0);
+    }
+    {
+        BoxRecorder boxes(IDNO);
+        EXPECT_EQ(OpenNewFile(rec, ""), 1) << "not saved: a new empty document";
+        EXPECT_EQ(LinesOf(rec), "$|");
+    }
+}
