@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "foundation/call_log.h"
 #include "foundation/instance.h"
@@ -46,8 +49,35 @@ int PositionParaFrame(InstanceRecord* rec, int textFrame, int y, int screenY) {
     return 1;
 }
 
+// The paint order: frames of paragraph frames without a key paint as 1, so
+// that frames with key 0 (the page's own text) go below them.  The exchange
+// sort is the established order: equal keys do not keep their order.
 int SortFramesByZOrder(InstanceRecord* rec) {
-    for (int f = 0; rec->textFrameTable && f < rec->totalTextFrames; ++f) rec->textFrameTable[f].drawOrder = f;
+    rec->framesZOrdered = 0;
+    if (!rec->textFrameTable) return 1;
+    const int n = rec->totalTextFrames;
+    bool anyKey = false;
+    for (int f = 0; f < n; ++f) {
+        rec->textFrameTable[f].drawOrder = f;
+        if (rec->textFrameTable[f].zOrder) anyKey = true;
+    }
+    if (!anyKey) return 1;
+    for (int f = 0; f < n; ++f) {
+        TextFrame& fr = rec->textFrameTable[f];
+        if (fr.paraFrame > 0 && fr.zOrder == 0) fr.zOrder = 1;
+    }
+    std::vector<std::pair<int, int>> pairs;
+    try {
+        pairs.reserve(size_t(n));
+    } catch (const std::bad_alloc&) {
+        return 1;  // the natural order stays
+    }
+    for (int f = 0; f < n; ++f) pairs.emplace_back(rec->textFrameTable[f].zOrder, f);
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (pairs[size_t(j)].first < pairs[size_t(i)].first) std::swap(pairs[size_t(i)], pairs[size_t(j)]);
+    for (int i = 0; i < n; ++i) rec->textFrameTable[i].drawOrder = pairs[size_t(i)].second;
+    rec->framesZOrdered = 1;
     return 1;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "foundation/vyr.h"
+
 struct InstanceRecord;
 struct TabSet;
 
@@ -75,14 +77,15 @@ struct ParaFrame {
     int firstLine;
     int lineOrient;
     COLORREF fillColor;
-    int transparent;
+    int filled;  // 1: the interior is filled with fillColor
     int lineWidth;
     int yRel;
     COLORREF lineColor;
     int pictId;
     int zOrder;
     int cellLink;
-    char reserved[2];
+    char awaitingLayout;  // made without lines: kept until a pagination lays out its page
+    char reserved;
 };
 #pragma pack(pop)
 static_assert(sizeof(ParaFrame) == 86, "ParaFrame is stored raw");
@@ -264,11 +267,12 @@ int GetParaFrameSlot(InstanceRecord* rec);
 // Commands of the layout engine.
 int TogglePageBorder(InstanceRecord* rec);
 int InsertPageNumField(InstanceRecord* rec, int pageNumber);  // 1 page number, 0 page count
-extern "C" int WINAPI VyrInsertParaFrame(HWND window, int x, int y, int width, int height, int boxed);
-extern "C" int WINAPI VyrInsertDrawObject(HWND window, int kind, int x, int y, int width, int height);
-extern "C" int WINAPI VyrSetFrameYBase(HWND window, int frameId, int base);
-extern "C" int WINAPI VyrSetObjectAttrib(HWND window, int frameId, int lineWidth, COLORREF lineColor,
-                                         COLORREF fillColor, int ask, int repaint);
+// Paragraph frames and drawing objects (exports in vyr.h).
+int CreateParaFrame(InstanceRecord* rec, int x, int y, int width, int height, int boxed, uint32_t flags,
+                    int withFirstLine);
+int FindFrameAnchorLine(InstanceRecord* rec, int line);
+int IsFrameAnchorBreak(InstanceRecord* rec, int line, int frameId);
+int SetParaHdrFtrFlags(InstanceRecord* rec, int paraId, uint32_t bits);
 
 // Text-frame flags (`TextFrame::flags`).
 constexpr uint32_t TFRAME_PLAIN = 0x1;
@@ -287,18 +291,6 @@ constexpr uint32_t TFRAME_HDRFTR = 0x1000;
 constexpr uint32_t TFRAME_FOOTNOTES = 0x2000;
 constexpr uint32_t TFRAME_REPEAT_ROW = 0x4000;
 
-// Paragraph-frame kinds (`ParaFrame::flags`) read by layout.
-constexpr uint32_t PFRAME_TEXT_BOX = 0x80;
-constexpr uint32_t PFRAME_LINE = 0x100;
-constexpr uint32_t PFRAME_RECT = 0x200;
-constexpr uint32_t PFRAME_DRAW_KIND_MASK = 0x380;
-constexpr uint32_t PFRAME_FIT_ONCE = 0x10;
-constexpr uint32_t PFRAME_BASE_PAGE = 0x20;
-constexpr uint32_t PFRAME_BASE_MARGIN = 0x40;
-constexpr uint32_t PFRAME_BORDER_SOLID = 0x400;
-constexpr uint32_t PFRAME_NO_TEXT_BESIDE = 0x2000;  // lines skip below the frame
-constexpr uint32_t PFRAME_DRAW_OBJECT = 0x4000;
-constexpr uint32_t PFRAME_PLACED = 0x8000;  // placed during the current pagination
 
 // Page table and page breaking.
 int GrowPageTable(InstanceRecord* rec, int page);

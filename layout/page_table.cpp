@@ -384,6 +384,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
             ParaFrame& pf = rec->paraFrameTable[f];
             if (pf.page == page) {
                 pf.inUse = 0;
+                pf.awaitingLayout = 0;
                 pf.flags &= ~PFRAME_PLACED;
             }
         }
