@@ -1,0 +1,152 @@
+// Paragraph frames on a real page-mode control: deletion at the cursor with
+// its question, the modification count of base changes, framed pictures
+// moved through their font entry, and the paint order by z-order.
+#include <cstring>
+#include <string>
+
+#include "display/display.h"
+#include "edit/edit.h"
+#include "format/format.h"
+#include "foundation/foundation.h"
+#include "layout/layout.h"
+#include "tests/foundation/control_unit.h"
+
+namespace {
+
+class ParaFramesUnit : public UnitControlTest {
+protected:
+    void TearDown() override {
+        if (window && IsWindow(window)) CloseVyr(window, 1);
+        UnitControlTest::TearDown();
+    }
+    InstanceRecord* MakePages(int paragraphs) {
+        CreateParams p = ChildParams();
+        p.printView = p.pageMode = 1;
+        window = Create(p);
+        if (!window) return nullptr;
+        for (int i = 0; i < paragraphs; ++i) VyrSetLine(window, i, ("Line " + std::to_string(i) + "\x15").c_str(), nullptr);
+        VyrRepaginate(window, 1);
+        return Record(window);
+    }
+    int FrameLines(InstanceRecord* rec, int id) {
+        int n = 0;
+        for (int i = 0; i < rec->totalLines; ++i) n += rec->lineTable[i] && rec->lineTable[i]->paraFrame == id;
+        return n;
+    }
+    HWND window = nullptr;
+};
+
+TEST_F(ParaFramesUnit, DeletingAtTheCursorAsksFirst) {
+    InstanceRecord* rec = MakePages(8);
+    ASSERT_NE(rec, nullptr);
+    struct Case {
+        bool drawing;
+        int answer;
+        const char* question;
+        int linesLeft;
+    } cases[] = {
+        {true, IDNO, "Delete current drawing object?", 1},
+        {true, IDYES, "Delete current drawing object?", 0},
+        {false, IDNO, "Delete current frame and its contents?", 1},
+        {false, IDYES, "Delete current frame and its contents?", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        int id = c.drawing ? VyrInsertDrawObject(window, 2, 0, 0, 1000, 1000) : VyrInsertParaFrame(window, 0, 0, -1, -1, 1);
+        ASSERT_GT(id, 0);
+        ASSERT_EQ(FrameLines(rec, id), 1);
+        ASSERT_EQ(rec->lineTable[rec->curLine]->paraFrame, id) << "the cursor stands in the new frame";
+        const int total = rec->totalLines;
+        BoxRecorder boxes(c.answer);
+        rec->selectedObject = 1;
+        EXPECT_EQ(DeleteCurFrame(rec), 1);
+        rec->selectedObject = 0;
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, c.question);
+        EXPECT_EQ(boxes.boxes()[0].caption, "Irreversible Delete?");
+        EXPECT_EQ(FrameLines(rec, id), c.linesLeft);
+        EXPECT_EQ(rec->totalLines, total - 1 + c.linesLeft);
+        if (!c.linesLeft) EXPECT_EQ(GetParaFrameSlot(rec), id) << "the slot of a deleted frame is reused";
+    }
+    // Nothing is selected, or the cursor lies in no frame: no question.
+    BoxRecorder none(IDYES);
+    rec->curLine = rec->totalLines - 1;
+    EXPECT_EQ(DeleteCurFrame(rec), 1);
+    rec->selectedObject = 1;
+    EXPECT_EQ(DeleteCurFrame(rec), 1);
+    rec->selectedObject = 0;
+    EXPECT_TRUE(none.boxes().empty());
+}
+
+TEST_F(ParaFramesUnit, OnlyAReplacedBaseCountsAsAModification) {
+    InstanceRecord* rec = MakePages(4);
+    ASSERT_NE(rec, nullptr);
+    int id = VyrInsertDrawObject(window, 2, 0, 300, 1000, 1000);
+    ASSERT_GT(id, 0);
+    int count = rec->modifyCount;
+    EXPECT_EQ(VyrSetFrameYBase(window, id, 2), 1);
+    EXPECT_EQ(rec->modifyCount, count) << "already anchored to its paragraph";
+    EXPECT_EQ(VyrSetFrameYBase(window, id, 5), 0);
+    EXPECT_EQ(rec->modifyCount, count);
+    EXPECT_EQ(VyrSetFrameYBase(window, id, 0), 1);
+    EXPECT_EQ(rec->modifyCount, count + 1);
+}
+
+TEST_F(ParaFramesUnit, FramedPicturesMoveThroughTheirEntry) {
+    InstanceRecord* rec = MakePages(4);
+    ASSERT_NE(rec, nullptr);
+    ASSERT_GE(rec->totalFonts, 1);
+    int frame = VyrCreateParaFrameId(window, 100, 100, 500, 500);
+    ASSERT_GT(frame, 0);
+    // Entry 0 is the document's default font: lend it the picture fields.
+    ASSERT_GT(rec->totalFonts, 0);
+    int id = rec->totalFonts > 1 ? 1 : 0;
+    FontEntry saved = rec->fontTable[id];
+    FontEntry& e = rec->fontTable[id];
+    e.inUse = 1;
+    e.style |= CSTYLE_PICTURE;
+    e.frameType = 1;
+    struct Case {
+        int frameIndex, x, y, result, wantX;
+    } cases[] = {
+        {0, 10, 20, 0, 100},       // no frame
+        {-3, 10, 20, 0, 100},      // an index from a file outside the table
+        {100000, 10, 20, 0, 100},  //
+        {frame, 700, 800, 1, 700},
+        {frame, -31234, 5, 1, 700},  // only repaginates
+    };
+    for (const Case& c : cases) {
+        e.frameIndex = c.frameIndex;
+        EXPECT_EQ(VyrMovePictFrame(window, id, c.x, c.y), id >= 1 ? c.result : 0) << c.frameIndex;
+        if (id >= 1) EXPECT_EQ(rec->paraFrameTable[frame].x, c.wantX) << c.frameIndex;
+    }
+    if (id >= 1) EXPECT_EQ(rec->paraFrameTable[frame].yOffset, 800);
+    rec->fontTable[id] = saved;
+}
+
+TEST_F(ParaFramesUnit, PaintOrderFollowsTheZOrderKeys) {
+    InstanceRecord* rec = MakePages(2);
+    ASSERT_NE(rec, nullptr);
+    TextFrame* savedTable = rec->textFrameTable;
+    const int savedTotal = rec->totalTextFrames;
+    TextFrame frames[3] = {};
+    rec->textFrameTable = frames;
+    rec->totalTextFrames = 3;
+    // Without keys the natural order stays and is not called z-ordered.
+    SortFramesByZOrder(rec);
+    EXPECT_EQ(rec->framesZOrdered, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(frames[i].drawOrder, i);
+    // Keys 1, 1, 0 of frames a, b, c paint c, b, a.
+    frames[0].zOrder = 1;
+    frames[1].paraFrame = 1;  // a paragraph frame without a key paints as 1
+    SortFramesByZOrder(rec);
+    EXPECT_EQ(rec->framesZOrdered, 1);
+    EXPECT_EQ(frames[1].zOrder, 1);
+    EXPECT_EQ(frames[0].drawOrder, 2);
+    EXPECT_EQ(frames[1].drawOrder, 1);
+    EXPECT_EQ(frames[2].drawOrder, 0);
+    rec->textFrameTable = savedTable;
+    rec->totalTextFrames = savedTotal;
+}
+
+}  // namespace
