@@ -81,9 +81,6 @@ int SortFramesByZOrder(InstanceRecord* rec) {
     return 1;
 }
 
-int UpdateLineFrameSkip(InstanceRecord* rec, int line) { return 0; }
-int GetFrameSkipHeight(InstanceRecord* rec, int line) { return 0; }
-int GetFrameExclusionWidth(InstanceRecord* rec, int line, int arg) { return 0; }
 
 namespace {
 int Side(InstanceRecord* rec, int cell, uint32_t bit, int CellRecord::*width) {

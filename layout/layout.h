@@ -232,12 +232,17 @@ int GetParaSpacing(InstanceRecord* rec, int line, int height, int* before, int* 
 int CalcParaSpacing(InstanceRecord* rec, int line, int height, int* before, int* after, int screen);
 int GetWrapWidth(InstanceRecord* rec, int line, int section);
 
-// Flow around paragraph frames: nothing blocks a line until frames are laid
-// out.  The band is in reference-device pixels, the skip in layout units.
-int GetLineFlowExclusion(InstanceRecord* rec, int line, int* bandLeft, int* bandWidth);
-int GetLineFrameSkip(InstanceRecord* rec, int line);
-// Gives lines first..last a band and a skip until frames are laid out
-// (lastLine < firstLine: none).
+// Flow around paragraph frames (page mode).  Bands and skips are layout
+// units; frameRect (screen pixels of the current page) is used when line is
+// -1.  A line with a skip gets no band: it moves below the frames instead.
+int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int* bandLeft, int* bandWidth, int* skip,
+                       int section, int rowMode, int skipMode, int indentMode);
+int GetLineFlowExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int* bandLeft, int* bandWidth,
+                         int* skip);
+// The skip stored for the line; toScreen converts it to screen pixels.
+int GetLineFrameSkip(InstanceRecord* rec, int line, int toScreen);
+// Test-only override: lines first..last get this band and skip (lastLine <
+// firstLine: the frames answer).
 void SetFlowStandIn(int firstLine, int lastLine, int bandLeft, int bandWidth, int frameSkip);
 
 // Makes entry index of the text-frame table exist and fresh; 0 when the table cannot grow.
@@ -339,9 +344,11 @@ int CreatePagePictFrames(InstanceRecord* rec, int page);
 int CreateLinePictFrames(InstanceRecord* rec, int line);
 int PositionParaFrame(InstanceRecord* rec, int textFrame, int y, int screenY);
 int SortFramesByZOrder(InstanceRecord* rec);
-int UpdateLineFrameSkip(InstanceRecord* rec, int line);
-int GetFrameSkipHeight(InstanceRecord* rec, int line);
-int GetFrameExclusionWidth(InstanceRecord* rec, int line, int arg);
+// The skip of a line (stored in its LineInfo with store), of a table row, and
+// the band at a row's left edge (section -1: the line's).
+int UpdateLineFrameSkip(InstanceRecord* rec, int line, int section, int store);
+int GetFrameSkipHeight(InstanceRecord* rec, int line, int section);
+int GetFrameExclusionWidth(InstanceRecord* rec, int line, int section);
 int GetCellTopBorder(InstanceRecord* rec, int cell, uint32_t* sides);
 int GetCellBottomBorder(InstanceRecord* rec, int cell, uint32_t* sides);
 int GetCellLeftBorder(InstanceRecord* rec, int cell, uint32_t* sides);

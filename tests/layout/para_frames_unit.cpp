@@ -150,3 +150,79 @@ TEST_F(ParaFramesUnit, PaintOrderFollowsTheZOrderKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// One frame beside line 0 (1 inch down, 20 units high, at the left margin);
+// in page mode without a printer layout units are screen pixels (96 dpi),
+// the least room beside a frame is 96 and a frame keeps 12 (180 twips) from
+// the text.
+class FlowUnit : public ParaFramesUnit {
+protected:
+    struct Frame {
+        int x, y, width, height;
+        uint32_t flags;
+        int page;
+    };
+    int Place(InstanceRecord* rec, const Frame& f) {
+        int id = GetParaFrameSlot(rec);
+        if (id <= 0) return id;
+        ParaFrame& pf = rec->paraFrameTable[id];
+        pf.inUse = 1;
+        pf.x = f.x, pf.y = f.y, pf.width = f.width, pf.height = f.height;
+        pf.textDistance = 180;
+        pf.flags = f.flags;
+        pf.page = f.page;
+        pf.firstLine = -1;
+        pf.awaitingLayout = 1;  // no line holds it
+        return id;
+    }
+};
+
+TEST_F(FlowUnit, FramesBlockABandOrMoveTheLineBelowThem) {
+    InstanceRecord* rec = MakePages(3);
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(rec->printerResX, 96);
+    LineRecord* rl = rec->lineTable[0];
+    const int width = GetWrapWidth(rec, 0, -1);
+    ASSERT_GT(width, 400);
+    struct Case {
+        const char* name;
+        Frame frame;
+        int result, bandLeft, bandWidth, skip;
+    } cases[] = {
+        {"in the middle: text on both sides", {2880, 1440, 2880, 1440, 0, 0}, 1, 180, 216, 0},
+        {"near the left edge: the band starts there", {720, 1440, 2880, 1440, 0, 0}, 1, 0, 252, 0},
+        {"no room on either side: below it plus 50 twips", {0, 1440, 8640, 1440, 0, 0}, 1, 0, width, 99},
+        {"no text beside it", {2880, 1440, 1440, 1440, PFRAME_NO_TEXT_BESIDE, 0}, 1, 0, width, 99},
+        {"a drawing object never pushes", {2880, 1440, 2880, 1440, PFRAME_DRAW_OBJECT | PFRAME_RECT, 0}, 0, 0, 0, 0},
+        {"on another page", {2880, 1440, 2880, 1440, 0, 1}, 0, 0, 0, 0},
+        {"below the line", {2880, 4320, 2880, 1440, 0, 0}, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rl->y = 96, rl->height = 20, rl->colX = 0;
+        int id = Place(rec, c.frame);
+        ASSERT_GT(id, 0);
+        int left = -1, band = -1, skip = -1;
+        EXPECT_EQ(CalcFrameExclusion(rec, 0, nullptr, &left, &band, &skip, -1, 0, 0, 0), c.result);
+        EXPECT_EQ(left, c.bandLeft);
+        EXPECT_EQ(band, c.bandWidth);
+        EXPECT_EQ(skip, c.skip);
+        EXPECT_EQ(GetLineFlowExclusion(rec, 0, nullptr, &left, &band, &skip), 1);
+        EXPECT_EQ(band, c.skip ? 0 : c.bandWidth) << "a line that moves down is not narrowed";
+        EXPECT_EQ(skip, 0);
+        EXPECT_EQ(UpdateLineFrameSkip(rec, 0, -1, 1), c.skip);
+        EXPECT_EQ(GetLineFrameSkip(rec, 0, 0), c.skip);
+        rec->paraFrameTable[id].inUse = 0;
+        rec->paraFrameTable[id].awaitingLayout = 0;
+    }
+    EXPECT_EQ(UpdateLineFrameSkip(rec, -1, -1, 1), 0);
+    EXPECT_EQ(GetLineFrameSkip(rec, 100000, 0), 0);
+    rec->pageMode = 0;
+    int left = -1, band = -1;
+    EXPECT_EQ(CalcFrameExclusion(rec, 0, nullptr, &left, &band, nullptr, -1, 0, 0, 0), 0) << "outside page mode";
+    rec->pageMode = 1;
+}
+
+}  // namespace
