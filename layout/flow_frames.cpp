@@ -87,7 +87,7 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
         const RowRecord* row = Row(rec, RowOfCell(rec, rl->cell > 0 && Cell(rec, rl->cell) ? rl->cell : 0));
         if (row) {
             rowLeft = indentMode ? rl->colX : TwipsX(rec, row->indent) + rl->colX;
-            if (rowMode && rec->borderView) rowLeft -= GetPageBorderLeft(rec);
+            if (rowMode && rec->borderView) rowLeft -= GetPageBorderLeft(rec, page);
             // At most as many steps as there are cells: links come from files.
             int steps = 0;
             for (int c = row->firstCell; Cell(rec, c) && steps < rec->cellCount; ++steps) {
@@ -115,7 +115,7 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
         width = MulDiv(frameRect->right - frameRect->left, rec->printerResX, rec->resX);
         left = MulDiv(frameRect->left, rec->printerResX, rec->resX);
     }
-    if (rec->borderView) left -= GetPageBorderLeft(rec);
+    if (rec->borderView) left -= GetPageBorderLeft(rec, page);
     const int gap = MulDiv(180, rec->printerResY, 1440) * 3 / 4;
 
     int bandTop = top, bandBottom = top + height, skipTo = top;

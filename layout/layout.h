@@ -353,7 +353,8 @@ int GetCellTopBorder(InstanceRecord* rec, int cell, uint32_t* sides);
 int GetCellBottomBorder(InstanceRecord* rec, int cell, uint32_t* sides);
 int GetCellLeftBorder(InstanceRecord* rec, int cell, uint32_t* sides);
 int GetCellRightBorder(InstanceRecord* rec, int cell, uint32_t* sides);
-int GetPageBorderLeft(InstanceRecord* rec);
+// Layout units; pageOrLine -n stands for the page of line n.
+int GetPageBorderLeft(InstanceRecord* rec, int pageOrLine);
 
 // Column under a point; in page mode a framed picture under it gives the
 // column of its character.

@@ -174,7 +174,7 @@ int CreateParaFrame(InstanceRecord* rec, int x, int y, int width, int height, in
     if (y == -1) y = rec->newFrameY;
     if (x == -1) {
         x = TwipsFromScreenX(rec, ColToPix(rec, rec->curCol, rec->curLine, 0));
-        if (rec->borderView) x -= TwipsFromScreenX(rec, GetPageBorderLeft(rec));
+        if (rec->borderView) x -= rec->printerResX > 0 ? MulDiv(GetPageBorderLeft(rec, rec->curPage), 1440, rec->printerResX) : 0;
     }
     if (width < 0) width = rec->newFrameWidth;
     if (height < 0) height = rec->newFrameHeight;

@@ -9,6 +9,8 @@
 #include "format/format.h"
 #include "foundation/foundation.h"
 #include "layout/layout.h"
+#include "print/print.h"
+#include "tables/tables.h"
 #include "tests/foundation/control_unit.h"
 
 namespace {
@@ -223,6 +225,65 @@ TEST_F(FlowUnit, FramesBlockABandOrMoveTheLineBelowThem) {
     int left = -1, band = -1;
     EXPECT_EQ(CalcFrameExclusion(rec, 0, nullptr, &left, &band, nullptr, -1, 0, 0, 0), 0) << "outside page mode";
     rec->pageMode = 1;
+}
+
+}  // namespace
+
+namespace {
+
+// Two cells side by side in one row (and a second row below in HTML mode),
+// filled by hand on a 96 dpi control.
+TEST_F(ParaFramesUnit, NeighbouringCellsShareTheirBorders) {
+    InstanceRecord* rec = MakePages(1);
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(rec->resX, 96);
+    RowRecord* savedRows = rec->rowTable;
+    CellRecord* savedCells = rec->cellTable;
+    const int savedRowCount = rec->rowCount, savedCellCount = rec->cellCount;
+    RowRecord rows[3] = {};
+    CellRecord cells[3] = {};
+    rows[1].firstCell = 1, rows[1].lastCell = 2;
+    rows[1].nextRow = 7;  // a link outside the table from a file: no row follows
+    for (int c = 1; c <= 2; ++c) {
+        cells[c].row = 1;
+        cells[c].rowSpan = 1;
+        cells[c].cellMargin = 108;
+        cells[c].borderSides = 0xF;
+        cells[c].borderTop = cells[c].borderBottom = cells[c].borderLeft = cells[c].borderRight = 40;
+    }
+    cells[1].nextCell = 2, cells[2].prevCell = 1;
+    rec->rowTable = rows, rec->rowCount = 2;
+    rec->cellTable = cells, rec->cellCount = 3;
+
+    uint32_t sides = 0xF;
+    EXPECT_EQ(GetCellRightBorder(rec, 1, &sides), 20) << "the left cell draws the lower half";
+    EXPECT_EQ(GetCellLeftBorder(rec, 2, &sides), 30) << "3 pixels in all: the right cell takes the odd one";
+    rec->printing = 1;
+    EXPECT_EQ(GetCellLeftBorder(rec, 2, &sides), 20);
+    rec->printing = 0;
+
+    cells[2].borderSides = 0xB;  // no left side of its own
+    sides = 0xB;
+    EXPECT_EQ(GetCellLeftBorder(rec, 2, &sides), 20);
+    EXPECT_EQ(sides & 0x4, 0x4u) << "it draws its share of the neighbour's border";
+    cells[2].borderSides = 0xF;
+
+    cells[1].borderLeft = cells[1].borderTop = 500;
+    EXPECT_EQ(GetCellLeftBorder(rec, 1, nullptr), 108) << "left and right stop at the cell margin";
+    EXPECT_EQ(GetCellTopBorder(rec, 1, nullptr), 500) << "top and bottom do not";
+    cells[1].borderLeft = cells[1].borderTop = 40;
+    EXPECT_EQ(GetCellLeftBorder(rec, 99, nullptr), 0) << "no such cell";
+
+    rec->htmlMode = 1;
+    cells[1].cellMargin = 200;
+    EXPECT_EQ(GetCellLeftBorder(rec, 1, nullptr), 120) << "the outer left border is three times the table's";
+    EXPECT_EQ(GetCellRightBorder(rec, 1, nullptr), 40);
+    EXPECT_EQ(GetCellTopBorder(rec, 1, nullptr), 120 + 200) << "a margin other than 60 adds";
+    EXPECT_EQ(GetCellBottomBorder(rec, 1, nullptr), 160 + 200) << "four times on the last row";
+    rec->htmlMode = 0;
+
+    rec->rowTable = savedRows, rec->rowCount = savedRowCount;
+    rec->cellTable = savedCells, rec->cellCount = savedCellCount;
 }
 
 }  // namespace
