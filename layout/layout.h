@@ -278,6 +278,9 @@ int CreateParaFrame(InstanceRecord* rec, int x, int y, int width, int height, in
 int FindFrameAnchorLine(InstanceRecord* rec, int line);
 int IsFrameAnchorBreak(InstanceRecord* rec, int line, int frameId);
 int SetParaHdrFtrFlags(InstanceRecord* rec, int paraId, uint32_t bits);
+// Keeps a picture alone in a frame and its frame one size: the picture
+// follows the frame (scaleToFrame 1) or the frame the picture.
+int FitFramePicture(InstanceRecord* rec, int line, int scaleToFrame);
 
 // Text-frame flags (`TextFrame::flags`).
 constexpr uint32_t TFRAME_PLAIN = 0x1;

@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "edit/edit.h"
 #include "format/format.h"
+#include "format/char_widths.h"
 #include "format/para_frame.h"
 #include "foundation/call_log.h"
 #include "foundation/char_arrays.h"
@@ -18,6 +19,7 @@
 #include "foundation/line_store.h"
 #include "layout/layout.h"
 #include "layout/page_internal.h"
+#include "objects/objects.h"
 
 // Paragraph frames and drawing objects: creation, queries, settings and the
 // deletion at the cursor.  Every frame id, whether a host's or a line's or a
@@ -259,6 +261,51 @@ int DeleteCurFrame(InstanceRecord* rec) {
     rec->selectedObject = 0;
     rec->firstDirtyLine = std::min(rec->firstDirtyLine, std::max(first - 1, 0));
     Repaginate(rec, 0, 1, 0, 1);
+    return 1;
+}
+
+int FitFramePicture(InstanceRecord* rec, int line, int scaleToFrame) {
+    if (!rec->pageMode) return 0;
+    const int id = FrameOf(rec, line);
+    if (!id) return 0;
+    const int textFrame = GetLineFrame(rec, line);
+    if (!rec->textFrameTable || textFrame < 0 || textFrame >= rec->totalTextFrames ||
+        rec->textFrameTable[textFrame].paraFrame != id)
+        return 0;
+    int first = 0, last = -1;
+    if (!FrameRun(rec, id, &first, &last)) return 0;
+    int chars = 0;
+    for (int i = first; i <= last; ++i) chars += LineLength(rec, i);
+    if (chars > 2 || LineLength(rec, first) < 1) return 0;
+    const int pict = GetCharFormatId(rec, first, 0);
+    if (!rec->fontTable || pict < 0 || pict >= rec->totalFonts) return 0;
+    FontEntry& e = rec->fontTable[pict];
+    if (!e.inUse || !(e.style & CSTYLE_PICTURE)) return 0;
+    ParaFrame& f = rec->paraFrameTable[id];
+    if (scaleToFrame) {
+        const int w = (f.width - 2 * f.margin) / 20;
+        const int h = f.minHeight >= 1 ? (f.minHeight - 2 * f.margin) / 20 : 0;
+        // An old size of 0 (from a file) cannot be scaled: the frame's size is taken as it is.
+        if ((rec->flags & FLAG_KEEP_PICT_ASPECT) && w > 0 && h > 0 && e.pictWidth > 0 && e.pictHeight > 0) {
+            if (e.pictWidth < MulDiv(w, e.pictHeight, h)) {
+                e.pictWidth = MulDiv(e.pictWidth, h, e.pictHeight);
+                e.pictHeight = h;
+            } else {
+                e.pictHeight = MulDiv(e.pictHeight, w, e.pictWidth);
+                e.pictWidth = w;
+            }
+        } else {
+            if (w > 0) e.pictWidth = w;
+            if (h > 0) e.pictHeight = h;
+        }
+        SetPictCharMetrics(rec, pict, MulDiv(e.pictHeight, rec->resY, 72), MulDiv(e.pictWidth, rec->resX, 72), 1);
+        ScaleFontToPrinter(rec, pict);
+    } else {
+        f.width = e.pictWidth * 20 + 2 * f.margin;
+        f.minHeight = 0;
+        ClearSegmentCache(rec, rec->bkPictId ? 1 : 0);
+        rec->firstDirtyLine = std::min(rec->firstDirtyLine, line);
+    }
     return 1;
 }
 

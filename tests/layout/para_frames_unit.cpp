@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "edit/edit.h"
 #include "format/format.h"
+#include "foundation/char_arrays.h"
 #include "foundation/foundation.h"
 #include "layout/layout.h"
 #include "print/print.h"
@@ -284,6 +285,59 @@ TEST_F(ParaFramesUnit, NeighbouringCellsShareTheirBorders) {
 
     rec->rowTable = savedRows, rec->rowCount = savedRowCount;
     rec->cellTable = savedCells, rec->cellCount = savedCellCount;
+}
+
+}  // namespace
+
+namespace {
+
+// The frame's one character lends entry 0 the picture fields (its width
+// arrays set aside, so that nothing is scaled into them).
+TEST_F(ParaFramesUnit, APictureAloneInAFrameKeepsOneSizeWithIt) {
+    InstanceRecord* rec = MakePages(3);
+    ASSERT_NE(rec, nullptr);
+    const int id = VyrInsertParaFrame(window, 0, 0, 2160, 2160, 0);
+    ASSERT_GT(id, 0);
+    const int line = rec->curLine;
+    ASSERT_EQ(rec->lineTable[line]->paraFrame, id);
+    const int pict = GetCharFormatId(rec, line, 0);
+    ASSERT_GE(pict, 0);
+    const FontEntry saved = rec->fontTable[pict];
+    const FontDeviceMetrics savedDevice = rec->fontDevTable[pict];
+    FontEntry& e = rec->fontTable[pict];
+    e.widths = nullptr;
+    rec->fontDevTable[pict].widths = nullptr;
+    e.style |= CSTYLE_PICTURE;
+    ParaFrame& f = rec->paraFrameTable[id];
+    f.margin = 80;
+    struct Case {
+        const char* name;
+        uint32_t keepAspect;
+        int oldWidth, oldHeight, width, height;
+    } cases[] = {
+        {"200 x 100 into 100 x 100 keeping the aspect", FLAG_KEEP_PICT_ASPECT, 200, 100, 100, 50},
+        {"without the aspect the frame's size", 0, 200, 100, 100, 100},
+        {"an old size of 0 is not scaled", FLAG_KEEP_PICT_ASPECT, 0, 100, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.width = f.minHeight = 100 * 20 + 160;
+        e.pictWidth = c.oldWidth, e.pictHeight = c.oldHeight;
+        rec->flags = (rec->flags & ~FLAG_KEEP_PICT_ASPECT) | c.keepAspect;
+        ASSERT_EQ(FitFramePicture(rec, line, 1), 1);
+        EXPECT_EQ(e.pictWidth, c.width);
+        EXPECT_EQ(e.pictHeight, c.height);
+    }
+    rec->flags &= ~FLAG_KEEP_PICT_ASPECT;
+    e.pictWidth = 30;
+    EXPECT_EQ(FitFramePicture(rec, line, 0), 1);
+    EXPECT_EQ(f.width, 30 * 20 + 160) << "the frame follows the picture";
+    EXPECT_EQ(f.minHeight, 0);
+    e.style &= ~CSTYLE_PICTURE;
+    EXPECT_EQ(FitFramePicture(rec, line, 0), 0) << "no picture";
+    rec->fontTable[pict] = saved;
+    rec->fontDevTable[pict] = savedDevice;
+    EXPECT_EQ(FitFramePicture(rec, line + 1, 0), 0) << "a line in no frame";
 }
 
 }  // namespace
