@@ -3,7 +3,8 @@
 // every 25th) in a real control with the screen as the reference device:
 // a full run of the wrapped document, a run after a margin change (every
 // line wrapped again), and a keystroke in page mode at the first and the last
-// page, for that document and for one a tenth its size.
+// page, for that document and for one a tenth its size; then the smaller one
+// in page mode without and with 20 paragraph frames a page.
 
 #include <windows.h>
 
@@ -149,6 +150,49 @@ void Measure(HWND host, int paragraphs, bool timings) {
     CloseVyr(window, 0);
 }
 
+// The same document in page mode with 20 paragraph frames a page beside
+// the text: full repagination against the plain figure (at most twice).
+void MeasureFrames(HWND host, int paragraphs) {
+    CreateParams p = {};
+    p.createWidth = 800;
+    p.createHeight = 600;
+    p.wordWrap = 1;
+    p.printView = 1;
+    p.pageMode = 1;
+    p.initialLine = 1;
+    p.inputType = 'B';
+    p.lineDelimiter = '\r';
+    p.hwndParent = host;
+    p.windowStyle = WS_CHILD | WS_VISIBLE;
+    p.defaultPointSize = 12;
+    p.outputFormat = 4;
+    HWND window = CreateVyrWindow(&p);
+    InstanceRecord* rec = window ? FindInstanceRecord(window) : nullptr;
+    if (!rec) {
+        printf("no control (message %d)\n", VyrGetLastMessage(nullptr, nullptr));
+        return;
+    }
+    rec->flags2 |= FLAG2_NO_BACKGROUND_REPAGINATE;
+    Fill(rec, paragraphs);
+    Repaginate(rec, 0, 0, 0, 0);
+    const double plain = Best(10, rec, nullptr);
+    const int frames = rec->pageCount * 20;
+    const int step = std::max(rec->totalLines / std::max(frames, 1), 1);
+    int made = 0;
+    for (int i = frames - 1; i >= 0; --i) {
+        if (i * step >= rec->totalLines) continue;
+        SetVyrCursorPos(window, i * step, 0, 0);
+        made += VyrInsertParaFrame(window, (i % 3) * 2880, -1, 1440, 360, 0) > 0;
+    }
+    Repaginate(rec, 0, 0, 0, 0);
+    const double framed = Best(10, rec, nullptr);
+    printf("page mode, %d pages: full repagination %.1f ms plain, %.1f ms with %d paragraph frames "
+           "(%.2f times; target at most 2)\n",
+           rec->pageCount, plain, framed, made, plain > 0 ? framed / plain : 0.0);
+    VyrSetModify(window, 0);
+    CloseVyr(window, 0);
+}
+
 }  // namespace
 
 int main() {
@@ -158,6 +202,7 @@ int main() {
                               nullptr, nullptr);
     Measure(host, 2000, true);
     Measure(host, 200, false);
+    MeasureFrames(host, 200);
     DestroyWindow(host);
     return 0;
 }

@@ -160,7 +160,7 @@ int FillRowBackground(InstanceRecord* rec, HDC dc, const RECT& rect) {
     if (rec->pageMode && rec->pageHasPictFrames && rec->textFrameTable && rec->curTextFrame >= 0 &&
         !rec->textFrameTable[rec->curTextFrame].paraFrame) {
         int bandLeft = 0, bandWidth = 0;
-        GetLineFlowExclusion(rec, -1, &bandLeft, &bandWidth);
+        GetLineFlowExclusion(rec, -1, &rect, &bandLeft, &bandWidth, nullptr);
         if (bandWidth > 0 && rec->printerResX > 0) {
             int l = std::clamp<int>(MulDiv(bandLeft, rec->resX, rec->printerResX), rect.left, rect.right);
             int r = std::clamp<int>(l + MulDiv(bandWidth, rec->resX, rec->printerResX), l, rect.right);
@@ -268,7 +268,7 @@ int PaintTextRows(InstanceRecord* rec, HDC dc, int firstRow, int lastRow) {
                     if (free > 0) indent += (pf->flags & PFLAG_RIGHT) ? free : free / 2;
                 }
             }
-            int skip = GetLineFrameSkip(rec, L);
+            int skip = GetLineFrameSkip(rec, L, 1);
             if (skip > 0) {
                 ClearRect(rec, dc, left, y, right, skip, 0);
                 y += skip;

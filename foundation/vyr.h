@@ -761,6 +761,25 @@ LPSTR WINAPI VyrMbcsDir(LPCSTR fileName, LPSTR dirOut);
 #define PFLAG2_WIDOW_ORPHAN  0x0020u
 #define PFLAG2_API_MASK      0xFFF0u
 
+/* Paragraph frames and drawing objects: the flags VyrGetDrawObjectInfo gives. */
+#define PFRAME_X_PAGE          0x0001u
+#define PFRAME_RTF_POSITION    0x0002u
+#define PFRAME_X_RIGHT         0x0004u
+#define PFRAME_X_CENTER        0x0008u
+#define PFRAME_FIT_ONCE        0x0010u
+#define PFRAME_BASE_PAGE       0x0020u
+#define PFRAME_BASE_MARGIN     0x0040u
+#define PFRAME_TEXT_BOX        0x0080u
+#define PFRAME_LINE            0x0100u
+#define PFRAME_RECT            0x0200u
+#define PFRAME_DRAW_KIND_MASK  0x0380u
+#define PFRAME_BORDER_SOLID    0x0400u
+#define PFRAME_BORDER_DOTTED   0x0C00u
+#define PFRAME_OVERLAP         0x1000u
+#define PFRAME_NO_TEXT_BESIDE  0x2000u
+#define PFRAME_DRAW_OBJECT     0x4000u
+#define PFRAME_PLACED          0x8000u
+
 /* Tab stops: kinds and leaders. */
 #define TAB_LEFT    0
 #define TAB_RIGHT   1
@@ -1040,6 +1059,27 @@ int WINAPI VyrPosHdrFtr(HWND window, int section, int header, int end, int repai
 int WINAPI VyrPosHdrFtrEx(HWND window, int section, int kind, int end, int repaint);
 int WINAPI VyrPosBodyText(HWND window, int section, int end, int repaint);
 int WINAPI VyrPosFrame(HWND window, int frameId, int end, int repaint);
+
+/* Paragraph frames and drawing objects (page mode, print view); all
+   positions and sizes in twips, -1 (negative sizes) for the defaults.
+   kind: 1 text box, 2 rectangle, 3 line, <= 0 asked.  base: 0 page top,
+   1 top margin, 2 paragraph.  lineStyle: 0 none, 1 solid, 2 dotted;
+   zOrder -9999 keeps it.  Every output pointer may be null. */
+int WINAPI VyrInsertParaFrame(HWND window, int x, int y, int width, int height, int boxed);
+int WINAPI VyrCreateParaFrameId(HWND window, int x, int y, int width, int height);
+int WINAPI VyrInsertDrawObject(HWND window, int kind, int x, int y, int width, int height);
+int WINAPI VyrInsertLineObject(HWND window, int x1, int y1, int x2, int y2);
+int WINAPI VyrGetDrawObjectInfo(HWND window, int frameId, int* width, int* height, int* lineWidth,
+                                COLORREF* lineColor, COLORREF* fillColor, DWORD* flags);
+int WINAPI VyrGetFrameSize(HWND window, int frameId, int* x, int* y, int* width, int* height);
+int WINAPI VyrSetNewFrameDim(HWND window, int x, int y, int width, int height, int pageBase);
+int WINAPI VyrMovePictFrame(HWND window, int pictFontId, int x, int y);
+int WINAPI VyrMoveParaFrame(HWND window, int frameId, int x, int y, int width, int height);
+int WINAPI VyrSetFrameYBase(HWND window, int frameId, int base);
+int WINAPI VyrSetObjectAttribEx(HWND window, int frameId, int lineStyle, int thickness, COLORREF lineColor,
+                                int filled, COLORREF fillColor, int zOrder);
+int WINAPI VyrSetObjectAttrib(HWND window, int frameId, int lineStyle, int thickness, COLORREF lineColor,
+                              int filled, COLORREF fillColor);
 
 /* The state snapshot: 924 bytes; recordSize must be 924. */
 #define VYR_FIELDS_RECORD_SIZE 924

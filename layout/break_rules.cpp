@@ -77,7 +77,7 @@ int DistributeColumns(InstanceRecord* rec, int columns, int height, int start, i
         if (!rl || IsHdrFtrPara(rec, i) || FrameOf(rec, i)) continue;
         int h;
         if (!CellOf(rec, i)) {
-            h = rl->height + GetLineFrameSkip(rec, i);
+            h = rl->height + GetLineFrameSkip(rec, i, 0);
         } else if (InfoFlags(rec, i) & LINFO_ROW_END) {
             const RowRecord* row = Row(rec, RowOfLine(rec, i));
             h = row ? row->height : 0;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "foundation/vyr.h"
+
 struct InstanceRecord;
 struct TabSet;
 
@@ -75,14 +77,15 @@ struct ParaFrame {
     int firstLine;
     int lineOrient;
     COLORREF fillColor;
-    int transparent;
+    int filled;  // 1: the interior is filled with fillColor
     int lineWidth;
     int yRel;
     COLORREF lineColor;
     int pictId;
     int zOrder;
     int cellLink;
-    char reserved[2];
+    char awaitingLayout;  // made without lines: kept until a pagination lays out its page
+    char reserved;
 };
 #pragma pack(pop)
 static_assert(sizeof(ParaFrame) == 86, "ParaFrame is stored raw");
@@ -229,12 +232,17 @@ int GetParaSpacing(InstanceRecord* rec, int line, int height, int* before, int* 
 int CalcParaSpacing(InstanceRecord* rec, int line, int height, int* before, int* after, int screen);
 int GetWrapWidth(InstanceRecord* rec, int line, int section);
 
-// Flow around paragraph frames: nothing blocks a line until frames are laid
-// out.  The band is in reference-device pixels, the skip in layout units.
-int GetLineFlowExclusion(InstanceRecord* rec, int line, int* bandLeft, int* bandWidth);
-int GetLineFrameSkip(InstanceRecord* rec, int line);
-// Gives lines first..last a band and a skip until frames are laid out
-// (lastLine < firstLine: none).
+// Flow around paragraph frames (page mode).  Bands and skips are layout
+// units; frameRect (screen pixels of the current page) is used when line is
+// -1.  A line with a skip gets no band: it moves below the frames instead.
+int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int* bandLeft, int* bandWidth, int* skip,
+                       int section, int rowMode, int skipMode, int indentMode);
+int GetLineFlowExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int* bandLeft, int* bandWidth,
+                         int* skip);
+// The skip stored for the line; toScreen converts it to screen pixels.
+int GetLineFrameSkip(InstanceRecord* rec, int line, int toScreen);
+// Test-only override: lines first..last get this band and skip (lastLine <
+// firstLine: the frames answer).
 void SetFlowStandIn(int firstLine, int lastLine, int bandLeft, int bandWidth, int frameSkip);
 
 // Makes entry index of the text-frame table exist and fresh; 0 when the table cannot grow.
@@ -264,11 +272,15 @@ int GetParaFrameSlot(InstanceRecord* rec);
 // Commands of the layout engine.
 int TogglePageBorder(InstanceRecord* rec);
 int InsertPageNumField(InstanceRecord* rec, int pageNumber);  // 1 page number, 0 page count
-extern "C" int WINAPI VyrInsertParaFrame(HWND window, int x, int y, int width, int height, int boxed);
-extern "C" int WINAPI VyrInsertDrawObject(HWND window, int kind, int x, int y, int width, int height);
-extern "C" int WINAPI VyrSetFrameYBase(HWND window, int frameId, int base);
-extern "C" int WINAPI VyrSetObjectAttrib(HWND window, int frameId, int lineWidth, COLORREF lineColor,
-                                         COLORREF fillColor, int ask, int repaint);
+// Paragraph frames and drawing objects (exports in vyr.h).
+int CreateParaFrame(InstanceRecord* rec, int x, int y, int width, int height, int boxed, uint32_t flags,
+                    int withFirstLine);
+int FindFrameAnchorLine(InstanceRecord* rec, int line);
+int IsFrameAnchorBreak(InstanceRecord* rec, int line, int frameId);
+int SetParaHdrFtrFlags(InstanceRecord* rec, int paraId, uint32_t bits);
+// Keeps a picture alone in a frame and its frame one size: the picture
+// follows the frame (scaleToFrame 1) or the frame the picture.
+int FitFramePicture(InstanceRecord* rec, int line, int scaleToFrame);
 
 // Text-frame flags (`TextFrame::flags`).
 constexpr uint32_t TFRAME_PLAIN = 0x1;
@@ -287,18 +299,6 @@ constexpr uint32_t TFRAME_HDRFTR = 0x1000;
 constexpr uint32_t TFRAME_FOOTNOTES = 0x2000;
 constexpr uint32_t TFRAME_REPEAT_ROW = 0x4000;
 
-// Paragraph-frame kinds (`ParaFrame::flags`) read by layout.
-constexpr uint32_t PFRAME_TEXT_BOX = 0x80;
-constexpr uint32_t PFRAME_LINE = 0x100;
-constexpr uint32_t PFRAME_RECT = 0x200;
-constexpr uint32_t PFRAME_DRAW_KIND_MASK = 0x380;
-constexpr uint32_t PFRAME_FIT_ONCE = 0x10;
-constexpr uint32_t PFRAME_BASE_PAGE = 0x20;
-constexpr uint32_t PFRAME_BASE_MARGIN = 0x40;
-constexpr uint32_t PFRAME_BORDER_SOLID = 0x400;
-constexpr uint32_t PFRAME_NO_TEXT_BESIDE = 0x2000;  // lines skip below the frame
-constexpr uint32_t PFRAME_DRAW_OBJECT = 0x4000;
-constexpr uint32_t PFRAME_PLACED = 0x8000;  // placed during the current pagination
 
 // Page table and page breaking.
 int GrowPageTable(InstanceRecord* rec, int page);
@@ -347,14 +347,17 @@ int CreatePagePictFrames(InstanceRecord* rec, int page);
 int CreateLinePictFrames(InstanceRecord* rec, int line);
 int PositionParaFrame(InstanceRecord* rec, int textFrame, int y, int screenY);
 int SortFramesByZOrder(InstanceRecord* rec);
-int UpdateLineFrameSkip(InstanceRecord* rec, int line);
-int GetFrameSkipHeight(InstanceRecord* rec, int line);
-int GetFrameExclusionWidth(InstanceRecord* rec, int line, int arg);
+// The skip of a line (stored in its LineInfo with store), of a table row, and
+// the band at a row's left edge (section -1: the line's).
+int UpdateLineFrameSkip(InstanceRecord* rec, int line, int section, int store);
+int GetFrameSkipHeight(InstanceRecord* rec, int line, int section);
+int GetFrameExclusionWidth(InstanceRecord* rec, int line, int section);
 int GetCellTopBorder(InstanceRecord* rec, int cell, uint32_t* sides);
 int GetCellBottomBorder(InstanceRecord* rec, int cell, uint32_t* sides);
 int GetCellLeftBorder(InstanceRecord* rec, int cell, uint32_t* sides);
 int GetCellRightBorder(InstanceRecord* rec, int cell, uint32_t* sides);
-int GetPageBorderLeft(InstanceRecord* rec);
+// Layout units; pageOrLine -n stands for the page of line n.
+int GetPageBorderLeft(InstanceRecord* rec, int pageOrLine);
 
 // Column under a point; in page mode a framed picture under it gives the
 // column of its character.

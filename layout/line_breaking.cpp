@@ -181,13 +181,13 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
         const LineRecord* slotRl = LineAt(rec, slot);
         int alignX = slotRl ? slotRl->alignX : 0;
         int bandLeft = 0, bandWidth = 0;
-        GetLineFlowExclusion(rec, slot, &bandLeft, &bandWidth);
+        GetLineFlowExclusion(rec, slot, nullptr, &bandLeft, &bandWidth, nullptr);
         if (!m.ref && rec->printerResX > 0) {
             alignX = MulDiv(alignX, rec->resX, rec->printerResX);
             bandLeft = MulDiv(bandLeft, rec->resX, rec->printerResX);
             bandWidth = MulDiv(bandWidth, rec->resX, rec->printerResX);
         }
-        int frameSkip = GetLineFrameSkip(rec, slot);
+        int frameSkip = GetLineFrameSkip(rec, slot, 0);
         int wordStart = lineStart, wordX = x, wordXs = xs;
 
         LineInfo img = {};

@@ -192,7 +192,7 @@ int GetScrLineHeight(InstanceRecord* rec, int line, int withFrameSkip) {
         const LineRecord* rl = LineAt(rec, line);
         int h = rl && rec->printerResY > 0 ? MulDiv(rl->height, rec->resY, rec->printerResY) : 0;
         if (withFrameSkip && rec->printerResY > 0)
-            h += MulDiv(GetLineFrameSkip(rec, line), rec->resY, rec->printerResY);
+            h += GetLineFrameSkip(rec, line, 1);
         return h;
     }
     int h = GetLineFontHeight(rec, line, nullptr, nullptr);

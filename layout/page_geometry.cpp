@@ -27,7 +27,7 @@ const ParaFrame* ParaFrameOf(const InstanceRecord* rec, const TextFrame& fr) {
 }
 
 int SkipPix(InstanceRecord* rec, int line) {
-    return rec->printerResY > 0 ? MulDiv(GetLineFrameSkip(rec, line), rec->resY, rec->printerResY) : 0;
+    return GetLineFrameSkip(rec, line, 1);
 }
 
 // Top of the line's text area in its frame: the heights (with frame skips) of

@@ -384,6 +384,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
             ParaFrame& pf = rec->paraFrameTable[f];
             if (pf.page == page) {
                 pf.inUse = 0;
+                pf.awaitingLayout = 0;
                 pf.flags &= ~PFRAME_PLACED;
             }
         }
@@ -526,7 +527,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
             uint32_t info = InfoFlags(rec, L);
             bool forced = false;
             if (info & (LINFO_SECTION_BREAK | LINFO_PAGE_BREAK | LINFO_COLUMN_BREAK | LINFO_ROW_END)) {
-                int add = rl->height + GetLineFrameSkip(rec, L);
+                int add = rl->height + GetLineFrameSkip(rec, L, 0);
                 y += add;
                 sectH += add;
                 bool taken = false, hardBreak = false;
@@ -695,7 +696,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
             int rowSkip = 0;
             RowRecord* row = Row(rec, curRow);
             if (cell && !frame && L == rowStart && row) {
-                row->spaceBefore = rowSkip = GetFrameSkipHeight(rec, L);
+                row->spaceBefore = rowSkip = GetFrameSkipHeight(rec, L, -1);
                 rl->y += rowSkip;
                 rowTop += rowSkip;
                 row->leftPx = TwipsX(rec, row->indent);
@@ -704,13 +705,13 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
             if (cell && row) rl->colX += row->leftPx + rowX;
             int skip = 0;
             if (!frame) {
-                skip = UpdateLineFrameSkip(rec, L);
+                skip = UpdateLineFrameSkip(rec, L, -1, 1);
                 rl->y += skip;
             }
 
             if (frameRebuild && !frame && L > restartLine && rl->info) {
                 int bandLeft = 0, bandWidth = 0;
-                GetLineFlowExclusion(rec, L, &bandLeft, &bandWidth);
+                GetLineFlowExclusion(rec, L, nullptr, &bandLeft, &bandWidth, nullptr);
                 if (bandLeft != rl->info->jumpX || bandWidth != rl->info->jumpBandWidth) {
                     if (pass + 1 < maxPasses) {
                         rec->wrapOutLine = first - 1;

@@ -16,7 +16,9 @@ int GetParaFrameSlot(InstanceRecord* rec) {
     if (!rec->paraFrameTable) return -1;
     // While RTF is read its frames wait for their first lines: all of them stay used.
     if (!rec->rtfReading) {
-        for (int i = 1; i < rec->paraFrameCount; ++i) rec->paraFrameTable[i].inUse = 0;
+        // A frame made without lines stays used until its page is laid out.
+        for (int i = 1; i < rec->paraFrameCount; ++i)
+            rec->paraFrameTable[i].inUse = rec->paraFrameTable[i].awaitingLayout ? 1 : 0;
         for (int line = 0; rec->lineTable && line < rec->totalLines; ++line) {
             const LineRecord* rl = rec->lineTable[line];
             if (rl && rl->paraFrame > 0 && rl->paraFrame < rec->paraFrameCount) rec->paraFrameTable[rl->paraFrame].inUse = 1;

@@ -114,6 +114,7 @@ int Repaginate(InstanceRecord* rec, int background, int local, int lastPage, int
     if (fullRun && rec->paraFrameTable)
         for (int f = 1; f < rec->paraFrameCount; ++f) {
             rec->paraFrameTable[f].inUse = 0;
+            rec->paraFrameTable[f].awaitingLayout = 0;
             rec->paraFrameTable[f].flags &= ~PFRAME_PLACED;
         }
     rec->wrapOutLine = -1;

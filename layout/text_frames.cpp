@@ -599,7 +599,7 @@ void FrameBuilder::ColumnSets(int p, Pass pass, int J, int M, int K) {
                 if (rec_->inRepaginate) CreateLinePictFrames(rec_, k);
             }
             if (!(InfoFlags(rec_, k) & LINFO_ROW_END)) {
-                int skip = FrameOf(rec_, k) ? 0 : UpdateLineFrameSkip(rec_, k);
+                int skip = FrameOf(rec_, k) ? 0 : UpdateLineFrameSkip(rec_, k, -1, 1);
                 got += rl->height + skip;
                 sGot += GetScrLineHeight(rec_, k, 0) + ScreenY(rec_, skip);
                 rl->y += skip;

@@ -299,7 +299,7 @@ int ProcessRtfObjectWord(InstanceRecord* rec, RtfReadState* st, const char* word
                     f->fillColor = b | (b << 8) | (b << 16);
                     break;
                 }
-                case W_DPFILLPAT: f->transparent = n; break;
+                case W_DPFILLPAT: f->filled = n; break;
                 default: break;
             }
             return RTF_CONTINUE;

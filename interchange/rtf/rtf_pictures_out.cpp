@@ -358,5 +358,5 @@ int WriteRtfDrawObject(InstanceRecord* rec, RtfWriteState* s, int frameId) {
            Word(rec, s, "dplinecog", GetGValue(f.lineColor)) && Word(rec, s, "dplinecob", GetBValue(f.lineColor)) &&
            Word(rec, s, "dplinew", f.lineWidth) && Word(rec, s, "dpfillbgcr", GetRValue(f.fillColor)) &&
            Word(rec, s, "dpfillbgcg", GetGValue(f.fillColor)) && Word(rec, s, "dpfillbgcb", GetBValue(f.fillColor)) &&
-           Word(rec, s, "dpfillpat", f.transparent) && EndRtfGroup(rec, s);
+           Word(rec, s, "dpfillpat", f.filled) && EndRtfGroup(rec, s);
 }

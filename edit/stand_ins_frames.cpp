@@ -1,3 +1,0 @@
-#include "layout/layout.h"
-
-int DeleteCurFrame(InstanceRecord* rec) { return 1; }

@@ -1,0 +1,343 @@
+// Paragraph frames on a real page-mode control: deletion at the cursor with
+// its question, the modification count of base changes, framed pictures
+// moved through their font entry, and the paint order by z-order.
+#include <cstring>
+#include <string>
+
+#include "display/display.h"
+#include "edit/edit.h"
+#include "format/format.h"
+#include "foundation/char_arrays.h"
+#include "foundation/foundation.h"
+#include "layout/layout.h"
+#include "print/print.h"
+#include "tables/tables.h"
+#include "tests/foundation/control_unit.h"
+
+namespace {
+
+class ParaFramesUnit : public UnitControlTest {
+protected:
+    void TearDown() override {
+        if (window && IsWindow(window)) CloseVyr(window, 1);
+        UnitControlTest::TearDown();
+    }
+    InstanceRecord* MakePages(int paragraphs) {
+        CreateParams p = ChildParams();
+        p.printView = p.pageMode = 1;
+        window = Create(p);
+        if (!window) return nullptr;
+        for (int i = 0; i < paragraphs; ++i) VyrSetLine(window, i, ("Line " + std::to_string(i) + "\x15").c_str(), nullptr);
+        VyrRepaginate(window, 1);
+        return Record(window);
+    }
+    int FrameLines(InstanceRecord* rec, int id) {
+        int n = 0;
+        for (int i = 0; i < rec->totalLines; ++i) n += rec->lineTable[i] && rec->lineTable[i]->paraFrame == id;
+        return n;
+    }
+    HWND window = nullptr;
+};
+
+TEST_F(ParaFramesUnit, DeletingAtTheCursorAsksFirst) {
+    InstanceRecord* rec = MakePages(8);
+    ASSERT_NE(rec, nullptr);
+    struct Case {
+        bool drawing;
+        int answer;
+        const char* question;
+        int linesLeft;
+    } cases[] = {
+        {true, IDNO, "Delete current drawing object?", 1},
+        {true, IDYES, "Delete current drawing object?", 0},
+        {false, IDNO, "Delete current frame and its contents?", 1},
+        {false, IDYES, "Delete current frame and its contents?", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        int id = c.drawing ? VyrInsertDrawObject(window, 2, 0, 0, 1000, 1000) : VyrInsertParaFrame(window, 0, 0, -1, -1, 1);
+        ASSERT_GT(id, 0);
+        ASSERT_EQ(FrameLines(rec, id), 1);
+        ASSERT_EQ(rec->lineTable[rec->curLine]->paraFrame, id) << "the cursor stands in the new frame";
+        const int total = rec->totalLines;
+        BoxRecorder boxes(c.answer);
+        rec->selectedObject = 1;
+        EXPECT_EQ(DeleteCurFrame(rec), 1);
+        rec->selectedObject = 0;
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, c.question);
+        EXPECT_EQ(boxes.boxes()[0].caption, "Irreversible Delete?");
+        EXPECT_EQ(FrameLines(rec, id), c.linesLeft);
+        EXPECT_EQ(rec->totalLines, total - 1 + c.linesLeft);
+        if (!c.linesLeft) EXPECT_EQ(GetParaFrameSlot(rec), id) << "the slot of a deleted frame is reused";
+    }
+    // Nothing is selected, or the cursor lies in no frame: no question.
+    BoxRecorder none(IDYES);
+    rec->curLine = rec->totalLines - 1;
+    EXPECT_EQ(DeleteCurFrame(rec), 1);
+    rec->selectedObject = 1;
+    EXPECT_EQ(DeleteCurFrame(rec), 1);
+    rec->selectedObject = 0;
+    EXPECT_TRUE(none.boxes().empty());
+}
+
+TEST_F(ParaFramesUnit, OnlyAReplacedBaseCountsAsAModification) {
+    InstanceRecord* rec = MakePages(4);
+    ASSERT_NE(rec, nullptr);
+    int id = VyrInsertDrawObject(window, 2, 0, 300, 1000, 1000);
+    ASSERT_GT(id, 0);
+    int count = rec->modifyCount;
+    EXPECT_EQ(VyrSetFrameYBase(window, id, 2), 1);
+    EXPECT_EQ(rec->modifyCount, count) << "already anchored to its paragraph";
+    EXPECT_EQ(VyrSetFrameYBase(window, id, 5), 0);
+    EXPECT_EQ(rec->modifyCount, count);
+    EXPECT_EQ(VyrSetFrameYBase(window, id, 0), 1);
+    EXPECT_EQ(rec->modifyCount, count + 1);
+}
+
+TEST_F(ParaFramesUnit, FramedPicturesMoveThroughTheirEntry) {
+    InstanceRecord* rec = MakePages(4);
+    ASSERT_NE(rec, nullptr);
+    ASSERT_GE(rec->totalFonts, 1);
+    int frame = VyrCreateParaFrameId(window, 100, 100, 500, 500);
+    ASSERT_GT(frame, 0);
+    // Entry 0 is the document's default font: lend it the picture fields.
+    ASSERT_GT(rec->totalFonts, 0);
+    int id = rec->totalFonts > 1 ? 1 : 0;
+    FontEntry saved = rec->fontTable[id];
+    FontEntry& e = rec->fontTable[id];
+    e.inUse = 1;
+    e.style |= CSTYLE_PICTURE;
+    e.frameType = 1;
+    struct Case {
+        int frameIndex, x, y, result, wantX;
+    } cases[] = {
+        {0, 10, 20, 0, 100},       // no frame
+        {-3, 10, 20, 0, 100},      // an index from a file outside the table
+        {100000, 10, 20, 0, 100},  //
+        {frame, 700, 800, 1, 700},
+        {frame, -31234, 5, 1, 700},  // only repaginates
+    };
+    for (const Case& c : cases) {
+        e.frameIndex = c.frameIndex;
+        EXPECT_EQ(VyrMovePictFrame(window, id, c.x, c.y), id >= 1 ? c.result : 0) << c.frameIndex;
+        if (id >= 1) EXPECT_EQ(rec->paraFrameTable[frame].x, c.wantX) << c.frameIndex;
+    }
+    if (id >= 1) EXPECT_EQ(rec->paraFrameTable[frame].yOffset, 800);
+    rec->fontTable[id] = saved;
+}
+
+TEST_F(ParaFramesUnit, PaintOrderFollowsTheZOrderKeys) {
+    InstanceRecord* rec = MakePages(2);
+    ASSERT_NE(rec, nullptr);
+    TextFrame* savedTable = rec->textFrameTable;
+    const int savedTotal = rec->totalTextFrames;
+    TextFrame frames[3] = {};
+    rec->textFrameTable = frames;
+    rec->totalTextFrames = 3;
+    // Without keys the natural order stays and is not called z-ordered.
+    SortFramesByZOrder(rec);
+    EXPECT_EQ(rec->framesZOrdered, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(frames[i].drawOrder, i);
+    // Keys 1, 1, 0 of frames a, b, c paint c, b, a.
+    frames[0].zOrder = 1;
+    frames[1].paraFrame = 1;  // a paragraph frame without a key paints as 1
+    SortFramesByZOrder(rec);
+    EXPECT_EQ(rec->framesZOrdered, 1);
+    EXPECT_EQ(frames[1].zOrder, 1);
+    EXPECT_EQ(frames[0].drawOrder, 2);
+    EXPECT_EQ(frames[1].drawOrder, 1);
+    EXPECT_EQ(frames[2].drawOrder, 0);
+    rec->textFrameTable = savedTable;
+    rec->totalTextFrames = savedTotal;
+}
+
+}  // namespace
+
+namespace {
+
+// One frame beside line 0 (1 inch down, 20 units high, at the left margin);
+// in page mode without a printer layout units are screen pixels (96 dpi),
+// the least room beside a frame is 96 and a frame keeps 12 (180 twips) from
+// the text.
+class FlowUnit : public ParaFramesUnit {
+protected:
+    struct Frame {
+        int x, y, width, height;
+        uint32_t flags;
+        int page;
+    };
+    int Place(InstanceRecord* rec, const Frame& f) {
+        int id = GetParaFrameSlot(rec);
+        if (id <= 0) return id;
+        ParaFrame& pf = rec->paraFrameTable[id];
+        pf.inUse = 1;
+        pf.x = f.x, pf.y = f.y, pf.width = f.width, pf.height = f.height;
+        pf.textDistance = 180;
+        pf.flags = f.flags;
+        pf.page = f.page;
+        pf.firstLine = -1;
+        pf.awaitingLayout = 1;  // no line holds it
+        return id;
+    }
+};
+
+TEST_F(FlowUnit, FramesBlockABandOrMoveTheLineBelowThem) {
+    InstanceRecord* rec = MakePages(3);
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(rec->printerResX, 96);
+    LineRecord* rl = rec->lineTable[0];
+    const int width = GetWrapWidth(rec, 0, -1);
+    ASSERT_GT(width, 400);
+    struct Case {
+        const char* name;
+        Frame frame;
+        int result, bandLeft, bandWidth, skip;
+    } cases[] = {
+        {"in the middle: text on both sides", {2880, 1440, 2880, 1440, 0, 0}, 1, 180, 216, 0},
+        {"near the left edge: the band starts there", {720, 1440, 2880, 1440, 0, 0}, 1, 0, 252, 0},
+        {"no room on either side: below it plus 50 twips", {0, 1440, 8640, 1440, 0, 0}, 1, 0, width, 99},
+        {"no text beside it", {2880, 1440, 1440, 1440, PFRAME_NO_TEXT_BESIDE, 0}, 1, 0, width, 99},
+        {"a drawing object never pushes", {2880, 1440, 2880, 1440, PFRAME_DRAW_OBJECT | PFRAME_RECT, 0}, 0, 0, 0, 0},
+        {"on another page", {2880, 1440, 2880, 1440, 0, 1}, 0, 0, 0, 0},
+        {"below the line", {2880, 4320, 2880, 1440, 0, 0}, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rl->y = 96, rl->height = 20, rl->colX = 0;
+        int id = Place(rec, c.frame);
+        ASSERT_GT(id, 0);
+        int left = -1, band = -1, skip = -1;
+        EXPECT_EQ(CalcFrameExclusion(rec, 0, nullptr, &left, &band, &skip, -1, 0, 0, 0), c.result);
+        EXPECT_EQ(left, c.bandLeft);
+        EXPECT_EQ(band, c.bandWidth);
+        EXPECT_EQ(skip, c.skip);
+        EXPECT_EQ(GetLineFlowExclusion(rec, 0, nullptr, &left, &band, &skip), 1);
+        EXPECT_EQ(band, c.skip ? 0 : c.bandWidth) << "a line that moves down is not narrowed";
+        EXPECT_EQ(skip, 0);
+        EXPECT_EQ(UpdateLineFrameSkip(rec, 0, -1, 1), c.skip);
+        EXPECT_EQ(GetLineFrameSkip(rec, 0, 0), c.skip);
+        rec->paraFrameTable[id].inUse = 0;
+        rec->paraFrameTable[id].awaitingLayout = 0;
+    }
+    EXPECT_EQ(UpdateLineFrameSkip(rec, -1, -1, 1), 0);
+    EXPECT_EQ(GetLineFrameSkip(rec, 100000, 0), 0);
+    rec->pageMode = 0;
+    int left = -1, band = -1;
+    EXPECT_EQ(CalcFrameExclusion(rec, 0, nullptr, &left, &band, nullptr, -1, 0, 0, 0), 0) << "outside page mode";
+    rec->pageMode = 1;
+}
+
+}  // namespace
+
+namespace {
+
+// Two cells side by side in one row (and a second row below in HTML mode),
+// filled by hand on a 96 dpi control.
+TEST_F(ParaFramesUnit, NeighbouringCellsShareTheirBorders) {
+    InstanceRecord* rec = MakePages(1);
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(rec->resX, 96);
+    RowRecord* savedRows = rec->rowTable;
+    CellRecord* savedCells = rec->cellTable;
+    const int savedRowCount = rec->rowCount, savedCellCount = rec->cellCount;
+    RowRecord rows[3] = {};
+    CellRecord cells[3] = {};
+    rows[1].firstCell = 1, rows[1].lastCell = 2;
+    rows[1].nextRow = 7;  // a link outside the table from a file: no row follows
+    for (int c = 1; c <= 2; ++c) {
+        cells[c].row = 1;
+        cells[c].rowSpan = 1;
+        cells[c].cellMargin = 108;
+        cells[c].borderSides = 0xF;
+        cells[c].borderTop = cells[c].borderBottom = cells[c].borderLeft = cells[c].borderRight = 40;
+    }
+    cells[1].nextCell = 2, cells[2].prevCell = 1;
+    rec->rowTable = rows, rec->rowCount = 2;
+    rec->cellTable = cells, rec->cellCount = 3;
+
+    uint32_t sides = 0xF;
+    EXPECT_EQ(GetCellRightBorder(rec, 1, &sides), 20) << "the left cell draws the lower half";
+    EXPECT_EQ(GetCellLeftBorder(rec, 2, &sides), 30) << "3 pixels in all: the right cell takes the odd one";
+    rec->printing = 1;
+    EXPECT_EQ(GetCellLeftBorder(rec, 2, &sides), 20);
+    rec->printing = 0;
+
+    cells[2].borderSides = 0xB;  // no left side of its own
+    sides = 0xB;
+    EXPECT_EQ(GetCellLeftBorder(rec, 2, &sides), 20);
+    EXPECT_EQ(sides & 0x4, 0x4u) << "it draws its share of the neighbour's border";
+    cells[2].borderSides = 0xF;
+
+    cells[1].borderLeft = cells[1].borderTop = 500;
+    EXPECT_EQ(GetCellLeftBorder(rec, 1, nullptr), 108) << "left and right stop at the cell margin";
+    EXPECT_EQ(GetCellTopBorder(rec, 1, nullptr), 500) << "top and bottom do not";
+    cells[1].borderLeft = cells[1].borderTop = 40;
+    EXPECT_EQ(GetCellLeftBorder(rec, 99, nullptr), 0) << "no such cell";
+
+    rec->htmlMode = 1;
+    cells[1].cellMargin = 200;
+    EXPECT_EQ(GetCellLeftBorder(rec, 1, nullptr), 120) << "the outer left border is three times the table's";
+    EXPECT_EQ(GetCellRightBorder(rec, 1, nullptr), 40);
+    EXPECT_EQ(GetCellTopBorder(rec, 1, nullptr), 120 + 200) << "a margin other than 60 adds";
+    EXPECT_EQ(GetCellBottomBorder(rec, 1, nullptr), 160 + 200) << "four times on the last row";
+    rec->htmlMode = 0;
+
+    rec->rowTable = savedRows, rec->rowCount = savedRowCount;
+    rec->cellTable = savedCells, rec->cellCount = savedCellCount;
+}
+
+}  // namespace
+
+namespace {
+
+// The frame's one character lends entry 0 the picture fields (its width
+// arrays set aside, so that nothing is scaled into them).
+TEST_F(ParaFramesUnit, APictureAloneInAFrameKeepsOneSizeWithIt) {
+    InstanceRecord* rec = MakePages(3);
+    ASSERT_NE(rec, nullptr);
+    const int id = VyrInsertParaFrame(window, 0, 0, 2160, 2160, 0);
+    ASSERT_GT(id, 0);
+    const int line = rec->curLine;
+    ASSERT_EQ(rec->lineTable[line]->paraFrame, id);
+    const int pict = GetCharFormatId(rec, line, 0);
+    ASSERT_GE(pict, 0);
+    const FontEntry saved = rec->fontTable[pict];
+    const FontDeviceMetrics savedDevice = rec->fontDevTable[pict];
+    FontEntry& e = rec->fontTable[pict];
+    e.widths = nullptr;
+    rec->fontDevTable[pict].widths = nullptr;
+    e.style |= CSTYLE_PICTURE;
+    ParaFrame& f = rec->paraFrameTable[id];
+    f.margin = 80;
+    struct Case {
+        const char* name;
+        uint32_t keepAspect;
+        int oldWidth, oldHeight, width, height;
+    } cases[] = {
+        {"200 x 100 into 100 x 100 keeping the aspect", FLAG_KEEP_PICT_ASPECT, 200, 100, 100, 50},
+        {"without the aspect the frame's size", 0, 200, 100, 100, 100},
+        {"an old size of 0 is not scaled", FLAG_KEEP_PICT_ASPECT, 0, 100, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.width = f.minHeight = 100 * 20 + 160;
+        e.pictWidth = c.oldWidth, e.pictHeight = c.oldHeight;
+        rec->flags = (rec->flags & ~FLAG_KEEP_PICT_ASPECT) | c.keepAspect;
+        ASSERT_EQ(FitFramePicture(rec, line, 1), 1);
+        EXPECT_EQ(e.pictWidth, c.width);
+        EXPECT_EQ(e.pictHeight, c.height);
+    }
+    rec->flags &= ~FLAG_KEEP_PICT_ASPECT;
+    e.pictWidth = 30;
+    EXPECT_EQ(FitFramePicture(rec, line, 0), 1);
+    EXPECT_EQ(f.width, 30 * 20 + 160) << "the frame follows the picture";
+    EXPECT_EQ(f.minHeight, 0);
+    e.style &= ~CSTYLE_PICTURE;
+    EXPECT_EQ(FitFramePicture(rec, line, 0), 0) << "no picture";
+    rec->fontTable[pict] = saved;
+    rec->fontDevTable[pict] = savedDevice;
+    EXPECT_EQ(FitFramePicture(rec, line + 1, 0), 0) << "a line in no frame";
+}
+
+}  // namespace
