@@ -1023,6 +1023,11 @@ int WINAPI VyrPastePicture(HWND window, UINT format, HANDLE data, int frameId, i
 /* The whole file in a new movable block, one byte longer (set to 0); the caller frees it. */
 HGLOBAL WINAPI VyrFileToMem(LPCSTR fileName, int* size);
 
+/* Saving: as a placeable metafile (not controls or enhanced metafiles), or a
+   DIB picture as a bitmap file.  A file that fails is not left behind. */
+int WINAPI VyrSavePict(HWND window, int pictId, LPCSTR fileName);
+int WINAPI VyrSavePictDIB(HWND window, int pictId, LPCSTR fileName);
+
 /* Animation chains: loops 0 forever; delays in hundredths of a second. */
 int WINAPI VyrSetAnimInfo(HWND window, int pictId, int loops, int delay);
 int WINAPI VyrAddAnimPict(HWND window, int headId, int frameId, int delay);

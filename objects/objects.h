@@ -124,6 +124,9 @@ int VyrCreateEnhMetaFile(InstanceRecord* rec, HENHMETAFILE source, int id);
 // The screen size of an enhanced metafile from its header.
 void EmfScreenSize(InstanceRecord* rec, const ENHMETAHEADER& header, int* widthPix, int* heightPix);
 
+// Units per inch of a placeable header (1000, or less so that both sides fit 16 bits).
+int PlaceableUnits(int widthPix, int heightPix, int resX, int resY, int* right, int* bottom);
+
 // Picture services for documents being read.
 // The whole file in a new movable block (one byte more), with its size; null
 // when it cannot be opened or read whole, or its size does not fit an int.

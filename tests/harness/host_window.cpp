@@ -47,7 +47,7 @@ LRESULT CALLBACK HostWindow::Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM
         Notice notice = {message, wParam, lParam};
         self->notices_.push_back(notice);
         if (self->action_) self->action_(notice);
-        return 0;
+        return self->answer_ ? self->answer_(notice) : 0;
     }
     if (self && message == WM_COMMAND) {
         Notice command = {message, wParam, lParam};

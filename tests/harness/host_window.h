@@ -33,6 +33,8 @@ public:
     }
     // Runs while the host handles a notification, after it was recorded.
     void onNotice(std::function<void(const Notice&)> action) { action_ = std::move(action); }
+    // The host's answer to a notification (0 without one).
+    void answerNotice(std::function<LRESULT(const Notice&)> answer) { answer_ = std::move(answer); }
 
 private:
     static LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -41,6 +43,7 @@ private:
     std::vector<Notice> notices_;
     std::vector<Notice> commands_;
     std::function<void(const Notice&)> action_;
+    std::function<LRESULT(const Notice&)> answer_;
 };
 
 // A host window of another class that carries a control: its procedure hands
