@@ -1028,7 +1028,17 @@ HGLOBAL WINAPI VyrFileToMem(LPCSTR fileName, int* size);
 int WINAPI VyrSavePict(HWND window, int pictId, LPCSTR fileName);
 int WINAPI VyrSavePictDIB(HWND window, int pictId, LPCSTR fileName);
 
-/* Animation chains: loops 0 forever; delays in hundredths of a second. */
+/* Embedded controls: child windows of any class standing in the text (sizes
+   in twips; the style loses WS_VISIBLE and the frame bits).  The id getters
+   give -1 on failure.  VyrSetFontId makes the next entry taken replace
+   entry id (not 0) in place. */
+int WINAPI VyrInsertControl(HWND window, LPCSTR className, DWORD style, int width, int height, int align, int controlId,
+                            int insert);
+int WINAPI VyrGetControlId(HWND window, int pictId);
+int WINAPI VyrXlateControlId(HWND window, int controlId);
+int WINAPI VyrSetFontId(HWND window, int id);
+
+/* Animation chains: loops -2 forever, n for n passes after the first; delays in hundredths of a second. */
 int WINAPI VyrSetAnimInfo(HWND window, int pictId, int loops, int delay);
 int WINAPI VyrAddAnimPict(HWND window, int headId, int frameId, int delay);
 

@@ -77,6 +77,12 @@ HMETAFILE ConvertDibToMetafile(InstanceRecord* rec, int id);
 int FreeAnimInfo(InstanceRecord* rec, int id);
 // 1 when the entry is a picture in use heading an animation chain.
 int IsAnimHead(InstanceRecord* rec, int id);
+constexpr int ANIM_TIMER_BASE = 1183;
+constexpr int ANIM_MAX_TIMED_HEAD = 7999;
+// The timer of a head; 0 for heads that cannot have one.
+UINT_PTR AnimTimerId(int head);
+// Arms the head's timer for the frame after the one shown.
+int NextAnimFrame(InstanceRecord* rec, int head);
 
 // Starts OLE for the control's thread (nothing under FLAG_NO_OLE); 0 fails creation.
 int InitOle(InstanceRecord* rec);
@@ -123,6 +129,14 @@ int MetafilePictToPict(InstanceRecord* rec, HGLOBAL block, int id);
 int VyrCreateEnhMetaFile(InstanceRecord* rec, HENHMETAFILE source, int id);
 // The screen size of an enhanced metafile from its header.
 void EmfScreenSize(InstanceRecord* rec, const ENHMETAHEADER& header, int* widthPix, int* heightPix);
+
+// Embedded controls.
+constexpr uint32_t FONT_FLAG_CONTROL_SHOWN = 0x4;  // the painter showed the control's window
+// A control entry and its hidden child window; 0 on failure (name null or of 60 characters or more).
+int InsertControl(InstanceRecord* rec, const char* className, DWORD style, int widthTw, int heightTw, int align,
+                  int controlId, int insert);
+// Hides the windows of embedded controls (id -1: all) while painting goes off screen.
+int HideEmbeddedControls(InstanceRecord* rec, int id);
 
 // Units per inch of a placeable header (1000, or less so that both sides fit 16 bits).
 int PlaceableUnits(int widthPix, int heightPix, int resX, int resY, int* right, int* bottom);

@@ -293,14 +293,15 @@ extern "C" int WINAPI VyrSetAnimInfo(HWND window, int id, int loops, int delay) 
     InstanceRecord* rec = GetInstanceRecord(window);
     if (!rec || !PictureEntry(rec, id) || !AllocAnimInfo(rec, id)) return 0;
     AnimInfo* anim = rec->fontTable[id].anim;
-    anim->loops = anim->loopsLeft = loops;
-    anim->delay = delay;
-    anim->shownPict = id;
+    if (loops >= 0 || loops == -2) anim->loops = anim->loopsLeft = loops;
+    if (delay >= 0) anim->delay = delay;
+    if (!anim->shownPict) anim->shownPict = id;
     return 1;
 }
 
 int AddAnimPict(InstanceRecord* rec, int head, int frame, int delay) {
     if (!PictureEntry(rec, head) || !PictureEntry(rec, frame)) return 0;
+    if (delay < 0) return 1;
     // A frame given as the head stands for its chain's head.
     if (const AnimInfo* a = rec->fontTable[head].anim; a && a->headPict > 0 && a->headPict != head) head = a->headPict;
     if (head == frame || !PictureEntry(rec, head)) return 0;

@@ -532,3 +532,97 @@ TEST(PlaceableBox, LargePicturesKeepTheirBoxPositive) {
         EXPECT_EQ(bottom, c.bottom) << c.widthPix;
     }
 }
+
+TEST_F(PicturesUnit, AnimationStepsAlongItsChainAndStopsOnBadIds) {
+    int head = NewPicture(), f1 = NewPicture(), f2 = NewPicture();
+    ASSERT_EQ(VyrSetAnimInfo(window, head, 0, 5), 1);
+    ASSERT_EQ(VyrAddAnimPict(window, head, f1, 7), 1);
+    ASSERT_EQ(VyrAddAnimPict(window, head, f2, 9), 1);
+    EXPECT_EQ(VyrAddAnimPict(window, head, f1, 3), 0) << "a frame already in the chain";
+    EXPECT_EQ(VyrAddAnimPict(window, head, head, 3), 0);
+    AnimInfo* h = rec->fontTable[head].anim;
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(VyrSetAnimInfo(window, head, -1, -1), 1);
+    EXPECT_EQ(h->loops, 0) << "-1 changes nothing";
+    EXPECT_EQ(h->delay, 5);
+
+    // One pass: head -> f1 -> f2, then it stays on f2.
+    struct Step {
+        int shown, pending, timer;
+    };
+    const Step steps[] = {{head, f1, 1183 + head}, {f1, f2, 1183 + head}, {f2, 0, 0}};
+    for (const Step& s : steps) {
+        h->shownPict = s.shown;
+        h->pendingPict = 0;
+        NextAnimFrame(rec, head);
+        EXPECT_EQ(h->pendingPict, s.pending) << s.shown;
+        EXPECT_EQ(h->timerId, s.timer) << s.shown;
+    }
+    EXPECT_EQ(h->loopsLeft, -1);
+
+    // A chain id from a document that is no picture of the chain stops it.
+    h->loopsLeft = -2;
+    rec->fontTable[f1].anim->nextPict = 9999;
+    h->shownPict = f1;
+    NextAnimFrame(rec, head);
+    EXPECT_EQ(h->timerId, 0);
+    EXPECT_EQ(h->loopsLeft, -1);
+    rec->fontTable[f1].anim->nextPict = 0;  // text format 0 next: end of chain, loop forever
+    h->loopsLeft = -2;
+    NextAnimFrame(rec, head);
+    EXPECT_EQ(h->pendingPict, head);
+
+    rec->modalDialogOpen = 1;
+    h->pendingPict = 0;
+    NextAnimFrame(rec, head);
+    EXPECT_EQ(h->pendingPict, 0) << "nothing moves under a dialog";
+    rec->modalDialogOpen = 0;
+    EXPECT_EQ(AnimTimerId(7998), UINT_PTR(1183 + 7998));
+    EXPECT_EQ(AnimTimerId(7999), UINT_PTR(0)) << "would be one of the control's own timers";
+    for (int id : {head, f1, f2}) ReleaseFontEntry(rec, id);
+}
+
+TEST_F(PicturesUnit, ControlsStandInTheTextAsHiddenChildren) {
+    const int length = LineLength(rec, 0);
+    int id = VyrInsertControl(window, "BUTTON", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 1440, 300, 0, 77, 1);
+    ASSERT_GT(id, 0);
+    const FontEntry& e = rec->fontTable[id];
+    EXPECT_EQ(e.pictWidth, 72);
+    EXPECT_EQ(e.pictHeight, 15);
+    ASSERT_NE(e.hControl, nullptr);
+    const LONG style = GetWindowLongA(e.hControl, GWL_STYLE);
+    EXPECT_FALSE(style & WS_VISIBLE);
+    EXPECT_FALSE(style & WS_TABSTOP);
+    EXPECT_TRUE(style & WS_BORDER);
+    EXPECT_TRUE(style & WS_CHILD);
+    EXPECT_EQ(GetDlgCtrlID(e.hControl), 77);
+    EXPECT_GT(LineLength(rec, 0), length);
+    EXPECT_EQ(GetCharFormatId(rec, 0, 0), id);
+    const int after = LineLength(rec, 0);
+    char text[2] = {};
+    GetLineChars(rec, 0, 0, 1, text, nullptr, nullptr, nullptr);
+    EXPECT_EQ(text[0], '_');
+
+    int twin = VyrInsertControl(window, "STATIC", 0, 200, 200, 0, 77, 0);
+    ASSERT_GT(twin, id);
+    EXPECT_EQ(VyrXlateControlId(window, 77), id) << "the lower entry";
+    EXPECT_EQ(VyrGetControlId(window, twin), 77);
+    EXPECT_EQ(VyrGetControlId(window, 0), -1);
+    EXPECT_EQ(VyrXlateControlId(window, 78), -1);
+
+    std::string longClass(60, 'c');
+    const int used = UsedEntries();
+    EXPECT_EQ(VyrInsertControl(window, longClass.c_str(), 0, 200, 200, 0, 1, 0), 0);
+    EXPECT_EQ(VyrInsertControl(window, nullptr, 0, 200, 200, 0, 1, 0), 0);
+    EXPECT_EQ(VyrInsertControl(window, "NoSuchClassAnywhere", 0, 200, 200, 0, 1, 0), 0);
+    EXPECT_EQ(UsedEntries(), used) << "failed controls leave no entry";
+
+    EXPECT_EQ(VyrSetFontId(window, 0), 0) << "the default format is never replaced";
+    EXPECT_EQ(VyrSetFontId(window, 9999), 0);
+    EXPECT_EQ(rec->forcedFontId, -1);
+    ASSERT_EQ(VyrSetFontId(window, twin), 1);
+    EXPECT_EQ(VyrInsertControl(window, "BUTTON", 0, 400, 400, 0, 5, 1), twin) << "replaced in place";
+    EXPECT_EQ(LineLength(rec, 0), after) << "no character for a forced id";
+    EXPECT_EQ(VyrXlateControlId(window, 77), id);
+    EXPECT_EQ(VyrGetControlId(window, twin), 5);
+}
