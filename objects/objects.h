@@ -61,6 +61,8 @@ int RefreshPictMetrics(InstanceRecord* rec, int id);
 int SetPictPctWidth(InstanceRecord* rec, int id, int percent);
 // Every picture with a percent width takes it again (the text width changed).
 int ApplyPictPctWidths(InstanceRecord* rec);
+// Paragraphs of the percent-width kind take their indents from the text width.
+int ApplyParaPctWidths(InstanceRecord* rec);
 // Puts the picture's character at the cursor; 0 for a non-picture or a full line.
 int InsertObjectId(InstanceRecord* rec, int id, int repaint);
 // Releases the OLE object of an object entry; the entry's other fields are the caller's.

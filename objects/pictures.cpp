@@ -216,3 +216,28 @@ extern "C" int WINAPI VyrInsertObjectId(HWND window, int id, int repaint) {
     NoteCall(__func__);
     return Firewall(0, [&]() -> int { return InsertObjectId(GetInstanceRecord(window), id, repaint); });
 }
+
+int ApplyParaPctWidths(InstanceRecord* rec) {
+    if (rec->resX <= 0) return 1;
+    for (int i = 0; i < rec->paraCount; ++i) {
+        ParaFormat& p = rec->paraTable[i];
+        if (((p.auxId >> 9) & 7) != 3) continue;
+        const int v = int16_t(p.aux1Id & 0xFFFF);
+        if (v == 0) continue;
+        const int width = v < 0 ? -v : MulDiv(rec->textWidth, v, 100);
+        const unsigned align = uint32_t(p.aux1Id) >> 16;
+        int left = 0, right = 0;
+        if (align == 1) {
+            left = right = (rec->textWidth - width) / 2;
+        } else if (align == 2) {
+            left = rec->textWidth - width;
+        } else {
+            right = rec->textWidth - width;
+        }
+        p.leftIndentPx = std::max(left, 0);
+        p.rightIndentPx = std::max(right, 0);
+        p.leftIndent = MulDiv(p.leftIndentPx, 1440, rec->resX);
+        p.rightIndent = MulDiv(p.rightIndentPx, 1440, rec->resX);
+    }
+    return 1;
+}

@@ -626,3 +626,76 @@ TEST_F(PicturesUnit, ControlsStandInTheTextAsHiddenChildren) {
     EXPECT_EQ(VyrXlateControlId(window, 77), id);
     EXPECT_EQ(VyrGetControlId(window, twin), 5);
 }
+
+TEST_F(PicturesUnit, PercentWidthParagraphsTakeIndentsFromTheTextWidth) {
+    struct Case {
+        int value, align, left, right;
+    };
+    const Case cases[] = {
+        {50, 1, 100, 100}, {50, 2, 200, 0}, {50, 0, 0, 200}, {-100, 0, 0, 300}, {-500, 1, 0, 0},
+    };
+    rec->textWidth = 400;
+    ParaFormat& p = rec->paraTable[0];
+    const ParaFormat saved = p;
+    for (const Case& c : cases) {
+        p.auxId = 3 << 9;
+        p.aux1Id = int32_t(uint32_t(c.align) << 16 | uint16_t(int16_t(c.value)));
+        ApplyParaPctWidths(rec);
+        EXPECT_EQ(p.leftIndentPx, c.left) << c.value << " " << c.align;
+        EXPECT_EQ(p.rightIndentPx, c.right) << c.value << " " << c.align;
+        EXPECT_EQ(p.leftIndent, MulDiv(c.left, 1440, rec->resX));
+    }
+    p = saved;
+}
+
+// Mutated fixtures through the three file readers: every outcome is a picture
+// or a refusal, never a crash, and a refusal leaves no entry behind.
+TEST_F(PicturesUnit, MutatedFilesNeverBreakTheReaders) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    using Loader = int(WINAPI*)(HWND, LPCSTR, int, int);
+    const struct {
+        Bytes fixture;
+        Loader load;
+    } readers[] = {
+        {SmallBmp(), VyrPictureFromFile}, {CoreBmp(), VyrPictureFromFile},
+        {PlaceableWmf(), VyrPictureFromWmf}, {MetafileBits(true), VyrPictureFromEmf},
+    };
+    // Entries made once keep their width tables when reset: count after the table has grown.
+    for (const auto& r : readers) {
+        Write(r.fixture);
+        int id = r.load(window, path.c_str(), 0, 0);
+        ASSERT_GT(id, 0);
+        ReleaseFontEntry(rec, id);
+    }
+    const AllocCounters before = LiveAllocations();
+    for (const auto& r : readers) {
+        for (int round = 0; round < 150; ++round) {
+            Bytes b = r.fixture;
+            const int edits = 1 + int(next() % 4);
+            for (int k = 0; k < edits; ++k) {
+                const size_t at = next() % b.size();
+                switch (next() % 4) {
+                    case 0: b[at] = uint8_t(next()); break;
+                    case 1: b[at] ^= uint8_t(1u << (next() % 8)); break;
+                    case 2: b[at] = (next() & 1) ? 0xFF : 0x00; break;
+                    default: b.resize(std::max<size_t>(1, at)); break;
+                }
+            }
+            Write(b);
+            const int used = UsedEntries();
+            int id = r.load(window, path.c_str(), 0, 0);
+            if (id > 0) {
+                ReleaseFontEntry(rec, id);
+            } else {
+                EXPECT_EQ(UsedEntries(), used) << "round " << round;
+            }
+        }
+    }
+    const AllocCounters after = LiveAllocations();
+    EXPECT_EQ(after.mem, before.mem);
+    EXPECT_EQ(after.our, before.our);
+}
