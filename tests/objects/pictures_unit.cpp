@@ -699,3 +699,55 @@ TEST_F(PicturesUnit, MutatedFilesNeverBreakTheReaders) {
     EXPECT_EQ(after.mem, before.mem);
     EXPECT_EQ(after.our, before.our);
 }
+
+TEST_F(PicturesUnit, ForeignWindowsAreRefused) {
+    HWND other = host.window();
+    char name[8] = {};
+    struct Case {
+        const char* what;
+        int got, expected;
+    };
+    const Case cases[] = {
+        {"VyrPictLinkName", VyrPictLinkName(other, 1, 1, name), 0},
+        {"VyrGetPictInfo", VyrGetPictInfo(other, 1, nullptr, nullptr, nullptr, nullptr), 0},
+        {"VyrSetPictSize", VyrSetPictSize(other, 1, 1, 1), 0},
+        {"VyrInsertObjectId", VyrInsertObjectId(other, 1, 0), 0},
+        {"VyrPictureFromFile", VyrPictureFromFile(other, path.c_str(), 0, 0), 0},
+        {"VyrPastePicture", VyrPastePicture(other, 0, nullptr, 0, 0, 0), 0},
+        {"VyrSavePict", VyrSavePict(other, 1, path.c_str()), 0},
+        {"VyrInsertControl", VyrInsertControl(other, "BUTTON", 0, 1, 1, 0, 1, 0), 0},
+        {"VyrGetControlId", VyrGetControlId(other, 1), -1},
+        {"VyrXlateControlId", VyrXlateControlId(other, 1), -1},
+        {"VyrSetFontId", VyrSetFontId(other, 1), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+    EXPECT_EQ(gLastMessageId, MSG_INVALID_WINDOW);
+}
+
+namespace {
+struct HoldEvents {
+    HANDLE held, release;
+};
+DWORD WINAPI HoldClipboard(void* p) {
+    auto* e = static_cast<HoldEvents*>(p);
+    HWND owner = CreateWindowA("STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    BOOL open = OpenClipboard(owner);
+    SetEvent(e->held);
+    WaitForSingleObject(e->release, 10000);
+    if (open) CloseClipboard();
+    DestroyWindow(owner);
+    return 0;
+}
+}  // namespace
+
+TEST_F(PicturesUnit, AClipboardHeldElsewhereIsReported) {
+    HoldEvents events{CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    HANDLE thread = CreateThread(nullptr, 0, HoldClipboard, &events, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(events.held, 10000), WAIT_OBJECT_0);
+    ResetLastMessage();
+    EXPECT_EQ(VyrPastePicture(window, CF_DIB, nullptr, 0, 0, 1), 0);
+    EXPECT_EQ(gLastMessageId, MSG_CLIPBOARD_IN_USE);
+    SetEvent(events.release);
+    WaitForSingleObject(thread, 10000);
+    for (HANDLE h : {thread, events.held, events.release}) CloseHandle(h);
+}
