@@ -11,6 +11,7 @@
 #include "foundation/ledger.h"
 #include "foundation/notifications.h"
 #include "layout/layout.h"
+#include "objects/objects.h"
 #include "tables/tables.h"
 
 namespace {
@@ -292,6 +293,11 @@ extern "C" int WINAPI VyrRepaint(HWND window, int erase) {
         OffsetRect(&rec->paintRect, rec->textRect.left - rec->winOrgX, rec->textRect.top - rec->winOrgY);
     int oldWidth = rec->textWidth, oldHeight = rec->textHeight;
     ComputeWindowLayout(rec);
+    // Percent widths follow the text area in HTML editing.
+    if (rec->htmlMode && rec->textWidth != oldWidth) {
+        ApplyParaPctWidths(rec);
+        if (rec->totalFonts > 1) ApplyPictPctWidths(rec);
+    }
     if (erase || rec->eraseBackground) {
         PaintBorderArea(rec);
         rec->eraseBackground = 0;

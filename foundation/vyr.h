@@ -243,7 +243,7 @@ typedef struct CreateParams {
 #define NOTIFY_STATUS_UPDATE    2730 /* the status changed and no status ribbon shows it */
 #define NOTIFY_AFTER_EVENT      2731 /* wParam: the event kind 1-4, lParam: its value */
 #define NOTIFY_BEFORE_EVENT     2732 /* wParam: the event code 1-14, lParam: its value; veto with VyrIgnoreCommand */
-#define NOTIFY_PICTURE_REQUEST  2733 /* lParam: the file name; result: a picture or 0 */
+#define NOTIFY_PICTURE_REQUEST  2733 /* lParam: the file name; result: a packed DIB (kept by the host) or 0 */
 #define NOTIFY_RESIZED          2734 /* the text area changed size in HTML editing mode */
 #define NOTIFY_PICTURE_INSERTED 2735 /* lParam: the font id of the picture the host supplied */
 
@@ -1080,6 +1080,53 @@ int WINAPI VyrSetObjectAttribEx(HWND window, int frameId, int lineStyle, int thi
                                 int filled, COLORREF fillColor, int zOrder);
 int WINAPI VyrSetObjectAttrib(HWND window, int frameId, int lineStyle, int thickness, COLORREF lineColor,
                               int filled, COLORREF fillColor);
+/* Pictures.  A picture is one character of the text (24, or '_' from RTF and
+   for controls) whose format id is its picture entry.  Sizes in pixels are of
+   the current resolution; frame types 0 in line, 1 left, 2 right.  The setters
+   return 1 also for an id that is no picture (and do nothing). */
+int WINAPI VyrPictLinkName(HWND window, int pictId, int get, LPSTR name); /* set: at most 127 characters kept */
+int WINAPI VyrGetPictInfo(HWND window, int pictId, DWORD* style, RECT* box, int* vertAlign, int* auxId);
+int WINAPI VyrGetPictFrame(HWND window, int pictId);
+int WINAPI VyrSetPictFrame(HWND window, int pictId, int frameType, int repaginate);
+int WINAPI VyrSetPictInfo(HWND window, int pictId, DWORD style, int auxId, int vertAlign);
+int WINAPI VyrSetPictSize(HWND window, int pictId, int width, int height); /* negative: keep */
+int WINAPI VyrSetPictPctWidth(HWND window, int pictId, int percent);
+int WINAPI VyrInsertObjectId(HWND window, int pictId, int repaint);
+
+/* Pictures from files (null or empty name: the open-file dialog), from the
+   clipboard or a handle.  The results are picture ids; 0 on failure, and
+   VyrInsertPictureFile gives -1 for a cancelled dialog or a failed load. */
+int WINAPI VyrInsertPictureFile(HWND window, LPCSTR fileName, int embed, int align, int insert);
+int WINAPI VyrInsertPictureFileXY(HWND window, LPCSTR fileName, int embed, int align, int insert, int x, int y);
+int WINAPI VyrPictureFromFile(HWND window, LPCSTR fileName, int align, int insert);
+int WINAPI VyrPictureFromWmf(HWND window, LPCSTR fileName, int align, int insert);
+int WINAPI VyrPictureFromEmf(HWND window, LPCSTR fileName, int align, int insert);
+int WINAPI VyrPictureFromJpg(HWND window, LPCSTR fileName, int align, int insert);
+int WINAPI VyrPictureFromGif(HWND window, LPCSTR fileName, int align, int insert);
+int WINAPI VyrPictureFromOther(HWND window, LPCSTR fileName, int align, int insert);
+/* format 0 with no handle: the first of 3, 8, 2, 14 on the clipboard */
+int WINAPI VyrPastePicture(HWND window, UINT format, HANDLE data, int frameId, int unused, int insert);
+/* The whole file in a new movable block, one byte longer (set to 0); the caller frees it. */
+HGLOBAL WINAPI VyrFileToMem(LPCSTR fileName, int* size);
+
+/* Saving: as a placeable metafile (not controls or enhanced metafiles), or a
+   DIB picture as a bitmap file.  A file that fails is not left behind. */
+int WINAPI VyrSavePict(HWND window, int pictId, LPCSTR fileName);
+int WINAPI VyrSavePictDIB(HWND window, int pictId, LPCSTR fileName);
+
+/* Embedded controls: child windows of any class standing in the text (sizes
+   in twips; the style loses WS_VISIBLE and the frame bits).  The id getters
+   give -1 on failure.  VyrSetFontId makes the next entry taken replace
+   entry id (not 0) in place. */
+int WINAPI VyrInsertControl(HWND window, LPCSTR className, DWORD style, int width, int height, int align, int controlId,
+                            int insert);
+int WINAPI VyrGetControlId(HWND window, int pictId);
+int WINAPI VyrXlateControlId(HWND window, int controlId);
+int WINAPI VyrSetFontId(HWND window, int id);
+
+/* Animation chains: loops -2 forever, n for n passes after the first; delays in hundredths of a second. */
+int WINAPI VyrSetAnimInfo(HWND window, int pictId, int loops, int delay);
+int WINAPI VyrAddAnimPict(HWND window, int headId, int frameId, int delay);
 
 /* The state snapshot: 924 bytes; recordSize must be 924. */
 #define VYR_FIELDS_RECORD_SIZE 924

@@ -268,6 +268,8 @@ void ClearWordWrapRequests();
 // A free paragraph-frame id (zeroed; the table grows by half when full), or
 // -1 after message 108 or 110.
 int GetParaFrameSlot(InstanceRecord* rec);
+// Sizes a text-box frame round line's picture, or (fitPicture 1) the picture to the frame.
+int FitFramePicture(InstanceRecord* rec, int line, int fitPicture);
 
 // Commands of the layout engine.
 int TogglePageBorder(InstanceRecord* rec);

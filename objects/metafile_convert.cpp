@@ -3,6 +3,7 @@
 #include "format/font_table.h"
 #include "foundation/errors.h"
 #include "foundation/instance.h"
+#include "objects/decoders/picture_checks.h"
 #include "objects/objects.h"
 
 namespace {
@@ -22,12 +23,15 @@ HMETAFILE ConvertDibToMetafile(InstanceRecord* rec, int id) {
     if (!e) return nullptr;
     HDC dc = CreateMetaFileA(nullptr);
     if (!dc) return ReportError(rec, MSG_METAFILE_DC_ERROR, "Rtf error"), nullptr;
+    bool drawn = false;
     {
         Locked info(e->hInfo), bits(e->hImage);
         const auto* header = static_cast<const BITMAPINFOHEADER*>(info.data);
-        // A header smaller than its own size field is not drawn.
-        if (header && bits.data && GlobalSize(e->hInfo) >= sizeof(BITMAPINFOHEADER) &&
-            header->biSize >= sizeof(BITMAPINFOHEADER) && GlobalSize(e->hInfo) >= header->biSize) {
+        DibLayout layout{};
+        // Stored blocks come from documents too: nothing is drawn from a block shorter than its header says.
+        if (header && bits.data && GlobalSize(e->hInfo) >= size_t(DIB_HEADER_MIN) &&
+            CheckDibHeader(static_cast<const uint8_t*>(info.data), &layout) &&
+            GlobalSize(e->hInfo) >= size_t(layout.infoBytes) && int64_t(GlobalSize(e->hImage)) >= layout.imageBytes) {
             const int width = header->biWidth, height = std::abs(header->biHeight);
             SetWindowOrgEx(dc, 0, 0, nullptr);
             SetWindowExtEx(dc, width, height, nullptr);
@@ -36,7 +40,13 @@ HMETAFILE ConvertDibToMetafile(InstanceRecord* rec, int id) {
             SetStretchBltMode(dc, COLORONCOLOR);
             StretchDIBits(dc, 0, 0, width, height, 0, 0, width, height, bits.data,
                           static_cast<const BITMAPINFO*>(info.data), DIB_RGB_COLORS, SRCCOPY);
+            drawn = true;
         }
+    }
+    if (!drawn) {
+        DeleteMetaFile(CloseMetaFile(dc));
+        ReportError(rec, MSG_BITMAP_INIT_ERROR, "ConvertDibToMetafile");
+        return nullptr;
     }
     HMETAFILE meta = CloseMetaFile(dc);
     if (!meta) return ReportError(rec, MSG_METAFILE_ACCESS_ERROR, "Rtf error"), nullptr;

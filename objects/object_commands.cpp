@@ -23,12 +23,6 @@ int RunPasteSpecialDialog(InstanceRecord* rec) {
     return 1;
 }
 
-extern "C" int WINAPI VyrInsertPictureFile(HWND window, LPCSTR fileName, int embed, int align, int insert) {
-    NoteCall(__func__);
-    GetInstanceRecord(window);  // a foreign handle still gets its last message
-    return 0;  // "cannot be read" until pictures load from files: no entry may be taken for one
-}
-
 int InsertOleObjectByIndex(InstanceRecord* rec, int index) {
     NoteCall(__func__);
     return 1;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "foundation/vyr.h"
 #include "objects/decoders/jpg_tables.h"
 
 struct InstanceRecord;
@@ -42,8 +43,28 @@ struct AnimInfo {
 static_assert(sizeof(AnimInfo) == 52, "AnimInfo is stored raw");
 
 // Picture entries.
-// Sets a picture's height, ascent and widths (1..255) from a size in pixels.
+constexpr int PICT_ALIGN_BASE = 0;
+constexpr int PICT_ALIGN_MIDDLE = 1;
+constexpr int PICT_ALIGN_TOP = 2;
+constexpr int PICT_INLINE = 0;
+constexpr int PICT_FRAME_LEFT = 1;
+constexpr int PICT_FRAME_RIGHT = 2;
+constexpr int PICT_FRAME_OTHER = 3;
+struct FontEntry;
+// The entry of a picture in use, or null.
+FontEntry* PictureAt(InstanceRecord* rec, int id);
+// Sets a picture's height, ascent and widths (1..255) from a size in pixels;
+// anchor 1 lets a framed picture in page mode keep only an anchor in the text.
 int SetPictCharMetrics(InstanceRecord* rec, int id, int heightPix, int widthPix, int anchor);
+// The metrics from pictWidth/pictHeight, then the printer metrics.
+int RefreshPictMetrics(InstanceRecord* rec, int id);
+int SetPictPctWidth(InstanceRecord* rec, int id, int percent);
+// Every picture with a percent width takes it again (the text width changed).
+int ApplyPictPctWidths(InstanceRecord* rec);
+// Paragraphs of the percent-width kind take their indents from the text width.
+int ApplyParaPctWidths(InstanceRecord* rec);
+// Puts the picture's character at the cursor; 0 for a non-picture or a full line.
+int InsertObjectId(InstanceRecord* rec, int id, int repaint);
 // Releases the OLE object of an object entry; the entry's other fields are the caller's.
 int DeleteOleObject(InstanceRecord* rec, int id);
 // The object's storage as an OLE 1 stream in oleStreamMem (the caller unlocks
@@ -58,6 +79,12 @@ HMETAFILE ConvertDibToMetafile(InstanceRecord* rec, int id);
 int FreeAnimInfo(InstanceRecord* rec, int id);
 // 1 when the entry is a picture in use heading an animation chain.
 int IsAnimHead(InstanceRecord* rec, int id);
+constexpr int ANIM_TIMER_BASE = 1183;
+constexpr int ANIM_MAX_TIMED_HEAD = 7999;
+// The timer of a head; 0 for heads that cannot have one.
+UINT_PTR AnimTimerId(int head);
+// Arms the head's timer for the frame after the one shown.
+int NextAnimFrame(InstanceRecord* rec, int head);
 
 // Starts OLE for the control's thread (nothing under FLAG_NO_OLE); 0 fails creation.
 int InitOle(InstanceRecord* rec);
@@ -69,8 +96,6 @@ int OleIdleHook(InstanceRecord* rec);
 // WM_DROPFILES: inserts the first dropped file.
 int VyrInsertDragObject(InstanceRecord* rec, HDROP drop);
 int RunPasteSpecialDialog(InstanceRecord* rec);
-// A null name asks for the file; embed 0 links it.  The id of the new picture entry.
-extern "C" int WINAPI VyrInsertPictureFile(HWND window, LPCSTR fileName, int embed, int align, int insert);
 int InsertOleObjectByIndex(InstanceRecord* rec, int index);  // -1: dialog "InsertObjectParam"
 int ActivateOleObject(InstanceRecord* rec, int flag);
 int RunEditPictureDialog(InstanceRecord* rec);
@@ -87,11 +112,40 @@ static_assert(sizeof(ControlInfo) == 68, "ControlInfo is stored raw");
 
 // Link file names are stored with at most this many characters.
 constexpr int LINK_NAME_MAX = 259;
+// What a host may set through VyrPictLinkName.
+constexpr int HOST_LINK_NAME_MAX = 127;
+
+// Picture files and clipboard pictures.
+constexpr int PICT_FILE_OTHER = 0;
+constexpr int PICT_FILE_BMP = 1;
+constexpr int PICT_FILE_WMF = 2;
+constexpr int PICT_FILE_JPEG = 3;
+constexpr int PICT_FILE_GIF = 4;
+constexpr int PICT_FILE_EMF = 5;
+constexpr int PICT_FILE_ERROR = 6;
+int GetPictFileType(InstanceRecord* rec, const char* fileName, int report);
+int InsertPictureFile(InstanceRecord* rec, const char* fileName, int embed, int align, int insert);
+int PastePicture(InstanceRecord* rec, UINT format, HANDLE data, int frameId, int insert);
+// New (id -1) or given entries from clipboard metafiles; -1 on failure.
+int MetafilePictToPict(InstanceRecord* rec, HGLOBAL block, int id);
+int VyrCreateEnhMetaFile(InstanceRecord* rec, HENHMETAFILE source, int id);
+// The screen size of an enhanced metafile from its header.
+void EmfScreenSize(InstanceRecord* rec, const ENHMETAHEADER& header, int* widthPix, int* heightPix);
+
+// Embedded controls.
+constexpr uint32_t FONT_FLAG_CONTROL_SHOWN = 0x4;  // the painter showed the control's window
+// A control entry and its hidden child window; 0 on failure (name null or of 60 characters or more).
+int InsertControl(InstanceRecord* rec, const char* className, DWORD style, int widthTw, int heightTw, int align,
+                  int controlId, int insert);
+// Hides the windows of embedded controls (id -1: all) while painting goes off screen.
+int HideEmbeddedControls(InstanceRecord* rec, int id);
+
+// Units per inch of a placeable header (1000, or less so that both sides fit 16 bits).
+int PlaceableUnits(int widthPix, int heightPix, int resX, int resY, int* right, int* bottom);
 
 // Picture services for documents being read.
 // The whole file in a new movable block (one byte more), with its size; null
 // when it cannot be opened or read whole, or its size does not fit an int.
-HGLOBAL VyrFileToMem(const char* fileName, int* sizeOut);
 // A metafile from checked bits; the block is freed on success only.
 HMETAFILE HandleToMetafile(InstanceRecord* rec, HGLOBAL block);
 HENHMETAFILE HandleToEnhMetafile(InstanceRecord* rec, HGLOBAL block);
@@ -106,18 +160,16 @@ using ControlWindowSeam = HWND (*)(const char* className, DWORD style, int width
 extern ControlWindowSeam gControlWindowSeam;
 // A new DIB entry from a device bitmap / from a packed DIB; -1 on failure.
 int Bitmap2DIB(InstanceRecord* rec, HBITMAP bitmap);
-int ExtractDIB(InstanceRecord* rec, HGLOBAL packed);
+// intoId >= 0: the entry a loader took already (filled in place).
+int ExtractDIB(InstanceRecord* rec, HGLOBAL packed, int intoId = -1);
 // JPEG to a packed DIB (mode 1: the file fileName, else the block); decode 0 probes.
 int Jpg2Bmp(InstanceRecord* rec, int sourceKind, const char* fileName, HGLOBAL data, int size, HGLOBAL* dibOut, int flag);
 int AllocAnimInfo(InstanceRecord* rec, int id);
-extern "C" int WINAPI VyrSetAnimInfo(HWND window, int id, int loops, int delay);
-extern "C" int WINAPI VyrAddAnimPict(HWND window, int head, int frame, int delay);
 // The work of VyrAddAnimPict: appends frame to the chain of head (or of head's head).
 int AddAnimPict(InstanceRecord* rec, int head, int frame, int delay);
 // The work of VyrPictLinkName with get 0: null or "" clears the name.
 int SetPictLinkName(InstanceRecord* rec, int id, const char* name);
 // get 1 copies the link name into name (LINK_NAME_MAX + 1 bytes); get 0 sets it (null clears).
-extern "C" int WINAPI VyrPictLinkName(HWND window, int id, int get, LPSTR name);
 // Builds the object of an entry from its hOleData stream; 1 or 0.  The entry
 // keeps owning the stream while it is not loaded.
 int VyrOleLoad(InstanceRecord* rec, int id);

@@ -56,8 +56,8 @@ FontEntry* PictureEntry(InstanceRecord* rec, int id) {
 
 // A new DIB picture entry taking over both blocks; -1 (blocks freed) when no slot is free.
 int NewDibEntry(InstanceRecord* rec, HGLOBAL info, int infoBytes, HGLOBAL image, int imageBytes, int widthPix,
-                int heightPix) {
-    int id = AllocFontSlot(rec);
+                int heightPix, int intoId = -1) {
+    int id = intoId >= 0 ? intoId : AllocFontSlot(rec);
     if (id < 0) {
         GlobalFree(info);
         GlobalFree(image);
@@ -73,12 +73,15 @@ int NewDibEntry(InstanceRecord* rec, HGLOBAL info, int infoBytes, HGLOBAL image,
     e.imageSize = imageBytes;
     e.origWidth = widthPix;
     e.origHeight = heightPix;
+    e.pictHeight = rec->resY > 0 ? heightPix * 72 / rec->resY : 0;
+    e.pictWidth = rec->resX > 0 ? widthPix * 72 / rec->resX : 0;
+    e.oleType = 0;
     return id;
 }
 
 }  // namespace
 
-HGLOBAL VyrFileToMem(const char* fileName, int* sizeOut) {
+extern "C" HGLOBAL WINAPI VyrFileToMem(LPCSTR fileName, int* sizeOut) {
     if (sizeOut) *sizeOut = 0;
     if (!fileName || !*fileName) return nullptr;
     HANDLE file = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -99,6 +102,7 @@ HGLOBAL VyrFileToMem(const char* fileName, int* sizeOut) {
                 if (!ReadFile(file, bytes + done, DWORD(size - done), &got, nullptr) || got == 0) break;
                 done += int(got);
             }
+            bytes[size] = 0;
             GlobalUnlock(block);
             if (done != size) {
                 GlobalFree(block);
@@ -237,7 +241,7 @@ int Bitmap2DIB(InstanceRecord* rec, HBITMAP bitmap) {
     return NewDibEntry(rec, info, int(sizeof header), image, int(imageBytes), bm.bmWidth, bm.bmHeight);
 }
 
-int ExtractDIB(InstanceRecord* rec, HGLOBAL packed) {
+int ExtractDIB(InstanceRecord* rec, HGLOBAL packed, int intoId) {
     NoteCall(__func__);
     if (!rec) return -1;
     HGLOBAL info = nullptr, image = nullptr;
@@ -245,8 +249,11 @@ int ExtractDIB(InstanceRecord* rec, HGLOBAL packed) {
     int widthPix = 0, heightPix = 0;
     {
         GlobalView view(packed);
-        if (view.size() < size_t(DIB_HEADER_MIN) || !CheckDibHeader(view.bytes(), &layout)) return -1;
-        if (int64_t(view.size()) < layout.infoBytes + layout.imageBytes) return -1;
+        if (view.size() < size_t(DIB_HEADER_MIN) || !CheckDibHeader(view.bytes(), &layout) ||
+            int64_t(view.size()) < layout.infoBytes + layout.imageBytes) {
+            ReportError(rec, MSG_DIB_CREATE_ERROR, "ExtractDIB");
+            return -1;
+        }
         widthPix = ReadI32(view.bytes() + 4);
         heightPix = ReadI32(view.bytes() + 8);
         info = CopyToGlobal(view.bytes(), size_t(layout.infoBytes));
@@ -259,7 +266,7 @@ int ExtractDIB(InstanceRecord* rec, HGLOBAL packed) {
         return -1;
     }
     return NewDibEntry(rec, info, layout.infoBytes, image, int(layout.imageBytes), widthPix,
-                       heightPix < 0 ? -heightPix : heightPix);
+                       heightPix < 0 ? -heightPix : heightPix, intoId);
 }
 
 int AllocAnimInfo(InstanceRecord* rec, int id) {
@@ -280,14 +287,15 @@ extern "C" int WINAPI VyrSetAnimInfo(HWND window, int id, int loops, int delay) 
     InstanceRecord* rec = GetInstanceRecord(window);
     if (!rec || !PictureEntry(rec, id) || !AllocAnimInfo(rec, id)) return 0;
     AnimInfo* anim = rec->fontTable[id].anim;
-    anim->loops = anim->loopsLeft = loops;
-    anim->delay = delay;
-    anim->shownPict = id;
+    if (loops >= 0 || loops == -2) anim->loops = anim->loopsLeft = loops;
+    if (delay >= 0) anim->delay = delay;
+    if (!anim->shownPict) anim->shownPict = id;
     return 1;
 }
 
 int AddAnimPict(InstanceRecord* rec, int head, int frame, int delay) {
     if (!PictureEntry(rec, head) || !PictureEntry(rec, frame)) return 0;
+    if (delay < 0) return 1;
     // A frame given as the head stands for its chain's head.
     if (const AnimInfo* a = rec->fontTable[head].anim; a && a->headPict > 0 && a->headPict != head) head = a->headPict;
     if (head == frame || !PictureEntry(rec, head)) return 0;
@@ -349,5 +357,7 @@ extern "C" int WINAPI VyrPictLinkName(HWND window, int id, int get, LPSTR name) 
         name[n] = 0;
         return 1;
     }
+    // A host's name longer than a picture file name may be is not kept.
+    if (name && strnlen(name, HOST_LINK_NAME_MAX + 1) > size_t(HOST_LINK_NAME_MAX)) return SetPictLinkName(rec, id, nullptr);
     return SetPictLinkName(rec, id, name);
 }
