@@ -269,7 +269,6 @@ void ClearWordWrapRequests();
 // -1 after message 108 or 110.
 int GetParaFrameSlot(InstanceRecord* rec);
 // Sizes a text-box frame round line's picture, or (fitPicture 1) the picture to the frame.
-int FitFramePicture(InstanceRecord* rec, int line, int fitPicture);
 
 // Commands of the layout engine.
 int TogglePageBorder(InstanceRecord* rec);

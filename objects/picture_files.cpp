@@ -18,6 +18,7 @@
 #include "foundation/memory.h"
 #include "foundation/notifications.h"
 #include "layout/layout.h"
+#include "objects/decoders/decoders.h"
 #include "objects/decoders/picture_checks.h"
 #include "objects/objects.h"
 
@@ -586,8 +587,10 @@ int DecodedLoader(HWND window, LPCSTR fileName, int insert, const char* filter, 
             continue;
         }
         HGLOBAL dib = nullptr;
-        // The GIF decoder is not part of the control yet: its files cannot be read.
-        if (gif || !Jpg2Bmp(rec, 1, name, nullptr, 0, &dib, 1) || !dib) {
+        // A GIF loads as its first image; its further frames are not chained yet.
+        const bool decoded = gif ? Gif2Bmp(rec, DECODER_FILE_MODE, name, nullptr, 0, &dib, nullptr) != nullptr
+                                 : Jpg2Bmp(rec, 1, name, nullptr, 0, &dib, 1) != 0;
+        if (!decoded || !dib) {
             if (dib) GlobalFree(dib);
             ReportError(rec, MSG_INVALID_PICTURE_FORMAT, nullptr);
             if (choice == Choice::Given) return FailLoad(rec, id, 0, nullptr);
@@ -682,7 +685,7 @@ extern "C" int WINAPI VyrInsertPictureFileXY(HWND window, LPCSTR fileName, int e
         const LineRecord* line = LineAt(rec, rec->curLine);
         if (rec->pageMode && (rec->flags & FLAG_DROP_AT_POINT) && line && line->paraFrame == 0) {
             int xTw = MulDiv(x + rec->winOrgX - rec->textRect.left, 1440, rec->resX);
-            if (rec->borderView) xTw -= MulDiv(GetPageBorderLeft(rec), 1440, rec->printerResX);
+            if (rec->borderView) xTw -= MulDiv(GetPageBorderLeft(rec, -rec->curLine), 1440, rec->printerResX);
             rec->newFrameX = xTw;
             rec->newFrameY = AdjustTwipsYForPage(rec, MulDiv(y + rec->winOrgY - rec->textRect.top, 1440, rec->resY));
         }

@@ -571,7 +571,7 @@ bool BodyReader::Frames(long long count) {
         if (!src.Read(&f, size)) return false;
         if (version < 7) {
             f.fillColor = COLOR_NONE;
-            f.transparent = 1;
+            f.filled = 1;
         }
         if (version < 22 && (f.flags & FRAME_DRAW_KINDS)) f.flags |= FRAME_DRAW_OBJECT;
         rec->paraFrameTable[i] = f;
