@@ -111,7 +111,7 @@ TEST_F(ClipboardSession, CopyAndCutPutTextAndRtf) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Create(c.wordWrap);
-        Lines(*this, std::initializer_list<const char*>(c.lines.data(), c.lines.data() + c.lines.size()));
+        for (size_t i = 0; i < c.lines.size(); ++i) Type(std::string(i ? "\n" : "") + c.lines[i]);
         const Doc before = Text();
         Select(c.l1, c.c1, c.l2, c.c2);
         EXPECT_EQ(Command(CMD_COPY_ID), 0);
@@ -176,7 +176,8 @@ TEST_F(ClipboardSession, PasteTakesTheBestFormatAndReplacesTheSelection) {
     } cases[] = {
         {"RTF before text", {{CF_TEXT, std::string("TXT", 4)}, {RtfFormat(), rtf}}, "aRTFdef|"},
         {"text alone", {{CF_TEXT, std::string("TXT", 4)}}, "aTXTdef|"},
-        {"text without a NUL is read to its block's end", {{CF_TEXT, "XY"}}, "aXYdef|"},
+        {"text ends at its first NUL", {{CF_TEXT, std::string("XY\0Z", 5)}}, "aXYdef|"},
+        {"RTF without a NUL is read to its block's end", {{RtfFormat(), "{\\rtf1 RTF}"}}, "aRTFdef|"},
         {"RTF that is not RTF: the text beside it", {{CF_TEXT, std::string("TXT", 4)}, {RtfFormat(), "plain"}}, "aTXTdef|"},
     };
     for (const Case& c : cases) {
