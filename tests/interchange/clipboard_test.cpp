@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/edit/session_fixture.h"
+#include "tests/interchange/clipboard_fixture.h"
 
 namespace {
 
@@ -16,40 +17,7 @@ constexpr int CMD_CUT_ID = 628;
 constexpr int CMD_COPY_ID = 629;
 constexpr int CMD_PASTE_ID = 630;
 
-UINT RtfFormat() { return RegisterClipboardFormatA("Rich Text Format"); }
-
-// Puts blocks on the clipboard as another program does: bytes exactly as given.
-void PutOnClipboard(const std::vector<std::pair<UINT, std::string>>& blocks) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    for (const auto& [format, bytes] : blocks) {
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, std::max<size_t>(bytes.size(), 1));
-        ASSERT_NE(block, nullptr);
-        memcpy(GlobalLock(block), bytes.data(), bytes.size());
-        GlobalUnlock(block);
-        if (!SetClipboardData(format, block)) GlobalFree(block);
-    }
-    CloseClipboard();
-}
-
-void EmptyTheClipboard() {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    CloseClipboard();
-}
-
-// The bytes of a format up to its first NUL; "<none>" when it is not there.
-std::string ClipboardBytes(UINT format) {
-    if (!OpenClipboard(nullptr)) return "<busy>";
-    std::string out = "<none>";
-    if (HANDLE block = GetClipboardData(format)) {
-        const char* data = static_cast<const char*>(GlobalLock(block));
-        if (data) out.assign(data, strnlen(data, GlobalSize(block)));
-        GlobalUnlock(block);
-    }
-    CloseClipboard();
-    return out;
-}
+UINT RtfFormat() { return RtfClipboardFormat(); }
 
 // Holds the clipboard open from a window of another thread until released.
 class ClipboardHolder {
