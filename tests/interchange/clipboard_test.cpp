@@ -219,4 +219,29 @@ TEST_F(ClipboardSession, DraggedBlockMovesToTheDropPoint) {
     }
 }
 
+// A paste with nothing selected is a step of its own, not part of the typing
+// before it.
+TEST_F(ClipboardSession, PasteWithoutASelectionIsItsOwnStep) {
+    Create(1);
+    Type("ab");
+    PutOnClipboard({{CF_TEXT, std::string("XY", 3)}});
+    EXPECT_EQ(Command(CMD_PASTE_ID), 0);
+    EXPECT_EQ(Text(), "abXY|");
+    EXPECT_EQ(Command(CMD_UNDO_ID), 0);
+    EXPECT_EQ(Text(), "ab|");
+}
+
+// A large block of foreign text goes in whole, as one step.
+TEST_F(ClipboardSession, LargeTextBlock) {
+    Create(0);
+    std::string big;
+    for (int i = 0; i < 3000; ++i) big += "line " + std::to_string(i) + (i % 7 ? "\r\n" : "\n");
+    PutOnClipboard({{CF_TEXT, big + '\0'}});
+    EXPECT_EQ(Command(CMD_PASTE_ID), 0);
+    EXPECT_EQ(Rows(), 3001);
+    EXPECT_EQ(Line(2999), "line 2999");
+    EXPECT_EQ(Command(CMD_UNDO_ID), 0);
+    EXPECT_EQ(Rows(), 1);
+}
+
 }  // namespace
