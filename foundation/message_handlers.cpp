@@ -298,7 +298,7 @@ MessageResult OnLButtonUp(MessageContext& m) {
     if (!m.alive()) return Returns(0);
     if (rec->curDragObject < 0) {
         if (rec->textDragging)
-            DropDraggedBlock(rec);
+            DropDraggedBlock(rec, m.lParam);
         else if (droppedEmpty || (rec->hilightType != SEL_NONE && !rec->pictHandlesShown))
             PaintWindow(rec);
     } else {

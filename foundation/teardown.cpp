@@ -81,6 +81,11 @@ void ReleaseInstance(InstanceRecord* rec, bool closeWindow) {
         GlobalFree(rec->bufferHandle);
         rec->bufferHandle = nullptr;
     }
+    // A text handed out for the host that it never took is still ours.
+    if (rec->textSelHandle) {
+        GlobalFree(rec->textSelHandle);
+        rec->textSelHandle = nullptr;
+    }
     if (rec->hToolBar) DestroyToolBar(rec);
     FreeWrapBuf(rec);
     OurFree(rec->devMode);

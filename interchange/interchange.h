@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 struct InstanceRecord;
 
@@ -59,11 +60,16 @@ int VyrRead(InstanceRecord* rec, char* fileName);
 int VyrSave(InstanceRecord* rec, const char* fileName);
 int FreeRtfDocInfo(InstanceRecord* rec);
 
-// Clipboard: copy (cut 0) or cut (1) the block; paste in a format (0: the best one held).
-int CopyToClipboard(InstanceRecord* rec, int cut);
+// Clipboard.  commandId 628 cuts, any other copies; without the clipboard the
+// plain text is only left in textSelHandle and textSelLength.
+int CopyToClipboard(InstanceRecord* rec, int commandId, int toClipboard);
+// Appends the visible text of columns fromCol..toCol (inclusive) of a line;
+// lineEndCrLf asks for the CR LF of a text-mode line end.
+int CopyLineText(InstanceRecord* rec, int line, int fromCol, int toCol, int lineEndCrLf, std::string* out);
+// Pastes in a format: 0 the best one held, 1 text only, cfRtf RTF only.
 int CopyFromClipboard(InstanceRecord* rec, UINT format);
-// Ends a text drag by moving the dragged block to the drop place.
-int DropDraggedBlock(InstanceRecord* rec);
+// Ends a text drag by moving the dragged block to the release point.
+int DropDraggedBlock(InstanceRecord* rec, LPARAM point);
 
 // Documents from files: a new one (empty name) or one chosen in the open dialog.
 int OpenNewFile(InstanceRecord* rec, const char* fileName);
@@ -77,6 +83,3 @@ int ResetDocument(InstanceRecord* rec);
 // Ties the sections read from a native stream to their break lines.
 int AttachSectionData(InstanceRecord* rec);
 
-// commandId 628 cuts, any other copies; without the clipboard the plain text
-// is only left in textSelHandle and textSelLength.
-int CopyToClipboard(InstanceRecord* rec, int commandId, int toClipboard);

@@ -176,3 +176,7 @@ int VyrOleLoad(InstanceRecord* rec, int id);
 // Test seam: runs in place of the load (null: the built-in one).
 using OleLoadSeam = int (*)(InstanceRecord* rec, int id);
 OleLoadSeam SetOleLoadSeam(OleLoadSeam seam);
+// Inserts a clipboard picture (handle null: read from the clipboard) at the
+// cursor; the new entry's id, 0 on failure.
+extern "C" int WINAPI VyrPastePicture(HWND window, UINT format, HANDLE handle, int frameId, int unused, int insert);
+extern UINT gLastPastePictureFormat;

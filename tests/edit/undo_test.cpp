@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/foundation/control_fixture.h"
+#include "tests/interchange/clipboard_fixture.h"
 
 namespace {
 
@@ -89,6 +90,30 @@ TEST_F(UndoExports, DeletionAcrossParagraphsIsUndoneAndRedone) {
     EXPECT_EQ(text(), after);
     EXPECT_EQ(Command(CMD_UNDO), 0);
     EXPECT_EQ(text(), before);
+}
+
+// The paste deletes the selection and inserts the clipboard's text: one step,
+// apart from the typing before it.
+TEST_F(UndoExports, PasteThatReplacesASelectionIsUndoneInOneStep) {
+    auto line = [&] {
+        char buf[400] = {};
+        const int len = VYR(VyrGetLine)(window, 0, buf, nullptr);
+        return std::string(buf, std::max(len, 0));
+    };
+    for (char c : std::string("abcdef")) SendMessageA(window, WM_CHAR, c, 1);
+    PutOnClipboard({{CF_TEXT, std::string("XY", 3)}});
+    ASSERT_EQ(VYR(SelectVyrText)(window, 0, 1, 0, 4, 1), 1);
+    EXPECT_EQ(Command(630), 0);
+    EXPECT_EQ(line(), "aXYef\x15");
+    EXPECT_EQ(Command(CMD_UNDO_ID), 0);
+    EXPECT_EQ(line(), "abcdef\x15") << "one undo gives back the selected text";
+    EXPECT_EQ(Command(CMD_UNDO_ID), 0) << "the typing is a step of its own";
+    EXPECT_EQ(line(), "\x15");
+    EXPECT_EQ(Command(CMD_UNDO_ID), 38);
+    EXPECT_EQ(Command(CMD_REDO_ID), 0);
+    EXPECT_EQ(Command(CMD_REDO_ID), 0);
+    EXPECT_EQ(line(), "aXYef\x15") << "redo pastes again";
+    EmptyTheClipboard();
 }
 
 }  // namespace

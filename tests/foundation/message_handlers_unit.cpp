@@ -83,9 +83,8 @@ TEST_F(MessageHandlersUnit, ButtonReleaseEndsTheDrag) {
     ClearCallLog();
     SendMessageA(window, WM_LBUTTONUP, 0, 0);
     EXPECT_EQ(CallCount("DropDraggedBlock"), 1);
-    EXPECT_EQ(rec->hilightType, SEL_CHAR_BLOCK) << "a text drag keeps its block";
-    rec->textDragging = 0;
-    rec->hilightType = SEL_NONE;
+    EXPECT_EQ(rec->textDragging, 0) << "the drop ends the drag";
+    EXPECT_EQ(rec->hilightType, SEL_NONE) << "and clears the selection";
 }
 
 TEST_F(MessageHandlersUnit, FocusChanges) {
