@@ -16,6 +16,10 @@
 #include "interchange/rtf/rtf_writer.h"
 #include "objects/objects.h"
 
+// The picture paste the clipboard hands a picture format to; replaced only by
+// tests, before their controls work, to see which format was chosen.
+PastePictureFn gPastePicture = VyrPastePicture;
+
 namespace {
 
 // The clipboard is open only inside one of these: every path out closes it.
@@ -238,7 +242,7 @@ int CopyFromClipboard(InstanceRecord* rec, UINT format) {
     if (format == 0 && !(cfRtf && IsClipboardFormatAvailable(cfRtf))) {
         const UINT enhMetafile = rec->cfEnhMetafile ? rec->cfEnhMetafile : CF_ENHMETAFILE_STANDARD;
         for (UINT picture : {UINT(CF_METAFILEPICT), enhMetafile, UINT(CF_DIB), UINT(CF_BITMAP)})
-            if (IsClipboardFormatAvailable(picture)) return VyrPastePicture(rec->hWnd, picture, nullptr, 0, 0, 1);
+            if (IsClipboardFormatAvailable(picture)) return gPastePicture(rec->hWnd, picture, nullptr, 0, 0, 1);
     }
     // A character block is replaced from its begin; anything else at the cursor.
     const bool replace = rec->hilightType == SEL_CHAR_BLOCK && NormalizeBlock(rec) && rec->hilightType == SEL_CHAR_BLOCK;

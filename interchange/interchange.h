@@ -63,6 +63,8 @@ int FreeRtfDocInfo(InstanceRecord* rec);
 // Clipboard.  commandId 628 cuts, any other copies; without the clipboard the
 // plain text is only left in textSelHandle and textSelLength.
 int CopyToClipboard(InstanceRecord* rec, int commandId, int toClipboard);
+using PastePictureFn = int(WINAPI*)(HWND window, UINT format, HANDLE data, int frameId, int unused, int insert);
+extern PastePictureFn gPastePicture;
 // Appends the visible text of columns fromCol..toCol (inclusive) of a line;
 // lineEndCrLf asks for the CR LF of a text-mode line end.
 int CopyLineText(InstanceRecord* rec, int line, int fromCol, int toCol, int lineEndCrLf, std::string* out);

@@ -179,4 +179,3 @@ OleLoadSeam SetOleLoadSeam(OleLoadSeam seam);
 // Inserts a clipboard picture (handle null: read from the clipboard) at the
 // cursor; the new entry's id, 0 on failure.
 extern "C" int WINAPI VyrPastePicture(HWND window, UINT format, HANDLE handle, int frameId, int unused, int insert);
-extern UINT gLastPastePictureFormat;

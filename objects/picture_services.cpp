@@ -361,13 +361,3 @@ extern "C" int WINAPI VyrPictLinkName(HWND window, int id, int get, LPSTR name) 
     if (name && strnlen(name, HOST_LINK_NAME_MAX + 1) > size_t(HOST_LINK_NAME_MAX)) return SetPictLinkName(rec, id, nullptr);
     return SetPictLinkName(rec, id, name);
 }
-
-// Until clipboard pictures are read, a paste of one inserts nothing: the
-// format asked for is kept so that the order of the formats can be seen.
-UINT gLastPastePictureFormat = 0;  // the control's thread; read by tests
-
-extern "C" int WINAPI VyrPastePicture(HWND window, UINT format, HANDLE handle, int frameId, int unused, int insert) {
-    NoteCall(__func__);
-    gLastPastePictureFormat = format;
-    return 0;
-}

@@ -105,13 +105,13 @@ TEST_F(UndoExports, PasteThatReplacesASelectionIsUndoneInOneStep) {
     ASSERT_EQ(VYR(SelectVyrText)(window, 0, 1, 0, 4, 1), 1);
     EXPECT_EQ(Command(630), 0);
     EXPECT_EQ(line(), "aXYef\x15");
-    EXPECT_EQ(Command(CMD_UNDO_ID), 0);
+    EXPECT_EQ(Command(CMD_UNDO), 0);
     EXPECT_EQ(line(), "abcdef\x15") << "one undo gives back the selected text";
-    EXPECT_EQ(Command(CMD_UNDO_ID), 0) << "the typing is a step of its own";
+    EXPECT_EQ(Command(CMD_UNDO), 0) << "the typing is a step of its own";
     EXPECT_EQ(line(), "\x15");
-    EXPECT_EQ(Command(CMD_UNDO_ID), 38);
-    EXPECT_EQ(Command(CMD_REDO_ID), 0);
-    EXPECT_EQ(Command(CMD_REDO_ID), 0);
+    EXPECT_EQ(Command(CMD_UNDO), 38);
+    EXPECT_EQ(Command(CMD_REDO), 0);
+    EXPECT_EQ(Command(CMD_REDO), 0);
     EXPECT_EQ(line(), "aXYef\x15") << "redo pastes again";
     EmptyTheClipboard();
 }

@@ -12,6 +12,12 @@
 
 namespace {
 
+UINT gLastPastePictureFormat = 0;
+int WINAPI RecordPastePicture(HWND, UINT format, HANDLE, int, int, int) {
+    gLastPastePictureFormat = format;
+    return 0;
+}
+
 class ClipboardUnit : public EditUnit {
 protected:
     void SetUp() override {
@@ -19,8 +25,10 @@ protected:
         EmptyTheClipboard();
         ClearCallLog();
         gLastPastePictureFormat = 0;
+        gPastePicture = RecordPastePicture;  // the format chosen, not the picture itself
     }
     void TearDown() override {
+        gPastePicture = VyrPastePicture;
         EditUnit::TearDown();
         EmptyTheClipboard();
     }
