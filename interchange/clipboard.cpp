@@ -305,7 +305,7 @@ int DropDraggedBlock(InstanceRecord* rec, LPARAM point) {
     const int s = RowColToAbs(rec, bl, bc);
     const int e = RowColToAbs(rec, el, ec);
     int d = RowColToAbs(rec, rec->mouseLine, rec->mouseCol);
-    if (s <= d && d < e) return finish();
+    if (s <= d && d <= e) return finish();  // onto the block or its own end: nothing moves
 
     std::string rtf;
     {

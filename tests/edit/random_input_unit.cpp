@@ -271,6 +271,9 @@ protected:
         int kind = rng_.Below(100);
         std::ostringstream what;
         const Content before = Take();
+        // A text drag left unreleased ends with the next release: that is its
+        // drop, which moves the block.
+        const bool dropPending = rec->textDragging != 0;
         if (kind < 25) {
             static const int chars[] = {'a', 'b', ' ', '\t', 13, 8, 'Z', '.', 0xE9, 13, 8, 'w'};
             int c = chars[rng_.Below(int(std::size(chars)))];
@@ -299,7 +302,7 @@ protected:
             SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON | (shift ? MK_SHIFT : 0), At(p));
             SendMessageA(window, WM_LBUTTONUP, 0, At(p));
             SetKeys(false, false);
-            ExpectUnchanged(before, "a click");
+            if (!dropPending) ExpectUnchanged(before, "a click");
         } else if (kind < 60) {
             POINT p = RandomPoint();
             what << "double click " << Str(p);
@@ -308,7 +311,7 @@ protected:
             SendMessageA(window, WM_LBUTTONUP, 0, At(p));
             SendMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, At(p));
             SendMessageA(window, WM_LBUTTONUP, 0, At(p));
-            ExpectUnchanged(before, "a double click");
+            if (!dropPending) ExpectUnchanged(before, "a double click");
         } else if (kind < 70) {
             POINT from = RandomPoint();
             what << "drag " << Str(from);
@@ -324,7 +327,7 @@ protected:
             for (POINT p : path) SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, At(p));
             if (ticks)
                 for (int i = 0; i < 3; ++i) SendMessageA(window, WM_TIMER, TIMER_DRAG_SCROLL, 0);
-            ExpectUnchanged(before, "a drag before its drop");
+            if (!dropPending) ExpectUnchanged(before, "a drag before its drop");
             if (release) {
                 gButtonHeld = false;
                 SendMessageA(window, WM_LBUTTONUP, 0, At(path.back()));
