@@ -8,11 +8,9 @@
 #include "interchange/rtf/rtf_writer.h"
 
 namespace {
-int Word(InstanceRecord* rec, RtfWriteState* s, const char* w) { return WriteRtfWord(rec, s, w, 0, 0); }
-int Word(InstanceRecord* rec, RtfWriteState* s, const char* w, long v) { return WriteRtfWord(rec, s, w, 1, v); }
 
 int NamedGroup(InstanceRecord* rec, RtfWriteState* s, const char* word, const char* name) {
-    return BeginRtfGroup(rec, s) && Word(rec, s, "*") && Word(rec, s, word) &&
+    return BeginRtfGroup(rec, s) && RtfWord(rec, s, "*") && RtfWord(rec, s, word) &&
            WriteRtfText(rec, s, name, lstrlenA(name)) && EndRtfGroup(rec, s);
 }
 }  // namespace
@@ -22,18 +20,18 @@ int WriteRtfFormField(InstanceRecord* rec, RtfWriteState* s, int pictId) {
     if (!e) return 1;
     const int kind = e->fieldId;
     static const char* const kInstructions[] = {"FORMTEXTBOX", "FORMCHECKBOX", "FORMDROPDOWN"};
-    if (!BeginRtfGroup(rec, s) || !Word(rec, s, "field") || !BeginRtfGroup(rec, s) || !Word(rec, s, "*") ||
-        !Word(rec, s, "fldinst"))
+    if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "field") || !BeginRtfGroup(rec, s) || !RtfWord(rec, s, "*") ||
+        !RtfWord(rec, s, "fldinst"))
         return 0;
     if (kind >= FIELD_FORM_TEXT && kind <= FIELD_FORM_DROPDOWN) {
         const char* text = kInstructions[kind - FIELD_FORM_TEXT];
         if (!BeginRtfGroup(rec, s) || !WriteRtfText(rec, s, text, lstrlenA(text)) || !EndRtfGroup(rec, s)) return 0;
     }
-    if (!BeginRtfGroup(rec, s) || !Word(rec, s, "*") || !Word(rec, s, "formfield")) return 0;
-    if (kind >= FIELD_FORM_TEXT && kind <= FIELD_FORM_DROPDOWN && !Word(rec, s, "fftype", kind - FIELD_FORM_TEXT))
+    if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "*") || !RtfWord(rec, s, "formfield")) return 0;
+    if (kind >= FIELD_FORM_TEXT && kind <= FIELD_FORM_DROPDOWN && !RtfWord(rec, s, "fftype", kind - FIELD_FORM_TEXT))
         return 0;
-    if (kind == FIELD_FORM_CHECKBOX && !Word(rec, s, "ffhps", long(e->pictHeight) * 2)) return 0;
-    return EndRtfGroup(rec, s) && EndRtfGroup(rec, s) && BeginRtfGroup(rec, s) && Word(rec, s, "fldrslt") &&
+    if (kind == FIELD_FORM_CHECKBOX && !RtfWord(rec, s, "ffhps", long(e->pictHeight) * 2)) return 0;
+    return EndRtfGroup(rec, s) && EndRtfGroup(rec, s) && BeginRtfGroup(rec, s) && RtfWord(rec, s, "fldrslt") &&
            EndRtfGroup(rec, s) && EndRtfGroup(rec, s);
 }
 

@@ -80,8 +80,6 @@ int AddColour(InstanceRecord* rec, RtfWriteState* s, COLORREF c) {
     return 1;
 }
 
-int Word(InstanceRecord* rec, RtfWriteState* s, const char* w) { return WriteRtfWord(rec, s, w, 0, 0); }
-int Word(InstanceRecord* rec, RtfWriteState* s, const char* w, long v) { return WriteRtfWord(rec, s, w, 1, v); }
 
 int CharBitWords(InstanceRecord* rec, RtfWriteState* s, uint32_t bits) {
     static const struct {
@@ -92,7 +90,7 @@ int CharBitWords(InstanceRecord* rec, RtfWriteState* s, uint32_t bits) {
                  {CSTYLE_PROTECT, "protect"}, {CSTYLE_SUPERSCRIPT, "super"}, {CSTYLE_SUBSCRIPT, "sub"},
                  {CSTYLE_HYPERLINK, "zxhlink"}};
     for (const auto& b : kBits)
-        if ((bits & b.bit) && !Word(rec, s, b.word)) return 0;
+        if ((bits & b.bit) && !RtfWord(rec, s, b.word)) return 0;
     return 1;
 }
 
@@ -128,7 +126,7 @@ int WriteRtfFontTable(InstanceRecord* rec, RtfWriteState* s) {
             if (!held) FindOrCreateFont(rec, rec->hdcWindow, 0, face, 12, 0, 0, COLOR_NONE, 0, 0, 0, 1, 0, 0, 0);
         }
     }
-    if (!BeginRtfGroup(rec, s) || !Word(rec, s, "fonttbl")) return 0;
+    if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "fonttbl")) return 0;
     int next = 0;
     for (int i = 0; i < rec->totalFonts; ++i) {
         FontEntry& e = rec->fontTable[i];
@@ -145,9 +143,9 @@ int WriteRtfFontTable(InstanceRecord* rec, RtfWriteState* s) {
             continue;
         }
         e.rtfFontNumber = next++;
-        if (!BeginRtfGroup(rec, s) || !Word(rec, s, "f", e.rtfFontNumber)) return 0;
-        if (gMbcsMode && !Word(rec, s, "fcharset", e.charSet)) return 0;
-        if (!Word(rec, s, FamilyWord(e.family))) return 0;
+        if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "f", e.rtfFontNumber)) return 0;
+        if (gMbcsMode && !RtfWord(rec, s, "fcharset", e.charSet)) return 0;
+        if (!RtfWord(rec, s, FamilyWord(e.family))) return 0;
         s->noBreak = 1;
         const int ok = WriteRtfName(rec, s, e.typeFace) && PutRtfChar(rec, s, ';');
         s->noBreak = 0;
@@ -173,15 +171,15 @@ int WriteRtfColorTable(InstanceRecord* rec, RtfWriteState* s) {
     // Colours past the table's capacity still get their own numbers.
     rec->colorCapacity = std::max(rec->colorCapacity, s->colourCount);
 
-    if (!BeginRtfGroup(rec, s) || !Word(rec, s, "colortbl")) return 0;
+    if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "colortbl")) return 0;
     const bool autoEntry0 =
         (s->mode == RTFW_FILE || s->mode == RTFW_DOC_MEMORY || s->mode == RTFW_UNDO) &&
         !(s->mode != RTFW_UNDO && (rec->flags2 & FLAG2_FULL_COLOR_ENTRY0));
     for (int i = 0; i < s->colourCount; ++i) {
         if (i > 0 || !autoEntry0) {
             const COLORREF c = s->colours[i] == COLOR_AUTO_TEXT ? 0 : s->colours[i];
-            if (!Word(rec, s, "red", GetRValue(c)) || !Word(rec, s, "green", GetGValue(c)) ||
-                !Word(rec, s, "blue", GetBValue(c)))
+            if (!RtfWord(rec, s, "red", GetRValue(c)) || !RtfWord(rec, s, "green", GetGValue(c)) ||
+                !RtfWord(rec, s, "blue", GetBValue(c)))
                 return 0;
         }
         if (!PutRtfChar(rec, s, ';')) return 0;
@@ -190,16 +188,16 @@ int WriteRtfColorTable(InstanceRecord* rec, RtfWriteState* s) {
 }
 
 int WriteRtfStyleSheet(InstanceRecord* rec, RtfWriteState* s) {
-    if (!BeginRtfGroup(rec, s) || !Word(rec, s, "stylesheet")) return 0;
+    if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "stylesheet")) return 0;
     for (int i = 0; i < rec->styleCount; ++i) {
         const StyleEntry& st = rec->styleTable[i];
         if (!st.inUse) continue;
         if (!BeginRtfGroup(rec, s)) return 0;
         if (st.type == STYLE_PARA) {
-            if (i != 0 && !Word(rec, s, "s", i)) return 0;
+            if (i != 0 && !RtfWord(rec, s, "s", i)) return 0;
             if (!WriteRtfStyleCharProps(rec, s, i) || !WriteRtfStyleParaProps(rec, s, i)) return 0;
         } else {
-            if (!Word(rec, s, "cs", i) || !WriteRtfStyleCharProps(rec, s, i)) return 0;
+            if (!RtfWord(rec, s, "cs", i) || !WriteRtfStyleCharProps(rec, s, i)) return 0;
         }
         char name[STYLE_NAME_LEN + 1];
         lstrcpynA(name, st.name, sizeof name);
@@ -211,22 +209,22 @@ int WriteRtfStyleSheet(InstanceRecord* rec, RtfWriteState* s) {
 int WriteRtfStyleCharProps(InstanceRecord* rec, RtfWriteState* s, int styleId) {
     if (styleId < 0 || styleId >= rec->styleCount) return 1;
     const StyleEntry& st = rec->styleTable[styleId];
-    if ((st.setMask & STYLE_SET_MASK_ADDITIVE) && !Word(rec, s, "additive")) return 0;
+    if ((st.setMask & STYLE_SET_MASK_ADDITIVE) && !RtfWord(rec, s, "additive")) return 0;
     if (st.typeface[0]) {
         for (int i = 0; i < rec->totalFonts; ++i) {
             const FontEntry& e = rec->fontTable[i];
             if (IsTextEntry(e) && SameFace(e.typeFace, st.typeface)) {
-                if (!Word(rec, s, "f", e.rtfFontNumber)) return 0;
+                if (!RtfWord(rec, s, "f", e.rtfFontNumber)) return 0;
                 break;
             }
         }
     }
-    if (st.pointSize > 0 && !Word(rec, s, "fs", long(st.pointSize) * 2)) return 0;
+    if (st.pointSize > 0 && !RtfWord(rec, s, "fs", long(st.pointSize) * 2)) return 0;
     if (!CharBitWords(rec, s, st.styleBits)) return 0;
-    if (!Word(rec, s, "cf", RtfColorNumber(s, StyleTextColor(st))) || !Word(rec, s, "cb", RtfColorNumber(s, st.bkColor)))
+    if (!RtfWord(rec, s, "cf", RtfColorNumber(s, StyleTextColor(st))) || !RtfWord(rec, s, "cb", RtfColorNumber(s, st.bkColor)))
         return 0;
     if (st.charSpacing != 0 &&
-        (!Word(rec, s, "expnd", long(st.charSpacing) * 4 / 20) || !Word(rec, s, "expndtw", st.charSpacing)))
+        (!RtfWord(rec, s, "expnd", long(st.charSpacing) * 4 / 20) || !RtfWord(rec, s, "expndtw", st.charSpacing)))
         return 0;
     return 1;
 }
@@ -236,20 +234,20 @@ int WriteRtfStyleParaProps(InstanceRecord* rec, RtfWriteState* s, int styleId) {
     const StyleEntry& st = rec->styleTable[styleId];
     if (st.tabId > 0 && !WriteRtfTabs(rec, s, st.tabId)) return 0;
     if ((st.paraFlags & PFLAG_BOX_MASK) && !WriteRtfParaBorder(rec, s, st.paraFlags, 0)) return 0;
-    if (st.firstIndent != 0 && !Word(rec, s, "fi", st.firstIndent)) return 0;
-    if (st.leftIndent > 0 && !Word(rec, s, "li", st.leftIndent)) return 0;
-    if (st.rightIndent > 0 && !Word(rec, s, "ri", st.rightIndent)) return 0;
-    if (st.spaceBefore > 0 && !Word(rec, s, "sb", st.spaceBefore)) return 0;
-    if (st.spaceAfter > 0 && !Word(rec, s, "sa", st.spaceAfter)) return 0;
-    if (st.spaceBetween != 0 && !Word(rec, s, "sl", st.spaceBetween)) return 0;
-    if (st.shading != 0 && !Word(rec, s, "shading", st.shading)) return 0;
+    if (st.firstIndent != 0 && !RtfWord(rec, s, "fi", st.firstIndent)) return 0;
+    if (st.leftIndent > 0 && !RtfWord(rec, s, "li", st.leftIndent)) return 0;
+    if (st.rightIndent > 0 && !RtfWord(rec, s, "ri", st.rightIndent)) return 0;
+    if (st.spaceBefore > 0 && !RtfWord(rec, s, "sb", st.spaceBefore)) return 0;
+    if (st.spaceAfter > 0 && !RtfWord(rec, s, "sa", st.spaceAfter)) return 0;
+    if (st.spaceBetween != 0 && !RtfWord(rec, s, "sl", st.spaceBetween)) return 0;
+    if (st.shading != 0 && !RtfWord(rec, s, "shading", st.shading)) return 0;
     if ((st.paraFlags & PFLAG_BULLET) && !WriteRtfBullet(rec, s, st.bulletId)) return 0;
-    if ((st.paraFlags & PFLAG_RIGHT) && !Word(rec, s, "qr")) return 0;
-    if ((st.paraFlags & PFLAG_CENTER) && !Word(rec, s, "qc")) return 0;
-    if ((st.paraFlags & PFLAG_JUSTIFY) && !Word(rec, s, "qj")) return 0;
-    if ((st.paraFlags & PFLAG_KEEP) && !Word(rec, s, "keep")) return 0;
-    if ((st.paraFlags & PFLAG_KEEP_NEXT) && !Word(rec, s, "keepn")) return 0;
-    if ((st.paraFlags & PFLAG_DOUBLE_SPACE) && (!Word(rec, s, "sl", 480) || !Word(rec, s, "slmult", 1))) return 0;
+    if ((st.paraFlags & PFLAG_RIGHT) && !RtfWord(rec, s, "qr")) return 0;
+    if ((st.paraFlags & PFLAG_CENTER) && !RtfWord(rec, s, "qc")) return 0;
+    if ((st.paraFlags & PFLAG_JUSTIFY) && !RtfWord(rec, s, "qj")) return 0;
+    if ((st.paraFlags & PFLAG_KEEP) && !RtfWord(rec, s, "keep")) return 0;
+    if ((st.paraFlags & PFLAG_KEEP_NEXT) && !RtfWord(rec, s, "keepn")) return 0;
+    if ((st.paraFlags & PFLAG_DOUBLE_SPACE) && (!RtfWord(rec, s, "sl", 480) || !RtfWord(rec, s, "slmult", 1))) return 0;
     return 1;
 }
 
@@ -258,11 +256,11 @@ int WriteRtfDocInfo(InstanceRecord* rec, RtfWriteState* s) {
         bool any = false;
         for (const char* v : rec->docInfoValues) any = any || (v && v[0]);
         if (any) {
-            if (!BeginRtfGroup(rec, s) || !Word(rec, s, "info")) return 0;
+            if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "info")) return 0;
             for (int i = 0; i < DOC_INFO_SLOTS; ++i) {
                 const char* v = rec->docInfoValues[i];
                 if (!v || !v[0]) continue;
-                if (!BeginRtfGroup(rec, s) || !Word(rec, s, kDocInfoKeys[i]) ||
+                if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, kDocInfoKeys[i]) ||
                     !WriteRtfText(rec, s, v, lstrlenA(v)) || !EndRtfGroup(rec, s))
                     return 0;
             }
@@ -272,25 +270,25 @@ int WriteRtfDocInfo(InstanceRecord* rec, RtfWriteState* s) {
     const int code = PaperCode(rec);
     if (code != 1) {
         const PaperTwips paper = PaperOfCode(rec, code);
-        if (!Word(rec, s, "paperw", paper.width) || !Word(rec, s, "paperh", paper.height)) return 0;
+        if (!RtfWord(rec, s, "paperw", paper.width) || !RtfWord(rec, s, "paperh", paper.height)) return 0;
     }
     if (rec->sectionTable && rec->sectionCount > 0) {
         const SectionRecord& sec = rec->sectionTable[0];
-        if (!Word(rec, s, "margl", InchesToTwips(sec.leftMargin)) ||
-            !Word(rec, s, "margr", InchesToTwips(sec.rightMargin)) ||
-            !Word(rec, s, "margt", InchesToTwips(sec.topMargin)) ||
-            !Word(rec, s, "margb", InchesToTwips(sec.bottomMargin)) ||
-            !Word(rec, s, "headery", InchesToTwips(sec.hdrDist)) ||
-            !Word(rec, s, "footery", InchesToTwips(sec.ftrDist)))
+        if (!RtfWord(rec, s, "margl", InchesToTwips(sec.leftMargin)) ||
+            !RtfWord(rec, s, "margr", InchesToTwips(sec.rightMargin)) ||
+            !RtfWord(rec, s, "margt", InchesToTwips(sec.topMargin)) ||
+            !RtfWord(rec, s, "margb", InchesToTwips(sec.bottomMargin)) ||
+            !RtfWord(rec, s, "headery", InchesToTwips(sec.hdrDist)) ||
+            !RtfWord(rec, s, "footery", InchesToTwips(sec.ftrDist)))
             return 0;
     }
-    return Word(rec, s, "formshade");
+    return RtfWord(rec, s, "formshade");
 }
 
 int WriteRtfSection(InstanceRecord* rec, RtfWriteState* s, int sectionIndex) {
     if (!rec->sectionTable || sectionIndex < 0 || sectionIndex >= rec->sectionCount) return 1;
     const SectionRecord& sec = rec->sectionTable[sectionIndex];
-    if (!Word(rec, s, "sectd")) return 0;
+    if (!RtfWord(rec, s, "sectd")) return 0;
     // Without a device mode the section's own orientation and the paper code still count.
     if (sec.orient == ORIENT_LANDSCAPE) {
         const PaperTwips paper = PaperOfCode(rec, PaperCode(rec));
@@ -301,28 +299,28 @@ int WriteRtfSection(InstanceRecord* rec, RtfWriteState* s, int sectionIndex) {
             case 0: w = paper.height, h = paper.width; break;
             default: break;
         }
-        if (!Word(rec, s, "lndscpsxn") || !Word(rec, s, "pgwsxn", w) || !Word(rec, s, "pghsxn", h)) return 0;
+        if (!RtfWord(rec, s, "lndscpsxn") || !RtfWord(rec, s, "pgwsxn", w) || !RtfWord(rec, s, "pghsxn", h)) return 0;
     }
-    if (sec.firstPageBin != 0 && sec.firstPageBin != 7 && !Word(rec, s, "binfsxn", sec.firstPageBin)) return 0;
-    if (sec.otherPageBin != 0 && sec.otherPageBin != 7 && !Word(rec, s, "binsxn", sec.otherPageBin)) return 0;
+    if (sec.firstPageBin != 0 && sec.firstPageBin != 7 && !RtfWord(rec, s, "binfsxn", sec.firstPageBin)) return 0;
+    if (sec.otherPageBin != 0 && sec.otherPageBin != 7 && !RtfWord(rec, s, "binsxn", sec.otherPageBin)) return 0;
     if (rec->sectionLinksTable) {
         const SectionLinks& links = rec->sectionLinksTable[sectionIndex];
-        if ((links.fpHdrFirstLine >= 0 || links.fpFtrFirstLine >= 0) && !Word(rec, s, "titlepg")) return 0;
+        if ((links.fpHdrFirstLine >= 0 || links.fpFtrFirstLine >= 0) && !RtfWord(rec, s, "titlepg")) return 0;
     }
-    if (!Word(rec, s, "marglsxn", InchesToTwips(sec.leftMargin)) ||
-        !Word(rec, s, "margrsxn", InchesToTwips(sec.rightMargin)) ||
-        !Word(rec, s, "margtsxn", InchesToTwips(sec.topMargin)) ||
-        !Word(rec, s, "margbsxn", InchesToTwips(sec.bottomMargin)) ||
-        !Word(rec, s, "headery", InchesToTwips(sec.hdrDist)) || !Word(rec, s, "footery", InchesToTwips(sec.ftrDist)))
+    if (!RtfWord(rec, s, "marglsxn", InchesToTwips(sec.leftMargin)) ||
+        !RtfWord(rec, s, "margrsxn", InchesToTwips(sec.rightMargin)) ||
+        !RtfWord(rec, s, "margtsxn", InchesToTwips(sec.topMargin)) ||
+        !RtfWord(rec, s, "margbsxn", InchesToTwips(sec.bottomMargin)) ||
+        !RtfWord(rec, s, "headery", InchesToTwips(sec.hdrDist)) || !RtfWord(rec, s, "footery", InchesToTwips(sec.ftrDist)))
         return 0;
-    if (!Word(rec, s, (sec.flags & SECT_NEW_PAGE) ? "sbkpage" : "sbknone")) return 0;
+    if (!RtfWord(rec, s, (sec.flags & SECT_NEW_PAGE) ? "sbkpage" : "sbknone")) return 0;
     if (sec.flags & SECT_RESTART_PAGENO) {
-        if (!Word(rec, s, "pgnstarts", sec.firstPageNo) || !Word(rec, s, "pgnrestart")) return 0;
-    } else if (!Word(rec, s, "pgncont")) {
+        if (!RtfWord(rec, s, "pgnstarts", sec.firstPageNo) || !RtfWord(rec, s, "pgnrestart")) return 0;
+    } else if (!RtfWord(rec, s, "pgncont")) {
         return 0;
     }
     if (sec.columns >= 2 &&
-        (!Word(rec, s, "cols", sec.columns) || !Word(rec, s, "colsx", InchesToTwips(sec.columnSpace))))
+        (!RtfWord(rec, s, "cols", sec.columns) || !RtfWord(rec, s, "colsx", InchesToTwips(sec.columnSpace))))
         return 0;
     s->lastSection = sectionIndex;
     return 1;
@@ -336,7 +334,7 @@ int WriteRtfCharFormat(InstanceRecord* rec, RtfWriteState* s, int newId, int old
     if (oldId >= 0) {
         o = PropsOf(rec->fontTable[oldId]);
     } else {
-        if (!Word(rec, s, "plain")) return 0;
+        if (!RtfWord(rec, s, "plain")) return 0;
         s->flags &= ~RTFW_TEXT_SUPPRESSED;
     }
     const bool noOld = oldId < 0;
@@ -349,7 +347,7 @@ int WriteRtfCharFormat(InstanceRecord* rec, RtfWriteState* s, int newId, int old
 
     // 2. Fields.
     auto resetOld = [&]() -> int {
-        if (!Word(rec, s, "plain")) return 0;
+        if (!RtfWord(rec, s, "plain")) return 0;
         const int aux = o.charAux;
         o = DefaultCharProps();
         o.charAux = aux;
@@ -361,13 +359,13 @@ int WriteRtfCharFormat(InstanceRecord* rec, RtfWriteState* s, int newId, int old
         s->flags &= ~RTFW_FIELD_INST_OPEN;
         if (!resetOld()) return 0;
     } else if (n.fieldKind == FIELD_RESULT && o.fieldKind == FIELD_CODE) {
-        if (!EndRtfGroup(rec, s) || !BeginRtfGroup(rec, s) || !Word(rec, s, "fldrslt")) return 0;
+        if (!EndRtfGroup(rec, s) || !BeginRtfGroup(rec, s) || !RtfWord(rec, s, "fldrslt")) return 0;
         s->flags &= ~RTFW_FIELD_INST_OPEN;
         if (!resetOld()) return 0;
     } else if (n.fieldKind == FIELD_CODE && (o.fieldKind == FIELD_NONE || o.fieldKind == FIELD_RESULT)) {
         if (o.fieldKind == FIELD_RESULT && (!EndRtfGroup(rec, s) || !EndRtfGroup(rec, s))) return 0;
-        if (!BeginRtfGroup(rec, s) || !Word(rec, s, "field") || !BeginRtfGroup(rec, s) || !Word(rec, s, "*") ||
-            !Word(rec, s, "fldinst"))
+        if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "field") || !BeginRtfGroup(rec, s) || !RtfWord(rec, s, "*") ||
+            !RtfWord(rec, s, "fldinst"))
             return 0;
         s->flags |= RTFW_FIELD_INST_OPEN;
         if (!resetOld()) return 0;
@@ -378,7 +376,7 @@ int WriteRtfCharFormat(InstanceRecord* rec, RtfWriteState* s, int newId, int old
     }
     if ((o.style & CSTYLE_BOXED) && !(n.style & CSTYLE_BOXED)) {
         if (!WriteRtfText(rec, s, ")", 1) || !EndRtfGroup(rec, s) || !BeginRtfGroup(rec, s) ||
-            !Word(rec, s, "fldrslt") || !EndRtfGroup(rec, s) || !EndRtfGroup(rec, s))
+            !RtfWord(rec, s, "fldrslt") || !EndRtfGroup(rec, s) || !EndRtfGroup(rec, s))
             return 0;
         s->flags &= ~RTFW_TEXT_SUPPRESSED;
         if (!resetOld()) return 0;
@@ -397,19 +395,19 @@ int WriteRtfCharFormat(InstanceRecord* rec, RtfWriteState* s, int newId, int old
     for (int i = 0; i < closes; ++i)
         if (!EndRtfGroup(rec, s)) return 0;
     if (nRef && !oRef && !BeginRtfGroup(rec, s)) return 0;
-    if (oRef && nText && (!BeginRtfGroup(rec, s) || !Word(rec, s, "footnote"))) return 0;
+    if (oRef && nText && (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "footnote"))) return 0;
 
     // 4. Style and face.
-    if (n.charStyle != o.charStyle && !Word(rec, s, "cs", n.charStyle)) return 0;
-    if ((!SameFace(n.face, o.face) || n.family != o.family) && !Word(rec, s, "f", ne.rtfFontNumber)) return 0;
+    if (n.charStyle != o.charStyle && !RtfWord(rec, s, "cs", n.charStyle)) return 0;
+    if ((!SameFace(n.face, o.face) || n.family != o.family) && !RtfWord(rec, s, "f", ne.rtfFontNumber)) return 0;
 
     // 5. Colours, size, aux value, spacing.
-    if ((noOld || n.textColor != o.textColor) && !Word(rec, s, "cf", RtfColorNumber(s, n.textColor))) return 0;
-    if (n.backColor != o.backColor && !Word(rec, s, "cb", RtfColorNumber(s, n.backColor))) return 0;
-    if (n.pointSize != o.pointSize && !Word(rec, s, "fs", long(n.pointSize) * 2)) return 0;
-    if (n.charAux != o.charAux && !rec->htmlMode && !Word(rec, s, "zxcharaux", n.charAux)) return 0;
+    if ((noOld || n.textColor != o.textColor) && !RtfWord(rec, s, "cf", RtfColorNumber(s, n.textColor))) return 0;
+    if (n.backColor != o.backColor && !RtfWord(rec, s, "cb", RtfColorNumber(s, n.backColor))) return 0;
+    if (n.pointSize != o.pointSize && !RtfWord(rec, s, "fs", long(n.pointSize) * 2)) return 0;
+    if (n.charAux != o.charAux && !rec->htmlMode && !RtfWord(rec, s, "zxcharaux", n.charAux)) return 0;
     if (n.spacing != o.spacing &&
-        (!Word(rec, s, "expnd", long(n.spacing) * 4 / 20) || !Word(rec, s, "expndtw", n.spacing)))
+        (!RtfWord(rec, s, "expnd", long(n.spacing) * 4 / 20) || !RtfWord(rec, s, "expndtw", n.spacing)))
         return 0;
 
     // 6. Style bits.
@@ -427,10 +425,10 @@ int WriteRtfCharFormat(InstanceRecord* rec, RtfWriteState* s, int newId, int old
             s->flags = on ? (s->flags | RTFW_TEXT_SUPPRESSED) : (s->flags & ~RTFW_TEXT_SUPPRESSED);
             continue;
         }
-        if (!(on ? Word(rec, s, b.word) : Word(rec, s, b.word, 0))) return 0;
+        if (!(on ? RtfWord(rec, s, b.word) : RtfWord(rec, s, b.word, 0))) return 0;
     }
     if ((n.style & CSTYLE_BOXED) && !(o.style & CSTYLE_BOXED)) {
-        if (!BeginRtfGroup(rec, s) || !Word(rec, s, "field") || !BeginRtfGroup(rec, s) || !Word(rec, s, "fldinst") ||
+        if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "field") || !BeginRtfGroup(rec, s) || !RtfWord(rec, s, "fldinst") ||
             !WriteRtfText(rec, s, "EQ \\X(", 6))
             return 0;
     }
@@ -438,17 +436,17 @@ int WriteRtfCharFormat(InstanceRecord* rec, RtfWriteState* s, int newId, int old
     // 7. Page number and page count.
     if ((n.fieldKind == FIELD_PAGE || n.fieldKind == FIELD_NUMPAGES) && n.fieldKind != o.fieldKind) {
         const char* code = n.fieldKind == FIELD_PAGE ? "PAGE" : "NUMPAGES";
-        if (!BeginRtfGroup(rec, s) || !Word(rec, s, "field") || !BeginRtfGroup(rec, s) || !Word(rec, s, "fldinst") ||
+        if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "field") || !BeginRtfGroup(rec, s) || !RtfWord(rec, s, "fldinst") ||
             !WriteRtfText(rec, s, code, lstrlenA(code)) || !EndRtfGroup(rec, s) || !BeginRtfGroup(rec, s) ||
-            !Word(rec, s, "fldrslt"))
+            !RtfWord(rec, s, "fldrslt"))
             return 0;
     }
 
     // 8, 9. Superscript and subscript groups.
     if ((n.style & CSTYLE_SUPERSCRIPT) && !(o.style & CSTYLE_SUPERSCRIPT)) s->flags |= RTFW_SUPER_OPEN;
-    if ((s->flags & RTFW_SUPER_OPEN) && (!BeginRtfGroup(rec, s) || !Word(rec, s, "super"))) return 0;
+    if ((s->flags & RTFW_SUPER_OPEN) && (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "super"))) return 0;
     if ((n.style & CSTYLE_SUBSCRIPT) && !(o.style & CSTYLE_SUBSCRIPT)) s->flags |= RTFW_SUB_OPEN;
-    if ((s->flags & RTFW_SUB_OPEN) && (!BeginRtfGroup(rec, s) || !Word(rec, s, "sub"))) return 0;
+    if ((s->flags & RTFW_SUB_OPEN) && (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "sub"))) return 0;
     return 1;
 }
 
@@ -486,7 +484,7 @@ int WriteRtfParaFormat(InstanceRecord* rec, RtfWriteState* s, int newPara, int o
     if (np.leftIndent == 0 && np.rightIndent == 0 && np.firstIndent == 0 && nFlags == 0 && np.tabId == 0 &&
         np.shading == 0 && np.styleId == 0 && np.spaceBefore == 0 && np.spaceAfter == 0 && np.spaceBetween == 0 &&
         (np.pflags & ~0xFu) == 0 && np.bkColor == COLOR_NONE && newCell <= 0 && newFrame <= 0 && oldFrame <= 0)
-        return Word(rec, s, "pard");
+        return RtfWord(rec, s, "pard");
 
     bool wrote = false;
     auto resetInForce = [&](bool keepShading) {
@@ -502,8 +500,8 @@ int WriteRtfParaFormat(InstanceRecord* rec, RtfWriteState* s, int newPara, int o
     // 4. What only \pard can take back.
     if (newCell != oldCell || np.tabId != in.tabId || np.bulletId != in.bulletId || newFrame != oldFrame ||
         np.styleId != in.styleId || ((nFlags ^ in.flags) & 0xC3F8u) || ((np.pflags ^ in.pflags) & PFLAG2_WIDOW_ORPHAN)) {
-        if (!Word(rec, s, "pard")) return 0;
-        if (newCell > 0 && !(s->flags & RTFW_IN_ONE_CELL) && !Word(rec, s, "intbl")) return 0;
+        if (!RtfWord(rec, s, "pard")) return 0;
+        if (newCell > 0 && !(s->flags & RTFW_IN_ONE_CELL) && !RtfWord(rec, s, "intbl")) return 0;
         resetInForce(false);
         wrote = true;
     }
@@ -512,25 +510,25 @@ int WriteRtfParaFormat(InstanceRecord* rec, RtfWriteState* s, int newPara, int o
     if (nf && newFrame != oldFrame) {
         if (!(nf->flags & PFRAME_DRAW_KIND_MASK)) {
             const char* v = (nf->flags & 0x20) ? "pvpg" : (nf->flags & 0x40) ? "pvmrg" : "pvpara";
-            if (!Word(rec, s, v) || !Word(rec, s, (nf->flags & 0x1) ? "phpg" : "phmrg") || !Word(rec, s, "posx", nf->x) ||
-                !Word(rec, s, "posy", nf->yOffset) || !Word(rec, s, "absh", nf->minHeight) ||
-                !Word(rec, s, "absw", nf->width) || !Word(rec, s, "dxfrtext", nf->textDistance) ||
-                !Word(rec, s, "dfrmtxtx", nf->textDistance) || !Word(rec, s, "dfrmtxty", 0))
+            if (!RtfWord(rec, s, v) || !RtfWord(rec, s, (nf->flags & 0x1) ? "phpg" : "phmrg") || !RtfWord(rec, s, "posx", nf->x) ||
+                !RtfWord(rec, s, "posy", nf->yOffset) || !RtfWord(rec, s, "absh", nf->minHeight) ||
+                !RtfWord(rec, s, "absw", nf->width) || !RtfWord(rec, s, "dxfrtext", nf->textDistance) ||
+                !RtfWord(rec, s, "dfrmtxtx", nf->textDistance) || !RtfWord(rec, s, "dfrmtxty", 0))
                 return 0;
-            if ((nf->flags & PFRAME_NO_TEXT_BESIDE) && !Word(rec, s, "nowrap")) return 0;
+            if ((nf->flags & PFRAME_NO_TEXT_BESIDE) && !RtfWord(rec, s, "nowrap")) return 0;
         } else {
-            if (!BeginRtfGroup(rec, s) || !Word(rec, s, "do") ||
-                !Word(rec, s, (nf->flags & 0x1) ? "dobxpage" : "dobxmargin") ||
-                !Word(rec, s, (nf->flags & 0x20) ? "dobypage" : "dobypara"))
+            if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "do") ||
+                !RtfWord(rec, s, (nf->flags & 0x1) ? "dobxpage" : "dobxmargin") ||
+                !RtfWord(rec, s, (nf->flags & 0x20) ? "dobypage" : "dobypara"))
                 return 0;
-            if (nf->zOrder > 0 && !Word(rec, s, "dodhgt", nf->zOrder)) return 0;
+            if (nf->zOrder > 0 && !RtfWord(rec, s, "dodhgt", nf->zOrder)) return 0;
             if (nf->flags & PFRAME_LINE) {
-                if (!Word(rec, s, "dpline") || !WriteRtfDrawObject(rec, s, newFrame)) return 0;
+                if (!RtfWord(rec, s, "dpline") || !WriteRtfDrawObject(rec, s, newFrame)) return 0;
             } else if (nf->flags & PFRAME_RECT) {
-                if (!Word(rec, s, "dprect") || !WriteRtfDrawObject(rec, s, newFrame)) return 0;
+                if (!RtfWord(rec, s, "dprect") || !WriteRtfDrawObject(rec, s, newFrame)) return 0;
             } else {
-                if (!Word(rec, s, "dptxbx") || !Word(rec, s, "dptxbxmar", nf->margin) || !BeginRtfGroup(rec, s) ||
-                    !Word(rec, s, "dptxbxtext"))
+                if (!RtfWord(rec, s, "dptxbx") || !RtfWord(rec, s, "dptxbxmar", nf->margin) || !BeginRtfGroup(rec, s) ||
+                    !RtfWord(rec, s, "dptxbxtext"))
                     return 0;
             }
         }
@@ -539,7 +537,7 @@ int WriteRtfParaFormat(InstanceRecord* rec, RtfWriteState* s, int newPara, int o
     }
     // 6. Style.
     if ((np.styleId != in.styleId || wrote) && !(newCell > 0 && (rec->flags2 & FLAG2_NO_STYLE_IN_CELLS)) &&
-        !Word(rec, s, "s", np.styleId))
+        !RtfWord(rec, s, "s", np.styleId))
         return 0;
     // 7. Tab stops.
     if (np.tabId != in.tabId || wrote) {
@@ -558,38 +556,38 @@ int WriteRtfParaFormat(InstanceRecord* rec, RtfWriteState* s, int newPara, int o
         in.flags = 0;
     }
     // 10. Indents and spacing.
-    if (np.firstIndent != in.firstIndent && !Word(rec, s, "fi", np.firstIndent)) return 0;
-    if (np.leftIndent != in.leftIndent && !Word(rec, s, "li", np.leftIndent)) return 0;
-    if (np.rightIndent != in.rightIndent && !Word(rec, s, "ri", np.rightIndent)) return 0;
-    if (np.spaceBefore != in.spaceBefore && !Word(rec, s, "sb", np.spaceBefore)) return 0;
-    if (np.spaceAfter != in.spaceAfter && !Word(rec, s, "sa", np.spaceAfter)) return 0;
+    if (np.firstIndent != in.firstIndent && !RtfWord(rec, s, "fi", np.firstIndent)) return 0;
+    if (np.leftIndent != in.leftIndent && !RtfWord(rec, s, "li", np.leftIndent)) return 0;
+    if (np.rightIndent != in.rightIndent && !RtfWord(rec, s, "ri", np.rightIndent)) return 0;
+    if (np.spaceBefore != in.spaceBefore && !RtfWord(rec, s, "sb", np.spaceBefore)) return 0;
+    if (np.spaceAfter != in.spaceAfter && !RtfWord(rec, s, "sa", np.spaceAfter)) return 0;
     const bool slChanged = np.spaceBetween != in.spaceBetween;
-    if (slChanged && !Word(rec, s, "sl", np.spaceBetween)) return 0;
+    if (slChanged && !RtfWord(rec, s, "sl", np.spaceBetween)) return 0;
     // 11. Alignment.
     const uint32_t kAlign = PFLAG_RIGHT | PFLAG_CENTER | PFLAG_JUSTIFY | PFLAG_LEFT;
     if ((nFlags ^ in.flags) & kAlign) {
         const char* w = (nFlags & PFLAG_RIGHT) ? "qr" : (nFlags & PFLAG_CENTER) ? "qc" : (nFlags & PFLAG_JUSTIFY) ? "qj" : "ql";
-        if (!Word(rec, s, w)) return 0;
+        if (!RtfWord(rec, s, w)) return 0;
     }
     // 12. Double spacing.
     if (((nFlags ^ in.flags) & PFLAG_DOUBLE_SPACE) && !slChanged) {
         if (nFlags & PFLAG_DOUBLE_SPACE) {
-            if (!Word(rec, s, "sl", 480) || !Word(rec, s, "slmult", 1)) return 0;
-        } else if (!Word(rec, s, "sl", 0)) {
+            if (!RtfWord(rec, s, "sl", 480) || !RtfWord(rec, s, "slmult", 1)) return 0;
+        } else if (!RtfWord(rec, s, "sl", 0)) {
             return 0;
         }
     }
     // 13. Keep and widow control.
-    if ((nFlags & PFLAG_KEEP) && !(in.flags & PFLAG_KEEP) && !Word(rec, s, "keep")) return 0;
-    if ((nFlags & PFLAG_KEEP_NEXT) && !(in.flags & PFLAG_KEEP_NEXT) && !Word(rec, s, "keepn")) return 0;
-    if ((np.pflags & PFLAG2_WIDOW_ORPHAN) && !(in.pflags & PFLAG2_WIDOW_ORPHAN) && !Word(rec, s, "widctlpar"))
+    if ((nFlags & PFLAG_KEEP) && !(in.flags & PFLAG_KEEP) && !RtfWord(rec, s, "keep")) return 0;
+    if ((nFlags & PFLAG_KEEP_NEXT) && !(in.flags & PFLAG_KEEP_NEXT) && !RtfWord(rec, s, "keepn")) return 0;
+    if ((np.pflags & PFLAG2_WIDOW_ORPHAN) && !(in.pflags & PFLAG2_WIDOW_ORPHAN) && !RtfWord(rec, s, "widctlpar"))
         return 0;
     // A reader keeps widow control over \pard: only this word takes it back.
-    if (!(np.pflags & PFLAG2_WIDOW_ORPHAN) && (oldPflags & PFLAG2_WIDOW_ORPHAN) && !Word(rec, s, "nowidctlpar"))
+    if (!(np.pflags & PFLAG2_WIDOW_ORPHAN) && (oldPflags & PFLAG2_WIDOW_ORPHAN) && !RtfWord(rec, s, "nowidctlpar"))
         return 0;
     // 14, 15. Shading and background.
-    if (np.shading != in.shading && !Word(rec, s, "shading", np.shading)) return 0;
-    if (np.bkColor != bkInForce && !Word(rec, s, "cbpat", RtfColorNumber(s, np.bkColor))) return 0;
+    if (np.shading != in.shading && !RtfWord(rec, s, "shading", np.shading)) return 0;
+    if (np.bkColor != bkInForce && !RtfWord(rec, s, "cbpat", RtfColorNumber(s, np.bkColor))) return 0;
     return 1;
 }
 
@@ -597,29 +595,29 @@ int WriteRtfBullet(InstanceRecord* rec, RtfWriteState* s, int bulletId) {
     if (bulletId < 0 || bulletId >= rec->bulletCount || !rec->bulletTable) return 1;
     const BulletEntry& b = rec->bulletTable[bulletId];
     if (b.isBullet == 1) {
-        if (!BeginRtfGroup(rec, s) || !Word(rec, s, "pntext") || !Word(rec, s, "pard") || !Word(rec, s, "plain") ||
-            !Word(rec, s, "f", 1) || !Word(rec, s, "fs", 20) || !WriteRtfHexChar(rec, s, 0xB7) ||
-            !Word(rec, s, "tab") || !EndRtfGroup(rec, s))
+        if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "pntext") || !RtfWord(rec, s, "pard") || !RtfWord(rec, s, "plain") ||
+            !RtfWord(rec, s, "f", 1) || !RtfWord(rec, s, "fs", 20) || !WriteRtfHexChar(rec, s, 0xB7) ||
+            !RtfWord(rec, s, "tab") || !EndRtfGroup(rec, s))
             return 0;
     }
-    if (!BeginRtfGroup(rec, s) || !Word(rec, s, "*") || !Word(rec, s, "pn")) return 0;
+    if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "*") || !RtfWord(rec, s, "pn")) return 0;
     const bool cont = (b.flags & BULLET_FLAG_NO_NUMBER) != 0;
-    if (cont && !Word(rec, s, "pnlvlcont")) return 0;
+    if (cont && !RtfWord(rec, s, "pnlvlcont")) return 0;
     if (b.isBullet == 0) {
         if (!cont) {
             if (b.level == 0 || b.level == 10) {
-                if (!Word(rec, s, "pnlvlbody")) return 0;
-            } else if (!Word(rec, s, "pnlvl", b.level)) {
+                if (!RtfWord(rec, s, "pnlvlbody")) return 0;
+            } else if (!RtfWord(rec, s, "pnlvl", b.level)) {
                 return 0;
             }
         }
-        if (!Word(rec, s, "pnstart", b.start)) return 0;
+        if (!RtfWord(rec, s, "pnstart", b.start)) return 0;
         const char* type = b.numberType == 1 ? "pnucltr" : b.numberType == 2 ? "pnlcltr" : "pndec";
-        if (!Word(rec, s, type)) return 0;
-    } else if (!cont && !Word(rec, s, "pnlvlblt")) {
+        if (!RtfWord(rec, s, type)) return 0;
+    } else if (!cont && !RtfWord(rec, s, "pnlvlblt")) {
         return 0;
     }
-    if (!Word(rec, s, "pnhang")) return 0;
+    if (!RtfWord(rec, s, "pnhang")) return 0;
     if (b.isBullet != 0) {
         int number = FontAt(rec, 0) ? rec->fontTable[0].rtfFontNumber : 0;
         const char* face = b.bulletFont == BULLET_FONT_SYMBOL ? "Symbol" : b.bulletFont == BULLET_FONT_WINGDINGS ? "Wingdings" : nullptr;
@@ -628,15 +626,15 @@ int WriteRtfBullet(InstanceRecord* rec, RtfWriteState* s, int bulletId) {
                 number = rec->fontTable[i].rtfFontNumber;
                 break;
             }
-        if (!Word(rec, s, "pnf", number) || !BeginRtfGroup(rec, s) || !Word(rec, s, "pntxtb") ||
+        if (!RtfWord(rec, s, "pnf", number) || !BeginRtfGroup(rec, s) || !RtfWord(rec, s, "pntxtb") ||
             !WriteRtfHexChar(rec, s, b.bulletChar) || !EndRtfGroup(rec, s) || !EndRtfGroup(rec, s))
             return 0;
         return 1;
     }
-    if (b.textBefore && (!BeginRtfGroup(rec, s) || !Word(rec, s, "pntxtb") || !WriteRtfHexChar(rec, s, b.textBefore) ||
+    if (b.textBefore && (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "pntxtb") || !WriteRtfHexChar(rec, s, b.textBefore) ||
                          !EndRtfGroup(rec, s)))
         return 0;
-    if (b.textAfter && (!BeginRtfGroup(rec, s) || !Word(rec, s, "pntxta") || !WriteRtfHexChar(rec, s, b.textAfter) ||
+    if (b.textAfter && (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "pntxta") || !WriteRtfHexChar(rec, s, b.textAfter) ||
                         !EndRtfGroup(rec, s)))
         return 0;
     return EndRtfGroup(rec, s);
@@ -644,13 +642,13 @@ int WriteRtfBullet(InstanceRecord* rec, RtfWriteState* s, int bulletId) {
 
 int WriteRtfParaBorder(InstanceRecord* rec, RtfWriteState* s, uint32_t paraFlags, int frameId) {
     auto kind = [&]() -> int {
-        if ((paraFlags & PFLAG_BOX_THICK) && !Word(rec, s, "brdrw", 30)) return 0;
-        return Word(rec, s, (paraFlags & PFLAG_BOX_DOUBLE) ? "brdrdb" : "brdrs");
+        if ((paraFlags & PFLAG_BOX_THICK) && !RtfWord(rec, s, "brdrw", 30)) return 0;
+        return RtfWord(rec, s, (paraFlags & PFLAG_BOX_DOUBLE) ? "brdrdb" : "brdrs");
     };
     const uint32_t sides = paraFlags & PFLAG_BOX_ALL;
     if (!sides) return 1;
     if (sides == PFLAG_BOX_ALL) {
-        if (!Word(rec, s, "box") || !kind()) return 0;
+        if (!RtfWord(rec, s, "box") || !kind()) return 0;
     } else {
         static const struct {
             uint32_t bit;
@@ -658,11 +656,11 @@ int WriteRtfParaBorder(InstanceRecord* rec, RtfWriteState* s, uint32_t paraFlags
         } kSides[] = {{PFLAG_BOX_TOP, "brdrt"}, {PFLAG_BOX_BOTTOM, "brdrb"}, {PFLAG_BOX_LEFT, "brdrl"},
                       {PFLAG_BOX_RIGHT, "brdrr"}};
         for (const auto& side : kSides)
-            if ((sides & side.bit) && (!Word(rec, s, side.word) || !kind())) return 0;
+            if ((sides & side.bit) && (!RtfWord(rec, s, side.word) || !kind())) return 0;
     }
     if (frameId > 0 && frameId < rec->paraFrameCount && rec->paraFrameTable) {
         const ParaFrame& f = rec->paraFrameTable[frameId];
-        if (f.inUse && !(f.flags & PFRAME_DRAW_KIND_MASK) && !Word(rec, s, "brsp", std::max(f.margin, 0))) return 0;
+        if (f.inUse && !(f.flags & PFRAME_DRAW_KIND_MASK) && !RtfWord(rec, s, "brsp", std::max(f.margin, 0))) return 0;
     }
     return 1;
 }
@@ -673,13 +671,13 @@ int WriteRtfTabs(InstanceRecord* rec, RtfWriteState* s, int tabId) {
     const int count = std::clamp(set->count, 0, MAX_TAB_STOPS);
     for (int i = 0; i < count; ++i) {
         const char* kind = set->type[i] == TAB_RIGHT ? "tqr" : set->type[i] == TAB_DECIMAL ? "tqdec" : set->type[i] == TAB_CENTER ? "tqc" : nullptr;
-        if (kind && !Word(rec, s, kind)) return 0;
+        if (kind && !RtfWord(rec, s, kind)) return 0;
         const char* leader = set->leader[i] == TAB_LEADER_DOTS      ? "tldot"
                              : set->leader[i] == TAB_LEADER_HYPHENS  ? "tlhyph"
                              : set->leader[i] == TAB_LEADER_UNDERLINE ? "tlul"
                                                                        : nullptr;
-        if (leader && !Word(rec, s, leader)) return 0;
-        if (!Word(rec, s, "tx", set->pos[i])) return 0;
+        if (leader && !RtfWord(rec, s, leader)) return 0;
+        if (!RtfWord(rec, s, "tx", set->pos[i])) return 0;
     }
     return 1;
 }

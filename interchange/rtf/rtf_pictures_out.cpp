@@ -16,10 +16,6 @@
 
 namespace {
 
-int Word(InstanceRecord* rec, RtfWriteState* s, const char* w) { return WriteRtfWord(rec, s, w, 0, 0); }
-int Word(InstanceRecord* rec, RtfWriteState* s, const char* w, long long v) {
-    return WriteRtfWord(rec, s, w, 1, long(std::clamp<long long>(v, INT32_MIN, INT32_MAX)));
-}
 
 int HexBytes(InstanceRecord* rec, RtfWriteState* s, const uint8_t* data, size_t count) {
     for (size_t i = 0; i < count; ++i)
@@ -58,8 +54,8 @@ int WriteMetaBits(InstanceRecord* rec, RtfWriteState* s, HMETAFILE meta) {
 
 int WriteGoal(InstanceRecord* rec, RtfWriteState* s, const char* goal, const char* scale, bool asGiven, long long twips,
               int points) {
-    if (asGiven || twips <= 0) return Word(rec, s, goal, (long long)points * 20) && Word(rec, s, scale, 100);
-    return Word(rec, s, goal, twips) && Word(rec, s, scale, (long long)points * 2000 / twips);
+    if (asGiven || twips <= 0) return RtfWord(rec, s, goal, (long long)points * 20) && RtfWord(rec, s, scale, 100);
+    return RtfWord(rec, s, goal, twips) && RtfWord(rec, s, scale, (long long)points * 2000 / twips);
 }
 
 std::string LinkNameForField(const char* name) {
@@ -84,9 +80,9 @@ int WriteRawText(InstanceRecord* rec, RtfWriteState* s, const std::string& text)
 }
 
 int WriteShapeProp(InstanceRecord* rec, RtfWriteState* s, const char* name, const char* value) {
-    if (!BeginRtfGroup(rec, s) || !Word(rec, s, "sp") || !BeginRtfGroup(rec, s) || !Word(rec, s, "sn") ||
+    if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "sp") || !BeginRtfGroup(rec, s) || !RtfWord(rec, s, "sn") ||
         !WriteRtfText(rec, s, name, lstrlenA(name)) || !EndRtfGroup(rec, s) || !BeginRtfGroup(rec, s) ||
-        !Word(rec, s, "sv"))
+        !RtfWord(rec, s, "sv"))
         return 0;
     if (!value) return 1;
     return WriteRtfText(rec, s, value, lstrlenA(value)) && EndRtfGroup(rec, s) && EndRtfGroup(rec, s);
@@ -101,20 +97,20 @@ int WriteRtfShapeProp(InstanceRecord* rec, RtfWriteState* s, const char* name, c
 int WriteRtfMetafile(InstanceRecord* rec, RtfWriteState* s, int pictId) {
     const FontEntry* e = FontAt(rec, pictId);
     if (!e) return 1;
-    if (!BeginRtfGroup(rec, s) || !Word(rec, s, "pict")) return 0;
+    if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "pict")) return 0;
     const bool iso = e->pictKind == PICT_METAFILE_ISO;
     const long long w = (long long)e->origWidth * 1440 / ResX(rec);
     const long long h = (long long)e->origHeight * 1440 / ResY(rec);
     if (iso) {
-        if (!Word(rec, s, "wmetafile", 7) || !Word(rec, s, "picw", e->origWidth) || !Word(rec, s, "pich", e->origHeight))
+        if (!RtfWord(rec, s, "wmetafile", 7) || !RtfWord(rec, s, "picw", e->origWidth) || !RtfWord(rec, s, "pich", e->origHeight))
             return 0;
-    } else if (!Word(rec, s, "wmetafile", 8) || !Word(rec, s, "picw", w * 2540 / 1440) ||
-               !Word(rec, s, "pich", h * 2540 / 1440)) {
+    } else if (!RtfWord(rec, s, "wmetafile", 8) || !RtfWord(rec, s, "picw", w * 2540 / 1440) ||
+               !RtfWord(rec, s, "pich", h * 2540 / 1440)) {
         return 0;
     }
     if (!WriteGoal(rec, s, "picwgoal", "picscalex", iso, w, e->pictWidth) ||
         !WriteGoal(rec, s, "pichgoal", "picscaley", iso, h, e->pictHeight) ||
-        !Word(rec, s, "zxpicalign", e->vertAlign))
+        !RtfWord(rec, s, "zxpicalign", e->vertAlign))
         return 0;
     return WriteMetaBits(rec, s, e->hMeta) && EndRtfGroup(rec, s);
 }
@@ -124,10 +120,10 @@ int WriteRtfEnhMetafile(InstanceRecord* rec, RtfWriteState* s, int pictId) {
     if (!e) return 1;
     const long long w = (long long)e->origWidth * 1440 / ResX(rec);
     const long long h = (long long)e->origHeight * 1440 / ResY(rec);
-    if (!BeginRtfGroup(rec, s) || !Word(rec, s, "*") || !Word(rec, s, "shppict") || !BeginRtfGroup(rec, s) ||
-        !Word(rec, s, "pict") || !Word(rec, s, "emfblip") || !Word(rec, s, "picw", w * 2500 / 1440) ||
-        !Word(rec, s, "pich", h * 2500 / 1440) || !Word(rec, s, "picwgoal", w) || !Word(rec, s, "pichgoal", h) ||
-        !Word(rec, s, "zxpicalign", e->vertAlign))
+    if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "*") || !RtfWord(rec, s, "shppict") || !BeginRtfGroup(rec, s) ||
+        !RtfWord(rec, s, "pict") || !RtfWord(rec, s, "emfblip") || !RtfWord(rec, s, "picw", w * 2500 / 1440) ||
+        !RtfWord(rec, s, "pich", h * 2500 / 1440) || !RtfWord(rec, s, "picwgoal", w) || !RtfWord(rec, s, "pichgoal", h) ||
+        !RtfWord(rec, s, "zxpicalign", e->vertAlign))
         return 0;
     const UINT size = e->hEnhMeta ? GetEnhMetaFileBits(e->hEnhMeta, 0, nullptr) : 0;
     std::vector<uint8_t> bits(size);
@@ -136,7 +132,7 @@ int WriteRtfEnhMetafile(InstanceRecord* rec, RtfWriteState* s, int pictId) {
     if (!HexBytes(rec, s, bits.data(), bits.size()) || !EndRtfGroup(rec, s) || !EndRtfGroup(rec, s)) return 0;
 
     // A Windows metafile copy for readers without the enhanced form.
-    if (!BeginRtfGroup(rec, s) || !Word(rec, s, "nonshppict")) return 0;
+    if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "nonshppict")) return 0;
     HDC dc = CreateCompatibleDC(nullptr);
     const UINT wmfSize = GetWinMetaFileBits(e->hEnhMeta, 0, nullptr, MM_ANISOTROPIC, dc);
     std::vector<uint8_t> wmf(wmfSize);
@@ -175,10 +171,10 @@ int WriteRtfDibAsMetafile(InstanceRecord* rec, RtfWriteState* s, int pictId) {
 int WriteRtfCtl(InstanceRecord* rec, RtfWriteState* s, int pictId) {
     const FontEntry* e = FontAt(rec, pictId);
     if (!e) return 1;
-    if (!BeginRtfGroup(rec, s) || !Word(rec, s, "*") || !Word(rec, s, "zxcontrol") || !Word(rec, s, "zxctl") ||
-        !Word(rec, s, "picw", e->origWidth) || !Word(rec, s, "pich", e->origHeight) ||
-        !Word(rec, s, "picwgoal", (long long)e->pictWidth * 20) ||
-        !Word(rec, s, "pichgoal", (long long)e->pictHeight * 20) || !Word(rec, s, "zxpicalign", e->vertAlign))
+    if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "*") || !RtfWord(rec, s, "zxcontrol") || !RtfWord(rec, s, "zxctl") ||
+        !RtfWord(rec, s, "picw", e->origWidth) || !RtfWord(rec, s, "pich", e->origHeight) ||
+        !RtfWord(rec, s, "picwgoal", (long long)e->pictWidth * 20) ||
+        !RtfWord(rec, s, "pichgoal", (long long)e->pictHeight * 20) || !RtfWord(rec, s, "zxpicalign", e->vertAlign))
         return 0;
     // The size is kept apart from the block: never more than the block holds.
     const SIZE_T held = e->hInfo ? GlobalSize(e->hInfo) : 0;
@@ -192,9 +188,9 @@ int WriteRtfCtl(InstanceRecord* rec, RtfWriteState* s, int pictId) {
 int WriteRtfPictLink(InstanceRecord* rec, RtfWriteState* s, int pictId) {
     const FontEntry* e = FontAt(rec, pictId);
     if (!e || !e->linkFileName) return 1;
-    return BeginRtfGroup(rec, s) && Word(rec, s, "field") && BeginRtfGroup(rec, s) && Word(rec, s, "fldinst") &&
+    return BeginRtfGroup(rec, s) && RtfWord(rec, s, "field") && BeginRtfGroup(rec, s) && RtfWord(rec, s, "fldinst") &&
            WriteRtfText(rec, s, "INCLUDEPICTURE ", 15) && WriteRawText(rec, s, LinkNameForField(e->linkFileName)) &&
-           EndRtfGroup(rec, s) && BeginRtfGroup(rec, s) && Word(rec, s, "fldrslt") && EndRtfGroup(rec, s) &&
+           EndRtfGroup(rec, s) && BeginRtfGroup(rec, s) && RtfWord(rec, s, "fldrslt") && EndRtfGroup(rec, s) &&
            EndRtfGroup(rec, s);
 }
 
@@ -222,11 +218,11 @@ int WriteRtfPicture(InstanceRecord* rec, RtfWriteState* s, int pictId) {
     if (!e) return 1;
     const AnimRole role = RoleOf(s, *e, pictId);
     if (role == AnimRole::Head &&
-        (!BeginRtfGroup(rec, s) || !Word(rec, s, "zxanimdelay", e->anim->delay) ||
-         !Word(rec, s, "zxanimloops", e->anim->loops)))
+        (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "zxanimdelay", e->anim->delay) ||
+         !RtfWord(rec, s, "zxanimloops", e->anim->loops)))
         return 0;
-    if (role == AnimRole::Frame && (!BeginRtfGroup(rec, s) || !Word(rec, s, "*") || !Word(rec, s, "zxanimseq") ||
-                                    !Word(rec, s, "zxanimdelay", e->anim->delay)))
+    if (role == AnimRole::Frame && (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "*") || !RtfWord(rec, s, "zxanimseq") ||
+                                    !RtfWord(rec, s, "zxanimdelay", e->anim->delay)))
         return 0;
     int ok;
     if (e->linkFileName && e->linkFileName[0] && !(rec->flags & FLAG_EMBED_LINKED_PICTURES)) {
@@ -257,15 +253,15 @@ int WriteRtfObject(InstanceRecord* rec, RtfWriteState* s, int pictId) {
     if (!e || (rec->flags & FLAG_NO_OLE)) return 1;
     // An entry without a live object has no stream to write: its picture stays.
     if (!e->oleObject) return e->hMeta ? WriteRtfMetafile(rec, s, pictId) : 1;
-    if (!BeginRtfGroup(rec, s) || !Word(rec, s, "object")) return 0;
+    if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "object")) return 0;
     if (e->oleType == 1) {
-        if (!Word(rec, s, "objemb") || !Word(rec, s, "rsltpict")) return 0;
+        if (!RtfWord(rec, s, "objemb") || !RtfWord(rec, s, "rsltpict")) return 0;
     } else if (e->oleType == 5) {
-        if (!Word(rec, s, "objocx")) return 0;
-    } else if (!Word(rec, s, "objautlink") || !Word(rec, s, "rsltpict")) {
+        if (!RtfWord(rec, s, "objocx")) return 0;
+    } else if (!RtfWord(rec, s, "objautlink") || !RtfWord(rec, s, "rsltpict")) {
         return 0;
     }
-    if (!BeginRtfGroup(rec, s) || !Word(rec, s, "objdata")) return 0;
+    if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "objdata")) return 0;
     int size = 0;
     if (!GetOleStorageData(rec, pictId)) return 0;
     HGLOBAL stream = rec->oleStreamMem;
@@ -280,7 +276,7 @@ int WriteRtfObject(InstanceRecord* rec, RtfWriteState* s, int pictId) {
     if (stream) GlobalFree(stream);
     rec->oleStreamMem = nullptr;
     rec->oleStreamPtr = nullptr;
-    return ok && EndRtfGroup(rec, s) && BeginRtfGroup(rec, s) && Word(rec, s, "result") &&
+    return ok && EndRtfGroup(rec, s) && BeginRtfGroup(rec, s) && RtfWord(rec, s, "result") &&
            WriteRtfMetafile(rec, s, pictId) && EndRtfGroup(rec, s) && EndRtfGroup(rec, s);
 }
 
@@ -292,26 +288,26 @@ int WriteRtfShape(InstanceRecord* rec, RtfWriteState* s, int pictId) {
                              : nullptr;
     if (!f) return WriteRtfPicture(rec, s, pictId);
     const bool head = RoleOf(s, *e, pictId) == AnimRole::Head;
-    if (head && (!BeginRtfGroup(rec, s) || !Word(rec, s, "zxanimdelay", e->anim->delay) ||
-                 !Word(rec, s, "zxanimloops", e->anim->loops)))
+    if (head && (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "zxanimdelay", e->anim->delay) ||
+                 !RtfWord(rec, s, "zxanimloops", e->anim->loops)))
         return 0;
     const char* base = (f->flags & 0x40) ? "shpbymargin" : (f->flags & 0x20) ? "shpbypage" : "shpbypara";
-    if (!BeginRtfGroup(rec, s) || !Word(rec, s, "shp") || !BeginRtfGroup(rec, s) || !Word(rec, s, "*") ||
-        !Word(rec, s, "shpinst") || !Word(rec, s, "shpleft", f->x) ||
-        !Word(rec, s, "shpright", (long long)f->x + f->width) || !Word(rec, s, "shptop", f->yOffset) ||
-        !Word(rec, s, "shpbottom", (long long)f->yOffset + f->height) || !Word(rec, s, "shpbxcolumn") ||
-        !Word(rec, s, base))
+    if (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "shp") || !BeginRtfGroup(rec, s) || !RtfWord(rec, s, "*") ||
+        !RtfWord(rec, s, "shpinst") || !RtfWord(rec, s, "shpleft", f->x) ||
+        !RtfWord(rec, s, "shpright", (long long)f->x + f->width) || !RtfWord(rec, s, "shptop", f->yOffset) ||
+        !RtfWord(rec, s, "shpbottom", (long long)f->yOffset + f->height) || !RtfWord(rec, s, "shpbxcolumn") ||
+        !RtfWord(rec, s, base))
         return 0;
     if (f->flags & PFRAME_NO_TEXT_BESIDE) {
-        if (!Word(rec, s, "shpwr", 1)) return 0;
+        if (!RtfWord(rec, s, "shpwr", 1)) return 0;
     } else if (f->flags & 0x4000) {
-        if (!Word(rec, s, "shpwr", 5)) return 0;
-    } else if (!Word(rec, s, "shpwr", 2) || !Word(rec, s, "shpwrk", 0)) {
+        if (!RtfWord(rec, s, "shpwr", 5)) return 0;
+    } else if (!RtfWord(rec, s, "shpwr", 2) || !RtfWord(rec, s, "shpwrk", 0)) {
         return 0;
     }
-    if (f->zOrder > 0 && !Word(rec, s, "shpz", f->zOrder)) return 0;
-    if (e->frameType == 1 && !Word(rec, s, "zxshpalignleft")) return 0;
-    if (e->frameType == 2 && !Word(rec, s, "zxshpalignright")) return 0;
+    if (f->zOrder > 0 && !RtfWord(rec, s, "shpz", f->zOrder)) return 0;
+    if (e->frameType == 1 && !RtfWord(rec, s, "zxshpalignleft")) return 0;
+    if (e->frameType == 2 && !RtfWord(rec, s, "zxshpalignright")) return 0;
     if (!WriteShapeProp(rec, s, "shapeType", e->oleType == 5 ? "201" : "75")) return 0;
     const bool linked = e->linkFileName && e->linkFileName[0];
     if (!linked || e->oleType != 0 || (rec->flags & FLAG_EMBED_LINKED_PICTURES)) {
@@ -328,9 +324,9 @@ int WriteRtfShape(InstanceRecord* rec, RtfWriteState* s, int pictId) {
             return 0;
     }
     if (e->oleType != 0 && e->oleType != 3 &&
-        (!BeginRtfGroup(rec, s) || !Word(rec, s, "shptxt") || !WriteRtfObject(rec, s, pictId) || !EndRtfGroup(rec, s)))
+        (!BeginRtfGroup(rec, s) || !RtfWord(rec, s, "shptxt") || !WriteRtfObject(rec, s, pictId) || !EndRtfGroup(rec, s)))
         return 0;
-    if (!EndRtfGroup(rec, s) || !BeginRtfGroup(rec, s) || !Word(rec, s, "shprslt")) return 0;
+    if (!EndRtfGroup(rec, s) || !BeginRtfGroup(rec, s) || !RtfWord(rec, s, "shprslt")) return 0;
     const int result = e->oleType != 0 && e->oleType != 3 ? WriteRtfObject(rec, s, pictId) : WriteRtfPicture(rec, s, pictId);
     if (!result || !EndRtfGroup(rec, s) || !EndRtfGroup(rec, s)) return 0;
     if (head) return EndRtfGroup(rec, s) && WriteRtfAnimFrames(rec, s, pictId);
@@ -346,17 +342,17 @@ int WriteRtfDrawObject(InstanceRecord* rec, RtfWriteState* s, int frameId) {
         if (f.lineOrient == 0) y2 = 0;
         if (f.lineOrient == 1) x2 = 0;
         if (f.lineOrient == 2) y1 = f.height, y2 = 0;
-        if (!Word(rec, s, "dpptx", 0) || !Word(rec, s, "dppty", y1) || !Word(rec, s, "dpptx", x2) ||
-            !Word(rec, s, "dppty", y2))
+        if (!RtfWord(rec, s, "dpptx", 0) || !RtfWord(rec, s, "dppty", y1) || !RtfWord(rec, s, "dpptx", x2) ||
+            !RtfWord(rec, s, "dppty", y2))
             return 0;
     }
-    if (!Word(rec, s, "dpx", f.x) || !Word(rec, s, "dpy", f.yOffset) || !Word(rec, s, "dpxsize", f.width) ||
-        !Word(rec, s, "dpysize", f.height))
+    if (!RtfWord(rec, s, "dpx", f.x) || !RtfWord(rec, s, "dpy", f.yOffset) || !RtfWord(rec, s, "dpxsize", f.width) ||
+        !RtfWord(rec, s, "dpysize", f.height))
         return 0;
     const char* line = (f.flags & 0x800) == 0x800 ? "dplinedot" : (f.flags & 0x400) ? "dplinesolid" : "dplinehollow";
-    return Word(rec, s, line) && Word(rec, s, "dplinecor", GetRValue(f.lineColor)) &&
-           Word(rec, s, "dplinecog", GetGValue(f.lineColor)) && Word(rec, s, "dplinecob", GetBValue(f.lineColor)) &&
-           Word(rec, s, "dplinew", f.lineWidth) && Word(rec, s, "dpfillbgcr", GetRValue(f.fillColor)) &&
-           Word(rec, s, "dpfillbgcg", GetGValue(f.fillColor)) && Word(rec, s, "dpfillbgcb", GetBValue(f.fillColor)) &&
-           Word(rec, s, "dpfillpat", f.filled) && EndRtfGroup(rec, s);
+    return RtfWord(rec, s, line) && RtfWord(rec, s, "dplinecor", GetRValue(f.lineColor)) &&
+           RtfWord(rec, s, "dplinecog", GetGValue(f.lineColor)) && RtfWord(rec, s, "dplinecob", GetBValue(f.lineColor)) &&
+           RtfWord(rec, s, "dplinew", f.lineWidth) && RtfWord(rec, s, "dpfillbgcr", GetRValue(f.fillColor)) &&
+           RtfWord(rec, s, "dpfillbgcg", GetGValue(f.fillColor)) && RtfWord(rec, s, "dpfillbgcb", GetBValue(f.fillColor)) &&
+           RtfWord(rec, s, "dpfillpat", f.filled) && EndRtfGroup(rec, s);
 }

@@ -16,10 +16,6 @@ CellRecord* CellAt(InstanceRecord* rec, int cell) {
                                                                                               : nullptr;
 }
 
-int Word(InstanceRecord* rec, RtfWriteState* s, const char* w) { return WriteRtfWord(rec, s, w, 0, 0); }
-int Word(InstanceRecord* rec, RtfWriteState* s, const char* w, long long v) {
-    return WriteRtfWord(rec, s, w, 1, long(std::clamp<long long>(v, INT32_MIN, INT32_MAX)));
-}
 
 bool SameBorders(uint32_t sides, const int a[4], const int b[4]) {
     for (int i = 0; i < 4; ++i)
@@ -57,7 +53,7 @@ bool RepeatsPrevious(InstanceRecord* rec, const RowRecord& row) {
 
 int BorderWords(InstanceRecord* rec, RtfWriteState* s, uint32_t sides, const int widths[4], const char* const words[4]) {
     for (int i = 0; i < 4; ++i)
-        if ((sides & (1u << i)) && (!Word(rec, s, words[i]) || !Word(rec, s, "brdrs") || !Word(rec, s, "brdrw", widths[i])))
+        if ((sides & (1u << i)) && (!RtfWord(rec, s, words[i]) || !RtfWord(rec, s, "brdrs") || !RtfWord(rec, s, "brdrw", widths[i])))
             return 0;
     return 1;
 }
@@ -70,21 +66,21 @@ int WriteRtfCellDef(InstanceRecord* rec, RtfWriteState* s, int cellId) {
     const RowRecord* row = RowAt(rec, cell->row);
     const int adjust = row ? row->indentAdjust : 0;
     const char* align = (cell->flags & CELL_VALIGN_CENTER) ? "clvertalc" : (cell->flags & CELL_VALIGN_BOTTOM) ? "clvertalb" : "clvertalt";
-    if (!Word(rec, s, align)) return 0;
-    if (cell->rowSpan >= 2 && !(cell->flags & CELL_VMERGED) && !Word(rec, s, "clvmgf")) return 0;
-    if ((cell->flags & CELL_VMERGED) && !Word(rec, s, "clvmrg")) return 0;
-    if (cell->colSpan >= 2 && !Word(rec, s, "clmgf")) return 0;
+    if (!RtfWord(rec, s, align)) return 0;
+    if (cell->rowSpan >= 2 && !(cell->flags & CELL_VMERGED) && !RtfWord(rec, s, "clvmgf")) return 0;
+    if ((cell->flags & CELL_VMERGED) && !RtfWord(rec, s, "clvmrg")) return 0;
+    if (cell->colSpan >= 2 && !RtfWord(rec, s, "clmgf")) return 0;
     static const char* const kSides[4] = {"clbrdrt", "clbrdrb", "clbrdrl", "clbrdrr"};
     const int widths[4] = {cell->borderTop, cell->borderBottom, cell->borderLeft, cell->borderRight};
     if (!BorderWords(rec, s, cell->borderSides, widths, kSides)) return 0;
-    if (cell->shading >= 1 && !Word(rec, s, "clshdng", (long long)cell->shading * 100)) return 0;
+    if (cell->shading >= 1 && !RtfWord(rec, s, "clshdng", (long long)cell->shading * 100)) return 0;
     if ((cell->bkColor != 0xFFFFFF || (cell->flags & CELL_BK_COLOR)) &&
-        !Word(rec, s, "clcbpat", RtfColorNumber(s, cell->bkColor)))
+        !RtfWord(rec, s, "clcbpat", RtfColorNumber(s, cell->bkColor)))
         return 0;
     const long long right = (long long)cell->x + cell->width - adjust;
-    if (!Word(rec, s, "cellx", right)) return 0;
+    if (!RtfWord(rec, s, "cellx", right)) return 0;
     for (int i = 1; i < std::min(cell->colSpan, MAX_SPAN); ++i)
-        if (!Word(rec, s, "clmrg") || !Word(rec, s, "cellx", right)) return 0;
+        if (!RtfWord(rec, s, "clmrg") || !RtfWord(rec, s, "cellx", right)) return 0;
     return 1;
 }
 
@@ -96,12 +92,12 @@ int WriteRtfRowDef(InstanceRecord* rec, RtfWriteState* s, int firstCell) {
         rec->rtfOpenTable = 1;
         return 1;
     }
-    if (!Word(rec, s, "trowd")) return 0;
-    if ((row->flags & ROW_CENTER) && !Word(rec, s, "trqc")) return 0;
-    if (!(row->flags & ROW_CENTER) && (row->flags & ROW_RIGHT) && !Word(rec, s, "trqr")) return 0;
-    if (!Word(rec, s, "trgaph", row->gap) || !Word(rec, s, "trleft", (long long)row->indent - row->indentAdjust)) return 0;
-    if (row->rowHeight != 0 && !Word(rec, s, "trrh", row->rowHeight)) return 0;
-    if ((row->flags & ROW_HEADER) && !Word(rec, s, "trhdr")) return 0;
+    if (!RtfWord(rec, s, "trowd")) return 0;
+    if ((row->flags & ROW_CENTER) && !RtfWord(rec, s, "trqc")) return 0;
+    if (!(row->flags & ROW_CENTER) && (row->flags & ROW_RIGHT) && !RtfWord(rec, s, "trqr")) return 0;
+    if (!RtfWord(rec, s, "trgaph", row->gap) || !RtfWord(rec, s, "trleft", (long long)row->indent - row->indentAdjust)) return 0;
+    if (row->rowHeight != 0 && !RtfWord(rec, s, "trrh", row->rowHeight)) return 0;
+    if ((row->flags & ROW_HEADER) && !RtfWord(rec, s, "trhdr")) return 0;
     static const char* const kSides[4] = {"trbrdrt", "trbrdrb", "trbrdrl", "trbrdrr"};
     const int widths[4] = {row->borderTop, row->borderBottom, row->borderLeft, row->borderRight};
     if (!BorderWords(rec, s, row->borderSides, widths, kSides)) return 0;

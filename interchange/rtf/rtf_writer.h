@@ -61,6 +61,15 @@ HGLOBAL WriteRtfUndoBlock(InstanceRecord* rec, int line1, int col1, int line2, i
 
 // Output primitives: 1, or 0 once the output has failed.
 int WriteRtfWord(InstanceRecord* rec, RtfWriteState* state, const char* word, int kind, long value);
+// Shorthands of WriteRtfWord: a word alone, and a word with its number
+// (sums made in 64 bits are held to the 32-bit range RTF numbers have).
+inline int RtfWord(InstanceRecord* rec, RtfWriteState* state, const char* word) {
+    return WriteRtfWord(rec, state, word, 0, 0);
+}
+inline int RtfWord(InstanceRecord* rec, RtfWriteState* state, const char* word, long long value) {
+    const long long held = value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value;
+    return WriteRtfWord(rec, state, word, 1, long(held));
+}
 int WriteRtfText(InstanceRecord* rec, RtfWriteState* state, const char* text, int count);
 int WriteRtfTextRun(InstanceRecord* rec, RtfWriteState* state, const char* text, const uint8_t* leadBytes, int count);
 int BeginRtfGroup(InstanceRecord* rec, RtfWriteState* state);
