@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "foundation/vyr.h"
+
 inline double Now() {
     LARGE_INTEGER count, frequency;
     QueryPerformanceCounter(&count);
@@ -24,4 +26,21 @@ inline std::string GeneratedParagraph(int p, int spread) {
         s += ' ';
     }
     return s;
+}
+
+// The creation record of a benchmark's control: 800 x 600, word wrap, an
+// empty memory document; the caller sets what differs.
+inline CreateParams BenchControlParams(HWND host, DWORD style, int pointSize) {
+    CreateParams p = {};
+    p.createWidth = 800;
+    p.createHeight = 600;
+    p.wordWrap = 1;
+    p.initialLine = 1;
+    p.inputType = 'B';
+    p.lineDelimiter = '\r';
+    p.hwndParent = host;
+    p.windowStyle = style;
+    p.defaultPointSize = pointSize;
+    p.outputFormat = 4;
+    return p;
 }

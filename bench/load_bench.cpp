@@ -117,19 +117,9 @@ int main() {
         char* bytes = static_cast<char*>(GlobalLock(block));
         memcpy(bytes, rtf.data(), rtf.size() + 1);
         GlobalUnlock(block);
-        CreateParams p = {};
-        p.createWidth = 800;
-        p.createHeight = 600;
-        p.wordWrap = 1;
-        p.initialLine = 1;
-        p.inputType = 'B';
+        CreateParams p = BenchControlParams(host, WS_CHILD | WS_VISIBLE, 12);
         p.bufferHandle = block;
         p.bufferLength = int(rtf.size());
-        p.lineDelimiter = '\r';
-        p.hwndParent = host;
-        p.windowStyle = WS_CHILD | WS_VISIBLE;
-        p.defaultPointSize = 12;
-        p.outputFormat = 4;
         double t0 = Now();
         HWND window = CreateVyrWindow(&p);
         InstanceRecord* rec = window ? FindInstanceRecord(window) : nullptr;
@@ -150,17 +140,7 @@ int main() {
     std::vector<double> reads, wraps, saves;
     size_t savedBytes = 0;
     for (int run = 0; run < RUNS; ++run) {
-        CreateParams p = {};
-        p.createWidth = 800;
-        p.createHeight = 600;
-        p.wordWrap = 1;
-        p.initialLine = 1;
-        p.inputType = 'B';
-        p.lineDelimiter = '\r';
-        p.hwndParent = host;
-        p.windowStyle = WS_CHILD | WS_VISIBLE;
-        p.defaultPointSize = 12;
-        p.outputFormat = 4;
+        CreateParams p = BenchControlParams(host, WS_CHILD | WS_VISIBLE, 12);
         HWND window = CreateVyrWindow(&p);
         InstanceRecord* rec = window ? FindInstanceRecord(window) : nullptr;
         if (!rec) return 1;
@@ -187,16 +167,7 @@ int main() {
     // The same document in the native format: saved from the control that read the RTF, then loaded.
     std::vector<double> nativeSaves, nativeLoads;
     for (int run = 0; run < RUNS; ++run) {
-        CreateParams p = {};
-        p.createWidth = 800;
-        p.createHeight = 600;
-        p.wordWrap = 1;
-        p.initialLine = 1;
-        p.inputType = 'B';
-        p.lineDelimiter = '\r';
-        p.hwndParent = host;
-        p.windowStyle = WS_CHILD | WS_VISIBLE;
-        p.defaultPointSize = 12;
+        CreateParams p = BenchControlParams(host, WS_CHILD | WS_VISIBLE, 12);
         p.outputFormat = 0;
         HWND source = CreateVyrWindow(&p);
         HWND target = CreateVyrWindow(&p);
