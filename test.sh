@@ -13,7 +13,7 @@ init_prefix
 results=$VYR_ROOT/build/test-results
 rm -rf "$results" && mkdir -p "$results"
 status=0
-(cd build && ctest -j "$(nproc)" --timeout 900 --output-on-failure) || status=$?
+(cd build && ctest -j "${JOBS:-$(nproc)}" --timeout 900 --output-on-failure) || status=$?
 
 # GoogleTest cases over every test process.
 read -r total failed < <(cat "$results"/*.xml 2>/dev/null |

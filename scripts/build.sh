@@ -4,4 +4,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -G "Unix Makefiles" >/dev/null
-cmake --build build -j "$(nproc)" -- --no-print-directory "$@"
+cmake --build build -j "${JOBS:-$(nproc)}" -- --no-print-directory "$@"
