@@ -331,18 +331,33 @@ int DropDraggedBlock(InstanceRecord* rec, LPARAM point) {
         EditBeep(rec);
         return finish();
     }
+    // The copy goes in first and the block goes only once it is there: a
+    // drop whose insertion fails (a line limit, no memory) loses nothing.
     // A line block stays: the drop copies it.
-    bool deleted = false;
-    if (rec->hilightType == SEL_CHAR_BLOCK) {
-        if (!DeleteForReplacement(rec)) return finish();
-        deleted = true;
-        // The text before the drop point got shorter by the block.
-        if (d >= e) d -= e - s;
-    }
+    const bool moving = rec->hilightType == SEL_CHAR_BLOCK;
+    const int group = rec->undoGroupId;
+    auto documentLength = [rec] { return RowColToAbs(rec, rec->totalLines - 1, LineLength(rec, rec->totalLines - 1)); };
+    const int lengthBefore = documentLength();
     const int length = int(std::min<size_t>(rtf.size(), 0x7FFFFFFF));
-    if (!InsertRtfBuf(rec->hWnd, rtf.data(), length, d, -1, 0) && deleted) {
-        // The moved text must not be lost: it goes back where it was.
-        InsertRtfBuf(rec->hWnd, rtf.data(), length, s, -1, 0);
+    if (!InsertRtfBuf(rec->hWnd, rtf.data(), length, d, -1, 0)) return finish();
+    if (moving) {
+        const int lengthInserted = documentLength();
+        // Text put in before the block pushed it on by what was added.
+        const int shift = d < s ? lengthInserted - lengthBefore : 0;
+        int line = 0, col = 0;
+        AbsToRowCol(rec, s + shift, &line, &col);
+        rec->hilightBegLine = line;
+        rec->hilightBegCol = col;
+        AbsToRowCol(rec, e + shift, &line, &col);
+        rec->hilightEndLine = line;
+        rec->hilightEndCol = col;
+        rec->hilightType = SEL_CHAR_BLOCK;
+        rec->undoGroupId = group;  // the insertion's repaint closed the group: the deletion joins it
+        if (DeleteForReplacement(rec)) {
+            // The cursor ends after the moved text, wherever the deletion left it.
+            const int removed = d < s ? 0 : lengthInserted - documentLength();
+            AbsToRowCol(rec, d + (lengthInserted - lengthBefore) - removed, &rec->curLine, &rec->curCol);
+        }
     }
     KeepCursorInWindow(rec);
     return finish();

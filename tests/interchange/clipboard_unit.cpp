@@ -241,4 +241,43 @@ TEST_F(ClipboardUnit, DropsThatMoveNothing) {
     EXPECT_EQ(Lines(), std::vector<std::string>{"cdPPeabf\x15"});
 }
 
+// A move puts the copy in before it takes the block away: a drop whose
+// insertion fails (here the line limit refuses the split at the drop point)
+// leaves the text whole, and the same drop without the limit moves the block
+// either way, with the cursor after the moved text, as one undo step.
+TEST_F(ClipboardUnit, DropMovesWithoutLosingText) {
+    SetLines({"abcdef\x15", "ghij\x15"});
+    PaintWindow(rec);
+    const std::vector<std::string> before = Lines();
+    CharBlock(0, 1, 0, 3);
+    rec->textDragging = 1;
+    rec->maxLinesLimit = rec->totalLines;
+    EXPECT_EQ(DropDraggedBlock(rec, PointAt(1, 2)), 1);
+    rec->maxLinesLimit = 0;
+    EXPECT_EQ(Lines(), before);
+
+    struct Case {
+        const char* name;
+        int line, col;
+        std::vector<std::string> after;
+        int curLine, curCol;
+    } cases[] = {
+        {"forward", 1, 2, {"adef\x15", "ghbcij\x15"}, 1, 4},
+        {"back", 0, 5, {"adebcf\x15", "ghij\x15"}, 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLines(before);
+        PaintWindow(rec);
+        CharBlock(0, 1, 0, 3);
+        rec->textDragging = 1;
+        EXPECT_EQ(DropDraggedBlock(rec, PointAt(c.line, c.col)), 1);
+        EXPECT_EQ(Lines(), c.after);
+        EXPECT_EQ(rec->curLine, c.curLine);
+        EXPECT_EQ(rec->curCol, c.curCol);
+        Undo(rec, 1);
+        EXPECT_EQ(Lines(), before) << "one undo takes the whole move back";
+    }
+}
+
 }  // namespace
