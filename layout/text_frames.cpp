@@ -60,7 +60,7 @@ void OneFrame(InstanceRecord* rec) {
 }
 
 struct PageValues {
-    int hdrDist = 0, ftrDist = 0, hdrH = 0, ftrH = 0, ftrTextH = 0, printOffsetY = 0, H = 0, Wp = 0;
+    int hdrDist = 0, ftrDist = 0, hdrH = 0, ftrH = 0, ftrTextH = 0, printOffsetY = 0, H = 0, Wp = 0, pageH = 0;
 };
 
 class FrameBuilder {
@@ -138,7 +138,7 @@ private:
         PositionParaFrame(rec_, pfId, idx_, f.y, v_.printOffsetY, v_.hdrDist, v_.hdrH, K);
         if (rec_->inRepaginate) pf->flags |= PFRAME_PLACED;
         pf->y = rec_->printerResY > 0 ? MulDiv(int(f.y - pageStart_), 1440, rec_->printerResY) : pf->y;
-        f.x = TwipsX(rec_, pf->x) + rec_->borderWidth;
+        f.x = TwipsX(rec_, pf->x) + (rec_->borderView ? rec_->borderWidth + InchX(rec_, Sect(rec_, K).leftMargin) : 0);
         for (int q = first; q <= last; ++q)
             if (LineRecord* rl = LineAt(rec_, q)) rl->colX = f.x;
         if ((pf->flags & PFRAME_FIT_ONCE) && first == last) {
@@ -202,7 +202,7 @@ PageValues FrameBuilder::Values(int p, int K) const {
     v.ftrH = GetPageFooterHeight(rec_, p);
     v.ftrTextH = GetPageFooterTextHeight(rec_, p);
     v.printOffsetY = l.printOffsetY;
-    int pageH = InchY(rec_, Links(rec_, K).pageHeight);
+    int pageH = v.pageH = InchY(rec_, Links(rec_, K).pageHeight);
     int pageW = InchX(rec_, Links(rec_, K).pageWidth);
     if (rec_->borderView) {
         v.H = pageH + rec_->borderHeight + rec_->pageGap;
@@ -378,7 +378,8 @@ void FrameBuilder::ClosingGap(int p, Pass pass) {
     if (rec_->borderView) {
         f.x = rec_->borderWidth;
         f.width = v_.Wp;
-        T = pass == kHeaderPass ? rec_->borderHeight + v_.hdrDist + v_.hdrH : v_.H - v_.ftrDist;
+        // From the page start: the band above the page, then the page itself.
+        T = pass == kHeaderPass ? rec_->borderHeight + v_.hdrDist + v_.hdrH : v_.pageH + rec_->borderHeight - v_.ftrDist;
         if (pass == kBodyPass) T -= v_.ftrTextH;
         if (pass == kHeaderPass || (pass == kBodyPass && rec_->showHdrFtr)) f.flags |= TFRAME_PAGE_END;
     } else {
@@ -449,7 +450,9 @@ void FrameBuilder::ColumnSets(int p, Pass pass, int J, int M, int K) {
 
         long long setTop = y_, sSetTop = sy_;
         long long colY = 0, sColY = 0, got = 0, sGot = 0, tallest = 0, sTallest = 0;
-        int x = rec_->borderWidth, colX = x, ended = 0;
+        int x = rec_->borderWidth, colX = x, ended = 0, colIndex = 0;
+        // In the border view the first column also covers the left margin.
+        const int lm = rec_->borderView ? InchX(rec_, s.leftMargin) : 0;
         int rowFirstFrame = -1, setStart = idx_;
         int openFirst = J;
         bool switchOn = true, setEnded = false;
@@ -546,8 +549,9 @@ void FrameBuilder::ColumnSets(int p, Pass pass, int J, int M, int K) {
                         if (!rec_->borderView) f.flags |= TFRAME_PLAIN;
                         if (rec_->borderView) f.width = v_.Wp - rec_->borderWidth - f.x;
                     } else {
-                        f.width = Wc + G;
+                        f.width = Wc + G + (colIndex == 0 ? lm : 0);
                     }
+                    if (colIndex == 0) f.spaceLeft = lm;
                     if (ended >= n || (n > 1 && ended == n - 1 && k > R)) f.flags |= TFRAME_LAST_COLUMN;
                     f.height = int(got);
                     f.screenHeight = f.textHeight = int(sGot);
@@ -572,7 +576,7 @@ void FrameBuilder::ColumnSets(int p, Pass pass, int J, int M, int K) {
                 if (columnEnd) colY = sColY = 0;
                 got = sGot = 0;
                 if (columnEnd) {
-                    colX += Wc + G;
+                    colX += Wc + G + (colIndex == 0 ? lm : 0);
                     x = colX;
                 }
                 if (cls == kInCell) {
@@ -587,7 +591,7 @@ void FrameBuilder::ColumnSets(int p, Pass pass, int J, int M, int K) {
                     TextFrame& rf = Open();
                     rf.noText = 1;
                     rf.x = pf.x + pf.width;
-                    rf.width = std::max(colX + Wc + G - rf.x, 0);
+                    rf.width = std::max(colX + Wc + G + (colIndex == 0 && !columnEnd ? lm : 0) - rf.x, 0);
                     if (!rec_->borderView) rf.flags |= TFRAME_PLAIN;
                     rf.y = pf.y, rf.screenY = pf.screenY;
                     rf.height = pf.height, rf.screenHeight = pf.screenHeight;
@@ -601,6 +605,7 @@ void FrameBuilder::ColumnSets(int p, Pass pass, int J, int M, int K) {
                     if (idx_ > 0) rec_->textFrameTable[idx_ - 1].flags |= TFRAME_PLAIN;
                     break;
                 }
+                colIndex = ended;
                 openFirst = k;
             }
             if (k > R || k >= rec_->totalLines) {
@@ -624,7 +629,7 @@ void FrameBuilder::ColumnSets(int p, Pass pass, int J, int M, int K) {
                 }
             }
             rl->y = int(lineY);
-            rl->colX = x + (c && c->prevCell < 1 ? rowOffset_ : 0);
+            rl->colX = x + (colIndex == 0 ? lm : 0) + (c && c->prevCell < 1 ? rowOffset_ : 0);
             rl->flags &= ~LFLAG_FRAME_FIRST;
             if (rl->flags & LFLAG_HAS_CONTROL) rec_->pageHasControls = 1;
             if (rl->flags & LFLAG_HAS_FRAMED_PICT) {
