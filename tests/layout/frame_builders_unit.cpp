@@ -11,6 +11,7 @@
 #include "foundation/char_arrays.h"
 #include "foundation/foundation.h"
 #include "foundation/instance.h"
+#include "foundation/memory.h"
 #include "layout/layout.h"
 #include "tests/foundation/control_unit.h"
 
@@ -380,6 +381,44 @@ TEST_F(FrameBuildersUnit, TheShownPagesFollowTheWindowsMiddle) {
     rec->curPage = 0;
     ASSERT_EQ(SyncDisplayedPages(rec), 1);
     EXPECT_EQ(rec->firstShownPage, 2) << "nothing while syncing is off";
+}
+
+TEST_F(FrameBuildersUnit, FrameSlotsGrowByHalfAndFreeOnesAreReused) {
+    InstanceRecord* rec = MakePages(2);
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(rec->paraFrameCount, 1);
+    ASSERT_EQ(rec->maxParaFrames, 50);
+    auto take = [rec]() {
+        const int id = GetParaFrameSlot(rec);
+        if (id > 0) rec->paraFrameTable[id].inUse = rec->paraFrameTable[id].awaitingLayout = 1;  // kept until its page is laid out
+        return id;
+    };
+    for (int n = 1; n <= 112; ++n) {
+        ASSERT_EQ(take(), n);
+        if (n == 49) EXPECT_EQ(rec->maxParaFrames, 50);
+        if (n == 50) EXPECT_EQ(rec->maxParaFrames, 75) << "the 50th frame grows the table";
+        if (n == 74) EXPECT_EQ(rec->maxParaFrames, 75);
+        if (n == 75) EXPECT_EQ(rec->maxParaFrames, 112) << "and the 75th";
+    }
+    // A frame no line and no picture refers to is reused, except while RTF
+    // is read (its frames wait for their lines).
+    rec->paraFrameTable[7].awaitingLayout = 0;  // still marked used
+    rec->paraFrameTable[7].x = 99;
+    rec->rtfReading = 1;
+    EXPECT_EQ(take(), 113);
+    rec->rtfReading = 0;
+    EXPECT_EQ(take(), 7);
+    EXPECT_EQ(rec->paraFrameTable[7].x, 0) << "a reused entry starts empty";
+    // A table that cannot grow: message 108 and no id.
+    while (rec->paraFrameCount < rec->maxParaFrames) ASSERT_GT(take(), 0);
+    const int capacity = rec->maxParaFrames;
+    ResetLastMessage();
+    SetAllocFault(ALLOC_OUR, 1, -1);
+    EXPECT_EQ(GetParaFrameSlot(rec), -1);
+    ClearAllocFaults();
+    EXPECT_EQ(VyrGetLastMessage(nullptr, nullptr), MSG_OUT_OF_MEMORY);
+    EXPECT_EQ(rec->maxParaFrames, capacity);
+    EXPECT_GT(take(), 0) << "the next request grows it";
 }
 
 }  // namespace
