@@ -76,7 +76,8 @@ struct FlowFrameIndex {
 };
 
 FlowFrameScope::FlowFrameScope(InstanceRecord* rec) : rec_(rec), index_(nullptr) {
-    if (rec->flowFrameIndex) return;
+    // Without frames (or inside another scope) the questions need no index.
+    if (rec->flowFrameIndex || rec->paraFrameCount <= 1) return;
     index_ = new (std::nothrow) FlowFrameIndex;
     rec->flowFrameIndex = index_;
 }
@@ -132,7 +133,8 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
                        int section, int rowMode, int skipMode, int indentMode) {
     *bandLeft = *bandWidth = 0;
     if (skip) *skip = 0;
-    if (!rec->pageMode || !rec->paraFrameTable || (rowMode && indentMode)) return 0;
+    // Most documents have no frames: nothing to measure.
+    if (!rec->pageMode || !rec->paraFrameTable || rec->paraFrameCount <= 1 || (rowMode && indentMode)) return 0;
     if (line >= rec->totalLines || (line < 0 && !frameRect)) return 0;
     if (line >= 0 && FrameOf(rec, line)) return 0;
     if (LineAt(rec, line) == nullptr && line >= 0) return 0;
