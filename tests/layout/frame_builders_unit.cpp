@@ -114,6 +114,17 @@ TEST_F(FrameBuildersUnit, BorderViewStripsBandsAndGaps) {
         const std::vector<int> tops = WithFlags(rec, TFRAME_BORDER_TOP);
         ASSERT_EQ(tops.size(), 2u);
         EXPECT_EQ(f[tops[1]].y, f[gaps[0]].y + 6) << "the second page follows the gap";
+        // The body's column covers the left margin; its lines stand right of it.
+        const int lm = int(96.0f * s.leftMargin);
+        EXPECT_EQ(rec->lineTable[0]->colX, c.strip + lm);
+        EXPECT_EQ(GetPageBorderLeft(rec, 0), c.strip + lm);
+        int body = -1;
+        for (int q = 0; q < rec->totalTextFrames && body < 0; ++q)
+            if (!f[q].noText && f[q].firstLine == 0) body = q;
+        ASSERT_GE(body, 0);
+        EXPECT_EQ(f[body].x, c.strip);
+        EXPECT_EQ(f[body].spaceLeft, lm);
+        EXPECT_EQ(f[body].x + f[body].width, pw + c.strip) << "to the right strip";
     }
     rec->pageBorder = 0;
 }
