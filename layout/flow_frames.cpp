@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "foundation/instance.h"
 #include "foundation/line_store.h"
@@ -32,13 +34,93 @@ bool Covered(int line) { return line >= gFlow.firstLine && line <= gFlow.lastLin
 
 constexpr int kTolerance = 5;
 
+// MulDiv's rounding (to the nearest, halves away from zero; -1 when the
+// divisor is 0 or the result does not fit) without a call per frame.
+inline int Scale(int v, int num, int den) {
+    if (den == 0) return -1;
+    if (den < 0) v = -v, den = -den;
+    const long long p = static_cast<long long>(v) * num;
+    const long long r = p >= 0 ? (p + den / 2) / den : (p - den / 2) / den;
+    return r > 2147483647LL || r < -2147483647LL ? -1 : static_cast<int>(r);
+}
+inline int LayoutY(const InstanceRecord* rec, int twips) { return Scale(twips, rec->printerResY, 1440); }
+inline int LayoutX(const InstanceRecord* rec, int twips) { return Scale(twips, rec->printerResX, 1440); }
+
+// Page first lines rise, so the page is found by halving.
 int LastPageAtOrBefore(const InstanceRecord* rec, int line) {
-    int page = 0;
-    for (int p = 0; rec->pageTable && p < rec->pageCount; ++p) {
-        if (rec->pageTable[p].firstLine > line) break;
-        page = p;
+    if (!rec->pageTable || rec->pageCount <= 0) return 0;
+    int lo = 0, hi = rec->pageCount - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (rec->pageTable[mid].firstLine > line) hi = mid - 1;
+        else lo = mid;
     }
-    return page;
+    return lo;
+}
+
+// Frames a band can take: every other frame is passed over whatever the
+// band.  Most pages have a handful; a larger page falls back to the table.
+constexpr int kCandidateRoom = 64;
+
+}  // namespace
+
+// The frame ids of each page, made at the first question inside a scope;
+// the frames marked as overlapping by the last band, to clear them.
+struct FlowFrameIndex {
+    bool built = false;
+    bool usable = false;
+    int frameCount = 0, pageCount = 0;  // of the tables the index was made from
+    std::vector<int> ids;        // grouped by page
+    std::vector<int> pageFirst;  // pageFirst[p]..pageFirst[p + 1] - 1 in ids
+    std::vector<int> marked;
+};
+
+FlowFrameScope::FlowFrameScope(InstanceRecord* rec) : rec_(rec), index_(nullptr) {
+    // Without frames (or inside another scope) the questions need no index.
+    if (rec->flowFrameIndex || rec->paraFrameCount <= 1) return;
+    index_ = new (std::nothrow) FlowFrameIndex;
+    rec->flowFrameIndex = index_;
+}
+
+void NoteFramePageChanged(InstanceRecord* rec) {
+    if (rec->flowFrameIndex) rec->flowFrameIndex->built = false;
+}
+
+FlowFrameScope::~FlowFrameScope() {
+    if (!index_) return;
+    rec_->flowFrameIndex = nullptr;
+    delete index_;
+}
+
+namespace {
+
+void BuildIndex(InstanceRecord* rec, FlowFrameIndex& x) {
+    x.built = true;
+    x.usable = false;
+    x.frameCount = rec->paraFrameCount;
+    x.pageCount = rec->pageCount;
+    x.marked.clear();
+    const int pages = rec->pageCount;
+    if (!rec->pageTable || pages <= 0) return;
+    try {
+        x.pageFirst.assign(size_t(pages) + 1, 0);
+        for (int id = 1; id < rec->paraFrameCount; ++id) {
+            ParaFrame& f = rec->paraFrameTable[id];
+            f.flags &= ~PFRAME_OVERLAP;
+            if (f.page >= 0 && f.page < pages) ++x.pageFirst[size_t(f.page) + 1];
+        }
+        for (int p = 0; p < pages; ++p) x.pageFirst[size_t(p) + 1] += x.pageFirst[size_t(p)];
+        x.ids.assign(size_t(x.pageFirst[size_t(pages)]), 0);
+        std::vector<int> next(x.pageFirst.begin(), x.pageFirst.end() - 1);
+        for (int id = 1; id < rec->paraFrameCount; ++id) {
+            const int page = rec->paraFrameTable[id].page;
+            if (page >= 0 && page < pages) x.ids[size_t(next[size_t(page)]++)] = id;
+        }
+        x.marked.reserve(16);
+        x.usable = true;
+    } catch (const std::bad_alloc&) {
+        x.usable = false;  // the whole table is scanned
+    }
 }
 
 }  // namespace
@@ -51,7 +133,8 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
                        int section, int rowMode, int skipMode, int indentMode) {
     *bandLeft = *bandWidth = 0;
     if (skip) *skip = 0;
-    if (!rec->pageMode || !rec->paraFrameTable || (rowMode && indentMode)) return 0;
+    // Most documents have no frames: nothing to measure.
+    if (!rec->pageMode || !rec->paraFrameTable || rec->paraFrameCount <= 1 || (rowMode && indentMode)) return 0;
     if (line >= rec->totalLines || (line < 0 && !frameRect)) return 0;
     if (line >= 0 && FrameOf(rec, line)) return 0;
     if (LineAt(rec, line) == nullptr && line >= 0) return 0;
@@ -82,6 +165,39 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
     }
     if (height <= 0) return 0;
 
+    // One pass clears the scratch bit and keeps the frames of the page that
+    // may push this line; none: nothing more to measure.
+    int candidates[kCandidateRoom];
+    int candidateCount = 0;
+    bool overflow = false;
+    FlowFrameIndex* index = rec->flowFrameIndex;
+    if (index && (!index->built || index->frameCount != rec->paraFrameCount || index->pageCount != rec->pageCount))
+        BuildIndex(rec, *index);
+    const bool indexed = index && index->usable && page >= 0 && page < int(index->pageFirst.size()) - 1;
+    if (indexed) {
+        for (int id : index->marked)
+            if (id > 0 && id < rec->paraFrameCount) rec->paraFrameTable[id].flags &= ~PFRAME_OVERLAP;
+        index->marked.clear();
+    }
+    const int scanFrom = indexed ? index->pageFirst[size_t(page)] : 1;
+    const int scanTo = indexed ? index->pageFirst[size_t(page) + 1] : rec->paraFrameCount;
+    for (int k = scanFrom; k < scanTo; ++k) {
+        const int id = indexed ? index->ids[size_t(k)] : k;
+        if (id <= 0 || id >= rec->paraFrameCount) continue;
+        ParaFrame& f = rec->paraFrameTable[id];
+        f.flags &= ~PFRAME_OVERLAP;
+        if (!f.inUse || f.page != page || (f.flags & PFRAME_DRAW_OBJECT)) continue;
+        if (rec->inRepaginate && !(f.flags & PFRAME_PLACED)) continue;
+        const int link = f.pictId > 0 ? f.cellLink : 0;
+        if (cellLine ? link != cellId : link > 0) continue;
+        if (hdrFtrLine && f.firstLine >= 0 && f.firstLine < rec->totalLines && !IsHdrFtrPara(rec, f.firstLine))
+            continue;
+        if (candidateCount < kCandidateRoom) candidates[candidateCount] = id;
+        else overflow = true;
+        ++candidateCount;
+    }
+    if (candidateCount == 0) return 0;
+
     int rowLeft = 0, rowWidth = 0;
     if (rl && (rowMode || indentMode)) {
         const RowRecord* row = Row(rec, RowOfCell(rec, rl->cell > 0 && Cell(rec, rl->cell) ? rl->cell : 0));
@@ -102,12 +218,12 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
     if (rl) {
         const int sect = section >= 0 ? SectIndex(rec, section) : SectIndex(rec, GetLineSect(rec, line));
         if (rowMode || indentMode) {
-            width = GetWrapWidth(rec, -1, sect);
+            width = MulDiv(GetWrapWidth(rec, -1, sect), rec->printerResX, rec->resX);
             const int columns = Columns(rec, sect);
             if (columns > 1 && !hdrFtrLine)
                 width = (width - int(float(columns - 1) * Sect(rec, sect).columnSpace * float(rec->printerResX))) / columns;
         } else {
-            width = GetWrapWidth(rec, line, sect);
+            width = MulDiv(GetWrapWidth(rec, line, sect), rec->printerResX, rec->resX);
         }
         left = rl->colX;
         leastRoom = MulDiv(1440, rec->printerResX, 1440);
@@ -127,16 +243,20 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
         any = false;
         mustSkip = false;
         skipTo = top;
-        for (int id = 1; id < rec->paraFrameCount; ++id) {
+        const int count = overflow ? rec->paraFrameCount - 1 : candidateCount;
+        for (int c = 0; c < count; ++c) {
+            const int id = overflow ? c + 1 : candidates[c];
             ParaFrame& f = rec->paraFrameTable[id];
             f.flags &= ~PFRAME_OVERLAP;
-            if (!f.inUse || (rec->inRepaginate && !(f.flags & PFRAME_PLACED)) || f.page != page) continue;
-            if (f.flags & PFRAME_DRAW_OBJECT) continue;
-            const int link = f.pictId > 0 ? f.cellLink : 0;
-            if (cellLine ? link != cellId : link > 0) continue;
-            if (hdrFtrLine && f.firstLine >= 0 && f.firstLine < rec->totalLines && !IsHdrFtrPara(rec, f.firstLine))
-                continue;
-            const int fTop = TwipsY(rec, f.y), fBottom = TwipsY(rec, f.y + f.height);
+            if (overflow) {
+                if (!f.inUse || (rec->inRepaginate && !(f.flags & PFRAME_PLACED)) || f.page != page) continue;
+                if (f.flags & PFRAME_DRAW_OBJECT) continue;
+                const int link = f.pictId > 0 ? f.cellLink : 0;
+                if (cellLine ? link != cellId : link > 0) continue;
+                if (hdrFtrLine && f.firstLine >= 0 && f.firstLine < rec->totalLines && !IsHdrFtrPara(rec, f.firstLine))
+                    continue;
+            }
+            const int fTop = LayoutY(rec, f.y), fBottom = LayoutY(rec, f.y + f.height);
             if (!(fTop + kTolerance < bandBottom && fBottom - kTolerance > bandTop)) continue;
             if (skipMode || rowMode) {
                 bool grew = false;
@@ -153,7 +273,7 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
                     break;
                 }
             }
-            int fLeft = TwipsX(rec, f.x - f.textDistance), fRight = TwipsX(rec, f.x + f.width + f.textDistance);
+            int fLeft = LayoutX(rec, f.x - f.textDistance), fRight = LayoutX(rec, f.x + f.width + f.textDistance);
             if (f.flags & PFRAME_NO_TEXT_BESIDE) {
                 fLeft = std::min(fLeft, left);
                 fRight = std::max(fRight, left + width);
@@ -172,6 +292,13 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
                 uBottom = std::max(uBottom, fBottom);
             }
             f.flags |= PFRAME_OVERLAP;
+            if (indexed) {
+                try {
+                    index->marked.push_back(id);
+                } catch (const std::bad_alloc&) {
+                    index->usable = false;  // later questions scan and clear the table
+                }
+            }
             if (f.flags & PFRAME_NO_TEXT_BESIDE) mustSkip = true;
         }
     }

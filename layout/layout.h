@@ -143,6 +143,7 @@ struct FrameTables {
     int buildingFrames;  // a frame build runs: a nested one returns at once
     int bitmapFirstPage;  // pages held by the page bitmap of page-mode scrolling
     int bitmapLastPage;
+    struct FlowFrameIndex* flowFrameIndex;  // of the open FlowFrameScope, else null
 };
 
 struct TagEntry;
@@ -337,17 +338,40 @@ int PageModeScrollVertical(InstanceRecord* rec, int position);
 int ScrollPageBitmap(InstanceRecord* rec);
 int BlitMaskedBitmap(InstanceRecord* rec, HDC dc, int x, int y, int width, int height);
 
-// Least forms of the band, border, footnote, picture and flow builders
-// until paragraph frames are laid out.
+// The frames of a page that are not cut from its columns (layout units;
+// each builder fills the open entry and takes the next one).
 int FramesToScreenUnits(InstanceRecord* rec);
-int GetHeaderBandHeight(InstanceRecord* rec, int page);
-int CreateBorderTopFrames(InstanceRecord* rec, int page);
-int CreateBorderBottomFrames(InstanceRecord* rec, int page);
-int CreateFootnoteFrame(InstanceRecord* rec, int page);
-int CreatePagePictFrames(InstanceRecord* rec, int page);
-int CreateLinePictFrames(InstanceRecord* rec, int line);
-int PositionParaFrame(InstanceRecord* rec, int textFrame, int y, int screenY);
+int GetHeaderBandHeight(InstanceRecord* rec, int section);
+int CreateBorderTopFrames(InstanceRecord* rec, int page, int* y, int* screenY, int* frameIndex, int* leftStrip,
+                          int* rightStrip);
+int CreateBorderBottomFrames(InstanceRecord* rec, int page, int* y, int* screenY, int leftStrip, int rightStrip);
+int CreateFootnoteFrame(InstanceRecord* rec, int page, int* y, int* screenY, int textWidth, int leftMargin,
+                        int rightMargin);
+int CreatePagePictFrames(InstanceRecord* rec, int page, int printOffsetY, int hdrDist, int leftMargin, int hdrHeight,
+                         int section);
+int CreateLinePictFrames(InstanceRecord* rec, int line, int columnX, int lineY, int printOffsetY, int hdrDist,
+                         int hdrHeight, int section);
+// Places paragraph frame frameId from its vertical base; frameIndex -1: no
+// text frame to move.
+int PositionParaFrame(InstanceRecord* rec, int frameId, int frameIndex, int anchorY, int printOffsetY, int hdrDist,
+                      int hdrHeight, int section);
 int SortFramesByZOrder(InstanceRecord* rec);
+// Opened around work over many lines during which no frame changes its page
+// (a frame build, a stretch of wrapping): the flow then looks the frames of
+// a page up in an index made once, not in the whole table for every line.
+class FlowFrameScope {
+public:
+    explicit FlowFrameScope(InstanceRecord* rec);
+    ~FlowFrameScope();
+    FlowFrameScope(const FlowFrameScope&) = delete;
+    FlowFrameScope& operator=(const FlowFrameScope&) = delete;
+
+private:
+    InstanceRecord* rec_;
+    struct FlowFrameIndex* index_;  // null for a nested scope
+};
+// Inside a scope: a frame was given another page.
+void NoteFramePageChanged(InstanceRecord* rec);
 // The skip of a line (stored in its LineInfo with store), of a table row, and
 // the band at a row's left edge (section -1: the line's).
 int UpdateLineFrameSkip(InstanceRecord* rec, int line, int section, int store);

@@ -638,12 +638,33 @@ int BlitMaskedBitmap(InstanceRecord* rec, HDC dc, int x, int y, int width, int h
     return ok ? 1 : 0;
 }
 
-// Keeps the current page in the shown set; until the set follows the middle
-// of the window, it only rebuilds when the page left it.
+// The set holds the current page and the neighbour nearer to the middle of
+// the window; a set that already holds those pages is kept.
 int SyncDisplayedPages(InstanceRecord* rec) {
     if (!rec->syncPagesEnabled) return 1;
-    if (rec->curPage < rec->firstShownPage || rec->curPage > rec->lastShownPage ||
-        rec->firstShownPage == rec->lastShownPage)
-        CreateFrames(rec, 0, rec->curPage, rec->curPage + 1);
+    const int cur = rec->curPage;
+    auto show = [rec](int first) {
+        if (first != rec->firstShownPage || first + 1 != rec->lastShownPage) CreateFrames(rec, 0, first, first + 1);
+    };
+    if (cur < rec->firstShownPage || cur > rec->lastShownPage || rec->firstShownPage == rec->lastShownPage) {
+        CreateFrames(rec, 0, cur, cur + 1);
+        return 1;
+    }
+    const int mid = rec->winOrgY + rec->textHeight / 2;
+    if (cur == rec->firstShownPage) {
+        if (mid < rec->firstPageHeight / 2 && cur > 0) {
+            CreateFrames(rec, 0, cur - 1, cur);
+            rec->winOrgY += rec->firstPageHeight;  // the view keeps its place on screen
+            SetViewOrigin(rec);
+        } else {
+            show(cur);
+        }
+    } else if (rec->firstPageHeight + (rec->framesHeight - rec->firstPageHeight) / 2 < mid && cur + 1 < rec->pageCount) {
+        rec->winOrgY -= rec->firstPageHeight;
+        CreateFrames(rec, 0, cur, cur + 1);
+        SetViewOrigin(rec);
+    } else {
+        show(cur - 1);
+    }
     return 1;
 }

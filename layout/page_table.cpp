@@ -195,6 +195,7 @@ int MarkLineParaFramesPage(InstanceRecord* rec, int line, int page) {
     bool unplaced = false;
     ForFramedPictures(rec, line, [&](ParaFrame& pf) {
         pf.inUse = 1;
+        if (pf.page != page) NoteFramePageChanged(rec);
         pf.page = page;
         if (!(pf.flags & PFRAME_PLACED)) unplaced = true;
     });
@@ -252,6 +253,7 @@ int WrapAhead(InstanceRecord* rec) {
         rec->wrapOutLine = rec->totalLines - 1;
         return 1;
     }
+    FlowFrameScope flow(rec);  // wrapping moves no frame to another page
     int start = std::max(rec->wrapOutLine + 1, 0);
     if (rec->wrapOutLine < -1) rec->wrapOutLine = -1;
     int done = 0;
@@ -374,6 +376,8 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
     if (page + 1 > rec->maxPages) return 0;
     const bool canSplit = page < MAX_PAGES - 1;
     rec->repagDone = 0;
+    // The flow looks frames up by page; the page changes below are noted.
+    FlowFrameScope flow(rec);
     PageInfo* entry = &rec->pageTable[page];
     const int first = std::clamp(entry->firstLine, 0, std::max(rec->totalLines - 1, 0));
     entry->firstLine = first;
@@ -497,7 +501,10 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
             // Frames of the page: a frame placed for the first time asks for
             // the page to be laid out again around it.
             bool needRelayout = false;
-            if (ParaFrame* pf = PFrame(rec, frame)) pf->page = page;
+            if (ParaFrame* pf = PFrame(rec, frame); pf && pf->page != page) {
+                pf->page = page;
+                NoteFramePageChanged(rec);
+            }
             if (prevFrame && prevFrame != frame) {
                 const ParaFrame* pf = PFrame(rec, prevFrame);
                 if (pf && !(pf->flags & PFRAME_DRAW_OBJECT)) {

@@ -38,6 +38,7 @@ int InitFrameSlot(InstanceRecord* rec, int index) {
 // The frames of pages.
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "display/display.h"
@@ -59,7 +60,7 @@ void OneFrame(InstanceRecord* rec) {
 }
 
 struct PageValues {
-    int hdrDist = 0, ftrDist = 0, hdrH = 0, ftrH = 0, ftrTextH = 0, printOffsetY = 0, H = 0, Wp = 0;
+    int hdrDist = 0, ftrDist = 0, hdrH = 0, ftrH = 0, ftrTextH = 0, printOffsetY = 0, H = 0, Wp = 0, pageH = 0;
 };
 
 class FrameBuilder {
@@ -108,7 +109,7 @@ private:
     }
 
     // A paragraph frame or drawing object over lines first..last.
-    void CloseParaFrame(TextFrame& f, int pfId, int first, int last, long long got, long long sGot) {
+    void CloseParaFrame(TextFrame& f, int pfId, int first, int last, long long got, long long sGot, int K) {
         ParaFrame* pf = PFrame(rec_, pfId);
         rec_->pageHasPictFrames = 1;
         f.paraFrame = pfId;
@@ -134,10 +135,10 @@ private:
         int marginY = TwipsY(rec_, pf->margin + width), marginX = TwipsX(rec_, pf->margin + width);
         f.spaceTop = f.spaceBottom = marginY;
         got += 2 * marginY;
-        PositionParaFrame(rec_, idx_, f.y, f.screenY);
+        PositionParaFrame(rec_, pfId, idx_, f.y, v_.printOffsetY, v_.hdrDist, v_.hdrH, K);
         if (rec_->inRepaginate) pf->flags |= PFRAME_PLACED;
         pf->y = rec_->printerResY > 0 ? MulDiv(int(f.y - pageStart_), 1440, rec_->printerResY) : pf->y;
-        f.x = TwipsX(rec_, pf->x) + rec_->borderWidth;
+        f.x = TwipsX(rec_, pf->x) + (rec_->borderView ? rec_->borderWidth + InchX(rec_, Sect(rec_, K).leftMargin) : 0);
         for (int q = first; q <= last; ++q)
             if (LineRecord* rl = LineAt(rec_, q)) rl->colX = f.x;
         if ((pf->flags & PFRAME_FIT_ONCE) && first == last) {
@@ -169,6 +170,11 @@ private:
     void ColumnSets(int p, Pass pass, int J, int M, int K);
     void ClosingGap(int p, Pass pass);
     PageValues Values(int p, int K) const;
+    // After a builder that took entries through totalTextFrames.
+    void Follow(int ok) {
+        idx_ = rec_->totalTextFrames;
+        if (!ok) stopped_ = true;
+    }
 
     InstanceRecord* rec_;
     int keep_;
@@ -181,6 +187,7 @@ private:
     bool haveValues_ = false;
     PageValues v_;
     int firstPageBottom_ = 0;
+    int leftStrip_ = -1, rightStrip_ = -1;  // border-view strips of the page
     bool anyPicture_ = false;
     long long frameBottom_ = 0, sFrameBottom_ = 0;  // of the last paragraph frame placed
 };
@@ -195,7 +202,7 @@ PageValues FrameBuilder::Values(int p, int K) const {
     v.ftrH = GetPageFooterHeight(rec_, p);
     v.ftrTextH = GetPageFooterTextHeight(rec_, p);
     v.printOffsetY = l.printOffsetY;
-    int pageH = InchY(rec_, Links(rec_, K).pageHeight);
+    int pageH = v.pageH = InchY(rec_, Links(rec_, K).pageHeight);
     int pageW = InchX(rec_, Links(rec_, K).pageWidth);
     if (rec_->borderView) {
         v.H = pageH + rec_->borderHeight + rec_->pageGap;
@@ -211,6 +218,8 @@ void FrameBuilder::Run(int firstPage, int lastPage) {
     rec_->totalTextFrames = 0;
     rec_->pageHasPictFrames = rec_->pageHasControls = 0;
     rec_->firstPageHeight = 0;
+    // Until the first page is complete every frame belongs to it.
+    rec_->firstPageFrames = INT_MAX;
     rec_->firstShownPage = std::max(firstPage, 0);
     rec_->borderView = rec_->pageBorder && !rec_->fittedView;
     for (int r = 0; rec_->rowTable && r < rec_->rowCount; ++r) rec_->rowTable[r].firstFrame = rec_->rowTable[r].lastFrame = -1;
@@ -226,6 +235,7 @@ void FrameBuilder::Run(int firstPage, int lastPage) {
             rec_->firstPageFrames = idx_;
             pageStart_ = bottom;
             sPageStart_ = sBottom;
+            rec_->firstPageHeight = int(bottom);
             firstPageBottom_ = int(sBottom);
             rec_->pageTable[p].screenHeight = int(sBottom);
         } else {
@@ -235,6 +245,7 @@ void FrameBuilder::Run(int firstPage, int lastPage) {
         sy_ = sBottom;
     }
     rec_->totalTextFrames = idx_;
+    rec_->firstPageFrames = std::min(rec_->firstPageFrames, idx_);
 }
 
 void FrameBuilder::Page(int p) {
@@ -243,14 +254,25 @@ void FrameBuilder::Page(int p) {
     if (p == rec_->curPage)
         for (int& v : rec_->curPageHdrFtrLines) v = -1;
     rec_->borderWidth = rec_->borderHeight = rec_->pageGap = 0;
-    if (rec_->borderView) CreateBorderTopFrames(rec_, p);
+    leftStrip_ = rightStrip_ = -1;
+    if (rec_->borderView) {
+        rec_->totalTextFrames = idx_;
+        int y = int(y_), sy = int(sy_);
+        Follow(CreateBorderTopFrames(rec_, p, &y, &sy, &idx_, &leftStrip_, &rightStrip_));
+        y_ = y, sy_ = sy;
+    }
     haveValues_ = false;
     anyPicture_ = false;
     for (Pass pass : {kHeaderPass, kRepeatPass, kBodyPass, kFooterPass}) {
         if (stopped_) return;
         PagePass(p, pass);
     }
-    if (rec_->borderView && !stopped_) CreateBorderBottomFrames(rec_, p);
+    if (rec_->borderView && !stopped_) {
+        rec_->totalTextFrames = idx_;
+        int y = int(y_), sy = int(sy_);
+        Follow(CreateBorderBottomFrames(rec_, p, &y, &sy, leftStrip_, rightStrip_));
+        y_ = y, sy_ = sy;
+    }
 }
 
 void FrameBuilder::PagePass(int p, Pass pass) {
@@ -306,7 +328,7 @@ void FrameBuilder::PagePass(int p, Pass pass) {
         haveValues_ = true;
     }
     if (pass == kHeaderPass && !rec_->borderView) {
-        int band = GetHeaderBandHeight(rec_, p);
+        int band = GetHeaderBandHeight(rec_, K);
         if (band > 0) {
             TextFrame& f = Open();
             f.noText = 1;
@@ -331,10 +353,21 @@ void FrameBuilder::PagePass(int p, Pass pass) {
     }
     ColumnSets(p, pass, J, M, K);
     if (stopped_ || pass == kRepeatPass) return;
-    if (anyPicture_ && (!rec_->showHdrFtr || pass == kFooterPass)) CreatePagePictFrames(rec_, p);
+    const int leftMargin = InchX(rec_, Sect(rec_, K).leftMargin), rightMargin = InchX(rec_, Sect(rec_, K).rightMargin);
+    if (anyPicture_ && (!rec_->showHdrFtr || pass == kFooterPass)) {
+        rec_->totalTextFrames = idx_;
+        Follow(CreatePagePictFrames(rec_, p, v_.printOffsetY, v_.hdrDist, leftMargin, v_.hdrH, K));
+        if (stopped_) return;
+    }
     ClosingGap(p, pass);
     if (stopped_) return;
-    if (pass == kBodyPass && rec_->pageTable[p].footnoteHeight > 0) CreateFootnoteFrame(rec_, p);
+    if (pass == kBodyPass && rec_->pageTable[p].footnoteHeight > 0) {
+        rec_->totalTextFrames = idx_;
+        int y = int(y_), sy = int(sy_);
+        const int textWidth = InchX(rec_, Links(rec_, K).pageWidth) - leftMargin - rightMargin;
+        Follow(CreateFootnoteFrame(rec_, p, &y, &sy, textWidth, leftMargin, rightMargin));
+        y_ = y, sy_ = sy;
+    }
 }
 
 void FrameBuilder::ClosingGap(int p, Pass pass) {
@@ -345,7 +378,8 @@ void FrameBuilder::ClosingGap(int p, Pass pass) {
     if (rec_->borderView) {
         f.x = rec_->borderWidth;
         f.width = v_.Wp;
-        T = pass == kHeaderPass ? rec_->borderHeight + v_.hdrDist + v_.hdrH : v_.H - v_.ftrDist;
+        // From the page start: the band above the page, then the page itself.
+        T = pass == kHeaderPass ? rec_->borderHeight + v_.hdrDist + v_.hdrH : v_.pageH + rec_->borderHeight - v_.ftrDist;
         if (pass == kBodyPass) T -= v_.ftrTextH;
         if (pass == kHeaderPass || (pass == kBodyPass && rec_->showHdrFtr)) f.flags |= TFRAME_PAGE_END;
     } else {
@@ -416,7 +450,9 @@ void FrameBuilder::ColumnSets(int p, Pass pass, int J, int M, int K) {
 
         long long setTop = y_, sSetTop = sy_;
         long long colY = 0, sColY = 0, got = 0, sGot = 0, tallest = 0, sTallest = 0;
-        int x = rec_->borderWidth, colX = x, ended = 0;
+        int x = rec_->borderWidth, colX = x, ended = 0, colIndex = 0;
+        // In the border view the first column also covers the left margin.
+        const int lm = rec_->borderView ? InchX(rec_, s.leftMargin) : 0;
         int rowFirstFrame = -1, setStart = idx_;
         int openFirst = J;
         bool switchOn = true, setEnded = false;
@@ -504,7 +540,7 @@ void FrameBuilder::ColumnSets(int p, Pass pass, int J, int M, int K) {
                     got = rowH;
                     sGot = sRowH;
                 } else if (cls == kInFrame) {
-                    CloseParaFrame(f, FrameOf(rec_, prev), openFirst, k - 1, got, sGot);
+                    CloseParaFrame(f, FrameOf(rec_, prev), openFirst, k - 1, got, sGot, K);
                 } else {
                     f.x = colX;
                     f.width = Wc;
@@ -513,8 +549,9 @@ void FrameBuilder::ColumnSets(int p, Pass pass, int J, int M, int K) {
                         if (!rec_->borderView) f.flags |= TFRAME_PLAIN;
                         if (rec_->borderView) f.width = v_.Wp - rec_->borderWidth - f.x;
                     } else {
-                        f.width = Wc + G;
+                        f.width = Wc + G + (colIndex == 0 ? lm : 0);
                     }
+                    if (colIndex == 0) f.spaceLeft = lm;
                     if (ended >= n || (n > 1 && ended == n - 1 && k > R)) f.flags |= TFRAME_LAST_COLUMN;
                     f.height = int(got);
                     f.screenHeight = f.textHeight = int(sGot);
@@ -539,7 +576,7 @@ void FrameBuilder::ColumnSets(int p, Pass pass, int J, int M, int K) {
                 if (columnEnd) colY = sColY = 0;
                 got = sGot = 0;
                 if (columnEnd) {
-                    colX += Wc + G;
+                    colX += Wc + G + (colIndex == 0 ? lm : 0);
                     x = colX;
                 }
                 if (cls == kInCell) {
@@ -554,7 +591,7 @@ void FrameBuilder::ColumnSets(int p, Pass pass, int J, int M, int K) {
                     TextFrame& rf = Open();
                     rf.noText = 1;
                     rf.x = pf.x + pf.width;
-                    rf.width = std::max(colX + Wc + G - rf.x, 0);
+                    rf.width = std::max(colX + Wc + G + (colIndex == 0 && !columnEnd ? lm : 0) - rf.x, 0);
                     if (!rec_->borderView) rf.flags |= TFRAME_PLAIN;
                     rf.y = pf.y, rf.screenY = pf.screenY;
                     rf.height = pf.height, rf.screenHeight = pf.screenHeight;
@@ -568,6 +605,7 @@ void FrameBuilder::ColumnSets(int p, Pass pass, int J, int M, int K) {
                     if (idx_ > 0) rec_->textFrameTable[idx_ - 1].flags |= TFRAME_PLAIN;
                     break;
                 }
+                colIndex = ended;
                 openFirst = k;
             }
             if (k > R || k >= rec_->totalLines) {
@@ -591,12 +629,16 @@ void FrameBuilder::ColumnSets(int p, Pass pass, int J, int M, int K) {
                 }
             }
             rl->y = int(lineY);
-            rl->colX = x + (c && c->prevCell < 1 ? rowOffset_ : 0);
+            rl->colX = x + (colIndex == 0 ? lm : 0) + (c && c->prevCell < 1 ? rowOffset_ : 0);
             rl->flags &= ~LFLAG_FRAME_FIRST;
             if (rl->flags & LFLAG_HAS_CONTROL) rec_->pageHasControls = 1;
             if (rl->flags & LFLAG_HAS_FRAMED_PICT) {
                 anyPicture_ = true;
-                if (rec_->inRepaginate) CreateLinePictFrames(rec_, k);
+                if (rec_->inRepaginate && (p + 1 >= rec_->pageCount || k < rec_->pageTable[p + 1].firstLine)) {
+                    // The column's x from the left margin, as frame positions are.
+                    int columnX = rl->colX - (rec_->borderView ? GetPageBorderLeft(rec_, p) : 0);
+                    CreateLinePictFrames(rec_, k, columnX, rl->y, v_.printOffsetY, v_.hdrDist, v_.hdrH, K);
+                }
             }
             if (!(InfoFlags(rec_, k) & LINFO_ROW_END)) {
                 int skip = FrameOf(rec_, k) ? 0 : UpdateLineFrameSkip(rec_, k, -1, 1);
@@ -665,6 +707,7 @@ int CreateFrames(InstanceRecord* rec, int keepLayoutUnits, int firstPage, int la
         return 1;
     }
     rec->buildingFrames = 1;
+    FlowFrameScope flow(rec);  // frames keep their pages while the set is built
     FrameBuilder builder(rec, keepLayoutUnits);
     builder.Run(firstPage, lastPage);
     TextFrame* frames = rec->textFrameTable;
@@ -695,20 +738,16 @@ int CreateFrames(InstanceRecord* rec, int keepLayoutUnits, int firstPage, int la
     SortFramesByZOrder(rec);
     if (!keepLayoutUnits) {
         FramesToScreenUnits(rec);
-        rec->firstPageHeight = rec->totalTextFrames > 0 && rec->firstPageFrames > 0
-                                   ? frames[std::min(rec->firstPageFrames, rec->totalTextFrames) - 1].y +
-                                         frames[std::min(rec->firstPageFrames, rec->totalTextFrames) - 1].height
-                                   : 0;
+    } else {
+        int height = 0, textBottom = 0;
+        for (int f = 0; f < rec->totalTextFrames; ++f) {
+            const TextFrame& fr = frames[f];
+            height = std::max(height, fr.y + fr.height);
+            textBottom = std::max(textBottom, fr.y + fr.textHeight);
+        }
+        rec->framesHeight = height;
+        rec->framesTextBottom = textBottom;
     }
-    int height = 0, textBottom = 0;
-    for (int f = 0; f < rec->totalTextFrames; ++f) {
-        const TextFrame& fr = frames[f];
-        height = std::max(height, fr.y + fr.height);
-        if (!fr.noText) textBottom = std::max(textBottom, fr.y + fr.spaceTop + fr.textHeight);
-    }
-    rec->framesHeight = rec->totalTextFrames > 0 ? frames[rec->totalTextFrames - 1].y + frames[rec->totalTextFrames - 1].height : 0;
-    rec->framesHeight = std::max(rec->framesHeight, height);
-    rec->framesTextBottom = textBottom;
     rec->buildingFrames = 0;
     if (oneFrame) OneFrame(rec);
     if (const char* text = FailureText(builder.failure())) AbortWithMessage(rec, text, 0);

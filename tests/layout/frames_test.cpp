@@ -213,3 +213,120 @@ TEST_F(FramesTest, MovingAFrameKeepsItsLinesTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+// Long paragraphs beside one paragraph frame on the first page, repaginated:
+// the body lines level with the frame jump over it, or move below it when it
+// leaves no room at its side; the lines below it are whole again.
+class FramesFlowTest : public FramesTest {
+protected:
+    HWND MakeLong(int paragraphs) {
+        HWND w = Make(1, 1, 0);
+        std::string words;
+        while (words.size() < 280) words += "flowing words beside the frame ";
+        for (int i = 0; i < paragraphs; ++i)
+            EXPECT_EQ(VYR(VyrSetLine)(w, i, (words.substr(0, 280) + "\x15").c_str(), nullptr), 1) << i;
+        return w;
+    }
+    struct Line {
+        int frame = -1, y = -1, height = -1;
+        DWORD info = 0;
+    };
+    static std::vector<Line> Lines(HWND w) {
+        std::vector<Line> out;
+        for (int line = 0;; ++line) {
+            Line l;
+            if (!VYR(VyrGetLineInfo)(w, line, nullptr, nullptr, &l.frame, nullptr, &l.y, &l.height, nullptr, &l.info))
+                break;
+            out.push_back(l);
+        }
+        return out;
+    }
+    struct Case {
+        const char* name;
+        int x, width;
+        DWORD expected;  // on the body lines level with the frame
+    };
+    // The frame's twips are the same on every reference device; its top is
+    // its anchor line's, converted.
+    void CheckFlow(const Case& c, int dpi) {
+        SCOPED_TRACE(c.name);
+        HWND w = MakeLong(6);
+        ASSERT_EQ(VYR(SetVyrCursorPos)(w, 1, 0, 0), 1);
+        int id = VYR(VyrInsertParaFrame)(w, c.x, 0, c.width, 1440, 1);
+        ASSERT_GT(id, 0);
+        ASSERT_EQ(VYR(VyrRepaginate)(w, 1), 1);
+        int fx = -1, fy = -1, fw = -1, fh = -1;
+        ASSERT_EQ(VYR(VyrGetFrameSize)(w, id, &fx, &fy, &fw, &fh), 1);
+        EXPECT_EQ(fx, c.x);
+        EXPECT_EQ(fw, c.width);
+        EXPECT_EQ(fh, 1440);
+        const int top = MulDiv(fy, dpi, 1440), bottom = MulDiv(fy + fh, dpi, 1440);
+        std::vector<Line> lines = Lines(w);
+        int level = 0, below = 0, lastY = -1, anchorY = -1;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const Line& l = lines[i];
+            if (l.frame == id) anchorY = i + 1 < lines.size() ? lines[i + 1].y : -1;
+            if (l.frame != 0) continue;
+            if (l.y < lastY) break;  // the first page's body only
+            lastY = l.y;
+            if (l.info & c.expected) {
+                ++level;
+                if (c.expected == 0x800) EXPECT_GE(l.y, bottom) << "line " << i << " moved below the frame";
+                else EXPECT_LT(l.y, bottom) << i;
+            } else if (l.y >= bottom) {
+                ++below;
+                EXPECT_EQ(l.info & 0xC00, 0u) << "line " << i << " below the frame is whole";
+            }
+        }
+        EXPECT_GT(level, 0) << "frame at " << top << ".." << bottom;
+        EXPECT_GT(below, 0);
+        if (c.expected == 0x800) EXPECT_EQ(level, 1) << "one skip moves the rest down";
+        else EXPECT_NEAR(MulDiv(anchorY, 1440, dpi), fy, 1) << "the frame stands at its anchor paragraph";
+    }
+    static constexpr Case kCases[] = {
+        {"room on both sides: the lines jump over the frame", 2160, 2880, 0x400},
+        {"right of the middle: the lines jump over it too", 5040, 1440, 0x400},
+        {"no room at either side: the lines move below it", 0, 9360, 0x800},
+    };
+};
+
+TEST_F(FramesFlowTest, BodyLinesGoAroundAPlacedFrame) {
+    for (const Case& c : kCases) CheckFlow(c, 96);
+}
+
+}  // namespace
+
+// The printer of the test queue is the reference device: layout units are
+// its pixels, and the frame and the flow come out the same in twips.
+namespace {
+
+class FramesPrinterIsolated : public FramesFlowTest {
+protected:
+    void SetUp() override {
+        FramesFlowTest::SetUp();
+        char line[256] = {};
+        GetProfileStringA("windows", "device", "", line, sizeof line);
+        saved_ = line;
+        ASSERT_TRUE(WriteProfileStringA("windows", "device", "VyrPostScript,wineps.drv,CUPS:VyrPostScript"));
+        VYR(VyrSetFlags)(nullptr, 0, 0x100000);  // look the printer up
+    }
+    void TearDown() override {
+        FramesFlowTest::TearDown();
+        VYR(VyrSetFlags)(nullptr, 1, 0x100000);
+        WriteProfileStringA("windows", "device", saved_.empty() ? nullptr : saved_.c_str());
+    }
+    std::string saved_;
+};
+
+TEST_F(FramesPrinterIsolated, FlowInPrinterPixels) {
+    HDC dc = CreateDCA("wineps.drv", "VyrPostScript", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    DeleteDC(dc);
+    ASSERT_NE(dpi, 96);
+    for (const Case& c : kCases) CheckFlow(c, dpi);
+}
+
+}  // namespace

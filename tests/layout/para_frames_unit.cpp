@@ -228,6 +228,47 @@ TEST_F(FlowUnit, FramesBlockABandOrMoveTheLineBelowThem) {
     rec->pageMode = 1;
 }
 
+// Inside a scope the frames of a page come from an index: the same answers,
+// a page change noted in the scope is seen, and only the frames of the last
+// band keep the overlap mark.
+TEST_F(FlowUnit, AScopeAnswersAsTheWholeTable) {
+    InstanceRecord* rec = MakePages(3);
+    ASSERT_NE(rec, nullptr);
+    LineRecord* rl = rec->lineTable[0];
+    rl->y = 96, rl->height = 20, rl->colX = 0;
+    const int a = Place(rec, {2880, 1440, 2880, 1440, 0, 0});
+    const int b = Place(rec, {2880, 1440, 2880, 1440, 0, 1});
+    ASSERT_GT(b, a);
+    int left = -1, band = -1, skip = -1;
+    ASSERT_EQ(CalcFrameExclusion(rec, 0, nullptr, &left, &band, &skip, -1, 0, 0, 0), 1);
+    const int plainLeft = left, plainBand = band;
+    {
+        FlowFrameScope scope(rec);
+        EXPECT_EQ(CalcFrameExclusion(rec, 0, nullptr, &left, &band, &skip, -1, 0, 0, 0), 1);
+        EXPECT_EQ(left, plainLeft);
+        EXPECT_EQ(band, plainBand);
+        EXPECT_TRUE(rec->paraFrameTable[a].flags & PFRAME_OVERLAP);
+        // Frame a goes to page 1 and b to page 0.
+        rec->paraFrameTable[a].page = 1;
+        rec->paraFrameTable[b].page = 0;
+        NoteFramePageChanged(rec);
+        rec->paraFrameTable[b].x = 720;
+        EXPECT_EQ(CalcFrameExclusion(rec, 0, nullptr, &left, &band, &skip, -1, 0, 0, 0), 1);
+        EXPECT_EQ(left, 0) << "b's band, near the left edge";
+        EXPECT_FALSE(rec->paraFrameTable[a].flags & PFRAME_OVERLAP) << "a left the band";
+        EXPECT_TRUE(rec->paraFrameTable[b].flags & PFRAME_OVERLAP);
+        {
+            FlowFrameScope nested(rec);
+            rec->paraFrameTable[b].inUse = 0;  // checked at every question
+            EXPECT_EQ(CalcFrameExclusion(rec, 0, nullptr, &left, &band, &skip, -1, 0, 0, 0), 0);
+            EXPECT_FALSE(rec->paraFrameTable[b].flags & PFRAME_OVERLAP);
+        }
+        EXPECT_NE(rec->flowFrameIndex, nullptr) << "the outer scope's index stays";
+    }
+    EXPECT_EQ(rec->flowFrameIndex, nullptr);
+    for (int id : {a, b}) rec->paraFrameTable[id].inUse = rec->paraFrameTable[id].awaitingLayout = 0;
+}
+
 }  // namespace
 
 namespace {
