@@ -1,0 +1,197 @@
+// The table dialogs opened by the table functions of a real control in print
+// view and page mode, filled and answered, and the table records read back.
+
+#include <string>
+#include <vector>
+
+#include "tests/foundation/control_fixture.h"
+#include "ui/dialog_ids.h"
+
+namespace {
+
+using Step = BoxRecorder::Step;
+
+void SetText(HWND dialog, int id, const char* text) { SetDlgItemTextA(dialog, id, text); }
+std::string Text(HWND dialog, int id) {
+    char text[64] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+void Click(HWND dialog, int id) {
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
+}
+void Radio(HWND dialog, std::vector<int> group, int on) {
+    for (int id : group) CheckDlgButton(dialog, id, id == on ? BST_CHECKED : BST_UNCHECKED);
+}
+const std::vector<int> kRange = {RANGE_ALL_CELLS, RANGE_CELLS, RANGE_COLUMNS, RANGE_ROWS};
+
+class TableDialogs : public ControlTest {
+protected:
+    void SetUp() override {
+        ControlTest::SetUp();
+        CreateParams p = ChildParams(WS_VISIBLE);
+        p.printView = 1;
+        p.pageMode = 1;
+        window = VYR(CreateVyrWindow)(&p);
+        ASSERT_NE(window, nullptr) << "a print-view control needs the printer queue";
+    }
+    void TearDown() override {
+        if (window) VYR(CloseVyr)(window, 1);
+        ControlTest::TearDown();
+    }
+    int Shading(int cell) {
+        int s = -1;
+        VYR(VyrGetCellInfo)(window, cell, nullptr, nullptr, nullptr, nullptr, nullptr, &s, nullptr, nullptr, nullptr);
+        return s;
+    }
+    HWND window = nullptr;
+};
+
+TEST_F(TableDialogs, TableSetupChecksBothCounts) {
+    std::string rows, cols;
+    BoxRecorder boxes;
+    boxes.queue({Step{[&](HWND d) {
+                          rows = Text(d, IDC_TABLE_ROWS);
+                          cols = Text(d, IDC_TABLE_COLUMNS);
+                          SetText(d, IDC_TABLE_ROWS, "1000");
+                      },
+                      IDOK},
+                 Step{[](HWND) {}, IDOK},
+                 Step{[](HWND d) {
+                          SetText(d, IDC_TABLE_ROWS, "999");
+                          SetText(d, IDC_TABLE_COLUMNS, "0");
+                      },
+                      IDOK},
+                 Step{[](HWND) {}, IDOK},
+                 Step{[](HWND d) {
+                          SetText(d, IDC_TABLE_ROWS, "2");
+                          SetText(d, IDC_TABLE_COLUMNS, "3");
+                      },
+                      IDOK}});
+    EXPECT_EQ(VYR(VyrCreateTable)(window, -1, 0, 0), 1);
+    EXPECT_EQ(rows, "3");
+    EXPECT_EQ(cols, "2");
+    ASSERT_EQ(boxes.boxes().size(), 5u);
+    for (int i : {1, 3}) {
+        EXPECT_EQ(boxes.boxes()[i].caption, "Value Out of Range");
+        EXPECT_EQ(boxes.boxes()[i].text, "Must Enter a Valid Number");
+    }
+    EXPECT_EQ(VYR(VyrGetCellInfo)(window, 6, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr),
+              1);
+    EXPECT_EQ(VYR(VyrGetCellInfo)(window, 7, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr),
+              0)
+        << "two rows of three cells";
+}
+
+TEST_F(TableDialogs, ShadingAppliesToTheChosenRangeAndAnEmptyFieldChangesNothing) {
+    ASSERT_EQ(VYR(VyrCreateTable)(window, 2, 2, 0), 1);
+    bool allCellsChosen = false;
+    BoxRecorder boxes;
+    boxes.onDialog([&](HWND d) {
+        allCellsChosen = IsDlgButtonChecked(d, RANGE_ALL_CELLS) == BST_CHECKED;
+        EXPECT_EQ(Text(d, IDC_CELL_SHADING), "0");
+        SetText(d, IDC_CELL_SHADING, "30");
+    });
+    EXPECT_EQ(VYR(VyrCellShading)(window, 0, 0, 0), 1);
+    EXPECT_TRUE(allCellsChosen) << "without a block";
+    for (int c = 1; c <= 4; ++c) EXPECT_EQ(Shading(c), 30) << c;
+
+    BoxRecorder empty;
+    empty.onDialog([&](HWND d) { SetText(d, IDC_CELL_SHADING, "  "); });
+    EXPECT_EQ(VYR(VyrCellShading)(window, 0, 0, 0), 1);
+    for (int c = 1; c <= 4; ++c) EXPECT_EQ(Shading(c), 30) << c;
+
+    // The carrier cell gets its own value back: only the range changes.
+    BoxRecorder columns;
+    columns.onDialog([&](HWND d) {
+        SetText(d, IDC_CELL_SHADING, "55");
+        Radio(d, kRange, RANGE_COLUMNS);
+    });
+    EXPECT_EQ(VYR(VyrCellShading)(window, 0, 0, 0), 1);
+    EXPECT_EQ(Shading(1), 55);
+    EXPECT_EQ(Shading(3), 55);
+    EXPECT_EQ(Shading(2), 30);
+}
+
+TEST_F(TableDialogs, BordersAboveTheMarginAreRefusedAndRowsClearTheWidths) {
+    ASSERT_EQ(VYR(VyrCreateTable)(window, 1, 2, 0), 1);
+    COLORREF bk = 0;
+    int margin = -1;
+    ASSERT_EQ(VYR(VyrGetCellInfo2)(window, 1, &bk, &margin), 1);
+    ASSERT_GT(margin, 0);
+    const std::string tooWide = std::to_string(margin + 1);
+    std::vector<std::string> afterRows;
+    BoxRecorder boxes;
+    boxes.queue({Step{[&](HWND d) { SetText(d, IDC_CELL_BORDER_TOP, tooWide.c_str()); }, IDOK},
+                 Step{[](HWND) {}, IDOK},
+                 Step{[&](HWND d) {
+                          SetText(d, IDC_CELL_BORDER_TOP, "10");
+                          Radio(d, kRange, RANGE_ROWS);
+                          Click(d, RANGE_ROWS);
+                          for (int id : {IDC_CELL_BORDER_TOP, IDC_CELL_BORDER_BOTTOM, IDC_CELL_BORDER_LEFT,
+                                         IDC_CELL_BORDER_RIGHT})
+                              afterRows.push_back(Text(d, id));
+                      },
+                      IDOK}});
+    EXPECT_EQ(VYR(VyrCellBorder)(window, 0, 0, 0, 0, 0, 0), 1);
+    ASSERT_EQ(boxes.boxes().size(), 3u);
+    EXPECT_EQ(boxes.boxes()[1].caption, "Value Out of Range");
+    EXPECT_EQ(afterRows, (std::vector<std::string>{"", "", "", ""}));
+    int l = -1, r = -1, t = -1, b = -1;
+    ASSERT_EQ(VYR(VyrGetCellBorderWidth)(window, 1, &l, &r, &t, &b), 1);
+    EXPECT_EQ(t, 0) << "the sides given as unchanged stay as they were";
+}
+
+TEST_F(TableDialogs, RowHeightExactAndAuto) {
+    ASSERT_EQ(VYR(VyrCreateTable)(window, 1, 2, 0), 1);
+    ASSERT_EQ(VYR(VyrRowHeight)(window, -400, 1, 0), 1);
+    std::string shown;
+    bool exact = false;
+    BoxRecorder boxes;
+    boxes.onDialog([&](HWND d) {
+        shown = Text(d, IDC_ROW_HEIGHT);
+        exact = IsDlgButtonChecked(d, IDC_ROW_HEIGHT_EXACT) == BST_CHECKED;
+        Radio(d, {IDC_ROW_HEIGHT_AUTO, IDC_ROW_HEIGHT_MINIMUM, IDC_ROW_HEIGHT_EXACT}, IDC_ROW_HEIGHT_AUTO);
+        SetText(d, IDC_ROW_HEIGHT, "junk");
+    });
+    EXPECT_EQ(VYR(VyrRowHeight)(window, -1, 0, 0), 1);
+    EXPECT_EQ(shown, "400");
+    EXPECT_TRUE(exact);
+    int rowHeight = -7;
+    ASSERT_EQ(VYR(VyrGetRowInfo)(window, -1, nullptr, &rowHeight, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr),
+              1);
+    EXPECT_EQ(rowHeight, 0) << "Auto, whatever the field holds";
+}
+
+TEST_F(TableDialogs, RowAlignmentAndDeleteCellsEndWithTheirCodes) {
+    ASSERT_EQ(VYR(VyrCreateTable)(window, 2, 2, 0), 1);
+    BoxRecorder boxes;
+    boxes.onDialog([&](HWND d) {
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_ROW_ALL), UINT(BST_CHECKED));
+        Radio(d, {IDC_ROW_LEFT, IDC_ROW_CENTER, IDC_ROW_RIGHT}, IDC_ROW_RIGHT);
+    });
+    EXPECT_EQ(VYR(VyrRowPositionEx)(window, 0, 0, 0, 0), 1);
+    for (int cell : {1, 3}) {
+        DWORD flags = 0;
+        ASSERT_EQ(VYR(VyrGetRowInfo)(window, -cell, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &flags,
+                                     nullptr, nullptr),
+                  1);
+        EXPECT_EQ(flags & 0x3u, 0x2u) << "every row of the table is right-justified";
+    }
+    BoxRecorder remove;
+    remove.onDialog([&](HWND d) {
+        EXPECT_EQ(IsDlgButtonChecked(d, RANGE_CELLS), UINT(BST_CHECKED));
+        Radio(d, {RANGE_CELLS, RANGE_COLUMNS, RANGE_ROWS}, RANGE_ROWS);
+    });
+    EXPECT_EQ(VYR(VyrDeleteCells)(window, 0, 0), 1);
+    int live = 0;
+    for (int c = 1; c <= 4; ++c)
+        live += VYR(VyrGetCellInfo)(window, c, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr);
+    EXPECT_EQ(live, 2) << "the caret's row is gone";
+}
+
+}  // namespace
