@@ -226,4 +226,109 @@ TEST_F(FormatDialogs, SectionDialogWithoutPrintView) {
     EXPECT_EQ(shown, "32767");
 }
 
+TEST_F(FormatDialogs, BordersOfAMixedBlock) {
+    ASSERT_EQ(VYR(InsertVyrText)(window, "first\r\nsecond\r\n", 1), 1);
+    ASSERT_EQ(VYR(SetVyrCursorPos)(window, 0, 0, 0), 1);
+    ASSERT_EQ(VYR(SetVyrParaFmt)(window, PFLAG_BOX_BOTTOM, 1, 0), 1);
+    ASSERT_EQ(VYR(SelectVyrText)(window, 0, 0, 1, 2, 0), 1);
+    std::vector<UINT> states;
+    std::vector<UINT> afterClicks;
+    std::string shading = "?";
+    BoxRecorder boxes;
+    boxes.onDialog([&](HWND d) {
+        for (int id = IDC_BOX_TOP; id <= IDC_BOX_THICK; ++id) states.push_back(IsDlgButtonChecked(d, id));
+        shading = Text(d, IDC_BOX_SHADING);
+        // Mixed values: indeterminate -> checked -> unchecked -> indeterminate.
+        for (int i = 0; i < 3; ++i) {
+            Click(d, IDC_BOX_LEFT);
+            afterClicks.push_back(IsDlgButtonChecked(d, IDC_BOX_LEFT));
+        }
+        Click(d, IDC_BOX_TOP);
+    });
+    SendMessageA(window, WM_COMMAND, CMD_PARA_BORDER, 0);
+    EXPECT_EQ(states, std::vector<UINT>(6, BST_INDETERMINATE));
+    EXPECT_EQ(shading, "");
+    EXPECT_EQ(afterClicks, (std::vector<UINT>{BST_CHECKED, BST_UNCHECKED, BST_INDETERMINATE}));
+    int l, r, f, t, st, a, sh, b1, b2, b3;
+    DWORD pf, flags0 = 0, flags1 = 0;
+    VYR(VyrGetParaInfo)(window, 0, &l, &r, &f, &t, &st, &a, &sh, &pf, &b1, &b2, &b3, &flags0);
+    VYR(VyrGetParaInfo)(window, 1, &l, &r, &f, &t, &st, &a, &sh, &pf, &b1, &b2, &b3, &flags1);
+    EXPECT_EQ(flags0 & PFLAG_BOX_MASK, DWORD(PFLAG_BOX_TOP | PFLAG_BOX_BOTTOM)) << "only the top is added";
+    EXPECT_EQ(flags1 & PFLAG_BOX_MASK, DWORD(PFLAG_BOX_TOP));
+}
+
+TEST_F(FormatDialogs, UniformBordersWorkAsTwoStateBoxes) {
+    ASSERT_EQ(VYR(SetVyrParaFmt)(window, PFLAG_BOX_TOP, 1, 0), 1);
+    std::vector<UINT> clicks;
+    BoxRecorder boxes;
+    boxes.onDialog([&](HWND d) {
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_BOX_TOP), UINT(BST_CHECKED));
+        for (int i = 0; i < 2; ++i) {
+            Click(d, IDC_BOX_TOP);
+            clicks.push_back(IsDlgButtonChecked(d, IDC_BOX_TOP));
+        }
+        Click(d, IDC_BOX_THICK);
+        SetText(d, IDC_BOX_SHADING, "150");
+    });
+    SendMessageA(window, WM_COMMAND, CMD_PARA_BORDER, 0);
+    EXPECT_EQ(clicks, (std::vector<UINT>{BST_UNCHECKED, BST_CHECKED}));
+    int l, r, f, t, st, a, sh = -1, b1, b2, b3;
+    DWORD pf, flags = 0;
+    VYR(VyrGetParaInfo)(window, 0, &l, &r, &f, &t, &st, &a, &sh, &pf, &b1, &b2, &b3, &flags);
+    EXPECT_EQ(flags & PFLAG_BOX_MASK, DWORD(PFLAG_BOX_TOP | PFLAG_BOX_THICK));
+    EXPECT_EQ(sh, 10000) << "the percentage is held at 100";
+}
+
+TEST_F(FormatDialogs, FontSizeMustBeAWholeNumber) {
+    std::string chosen;
+    BoxRecorder boxes;
+    boxes.queue({Step{[&](HWND d) {
+                          LRESULT count = SendDlgItemMessageA(d, IDC_FONT_FACE, CB_GETCOUNT, 0, 0);
+                          ASSERT_GT(count, 0) << "the faces of the window's device";
+                          char face[64] = {};
+                          SendDlgItemMessageA(d, IDC_FONT_FACE, CB_GETLBTEXT, WPARAM(count - 1), LPARAM(face));
+                          chosen = face;
+                          SendDlgItemMessageA(d, IDC_FONT_FACE, CB_SETCURSEL, WPARAM(count - 1), 0);
+                          SetText(d, IDC_FONT_SIZE, "big");
+                      },
+                      IDOK, true},
+                 Step{[&](HWND d) { SetText(d, IDC_FONT_SIZE, "0"); }, IDOK, true},
+                 Step{[&](HWND d) { SetText(d, IDC_FONT_SIZE, "22"); }, IDOK}});
+    SendMessageA(window, WM_COMMAND, CMD_FONTS, 0);
+    EXPECT_EQ(boxes.stepsLeft(), 0u);
+    int points = 0;
+    DWORD style = 0;
+    char shown[31] = {};
+    ASSERT_EQ(VYR(GetFontInfo)(window, Typed(), shown, &points, &style), 1);
+    EXPECT_EQ(std::string(shown), chosen.substr(0, 30));
+    EXPECT_EQ(points, 22);
+
+    // Opened again on text in that format, the dialog shows its face and size.
+    ASSERT_EQ(VYR(InsertVyrText)(window, "abc", 1), 1);
+    ASSERT_EQ(VYR(SetVyrCursorPos)(window, 0, 0, 0), 1);
+    std::string face, size;
+    BoxRecorder again(IDCANCEL);
+    again.onDialog([&](HWND d) {
+        face = Text(d, IDC_FONT_FACE);
+        size = Text(d, IDC_FONT_SIZE);
+    });
+    SendMessageA(window, WM_COMMAND, CMD_FONTS, 0);
+    EXPECT_EQ(face, chosen);
+    EXPECT_NE(size.find("22"), std::string::npos);
+}
+
+TEST_F(FormatDialogs, TabPositionsThatAreNoStopAreRefused) {
+    BoxRecorder boxes;
+    std::vector<Step> steps;
+    for (const char* bad : {"0", "-1", "1e12", "nan", "inf", ""})
+        steps.push_back(Step{[bad](HWND d) { SetText(d, IDC_TAB_POSITIONS, bad); }, IDOK, true});
+    steps.push_back(Step{[](HWND d) { SetText(d, IDC_TAB_POSITIONS, "1.5"); }, IDOK});
+    boxes.queue(std::move(steps));
+    EXPECT_EQ(VYR(VyrSetTab)(window, 0, -1, 0, 0), 1);
+    EXPECT_EQ(boxes.stepsLeft(), 0u);
+    int pos = -1, type = -1, leader = -1;
+    ASSERT_EQ(VYR(VyrGetTabStop)(window, 0, 0, &pos, &type, &leader), 1);
+    EXPECT_EQ(pos, 2160);
+}
+
 }  // namespace
