@@ -194,4 +194,31 @@ TEST_F(TableDialogs, RowAlignmentAndDeleteCellsEndWithTheirCodes) {
     EXPECT_EQ(live, 2) << "the caret's row is gone";
 }
 
+// The section dialog of a print-view control changes the columns too.
+TEST_F(TableDialogs, SectionColumnsInPrintView) {
+    BoxRecorder boxes;
+    boxes.queue({Step{[](HWND d) {
+                          EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, IDC_SECT_COLUMNS)));
+                          SetText(d, IDC_SECT_COLUMNS, "5");
+                      },
+                      IDOK},
+                 Step{[](HWND) {}, IDOK},  // at most 4 columns
+                 Step{[](HWND d) {
+                          SetText(d, IDC_SECT_COLUMNS, "2");
+                          SetText(d, IDC_SECT_COLUMN_SPACE, "0.5");
+                      },
+                      IDOK}});
+    EXPECT_EQ(VYR(VyrSetSectEx)(window, 0, 0, 0, 0), 1);
+    ASSERT_EQ(boxes.boxes().size(), 3u);
+    EXPECT_EQ(boxes.boxes()[1].caption, "Value Out of Range");
+    FieldsRecord fields = {};
+    ASSERT_EQ(VYR(GetVyrFields)(window, &fields), 1);
+    EXPECT_EQ(fields.sectColumns, 2);
+    std::string space;
+    BoxRecorder again(IDCANCEL);
+    again.onDialog([&](HWND d) { space = Text(d, IDC_SECT_COLUMN_SPACE); });
+    EXPECT_EQ(VYR(VyrSetSectEx)(window, 0, 0, 0, 0), 1);
+    EXPECT_EQ(space, ".50");
+}
+
 }  // namespace
