@@ -1,6 +1,6 @@
 #pragma once
 
-// The dialog procedures of the formatting dialogs, the colour picker and the
+// The dialog procedures of the formatting and object dialogs, the colour picker and the
 // process-wide scratch text through which dialogs hand back text.
 
 #include <windows.h>

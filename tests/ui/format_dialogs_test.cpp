@@ -331,4 +331,29 @@ TEST_F(FormatDialogs, TabPositionsThatAreNoStopAreRefused) {
     EXPECT_EQ(pos, 2160);
 }
 
+// With only the default character style, a character style must be created.
+TEST_F(FormatDialogs, CharacterStylesStartWithANewName) {
+    bool naming = false, listOff = false;
+    std::vector<std::string> paraStyles;
+    BoxRecorder boxes(IDCANCEL);
+    boxes.onDialog([&](HWND d) {
+        LRESULT n = SendDlgItemMessageA(d, IDC_STYLE_LIST, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char t[80] = {};
+            SendDlgItemMessageA(d, IDC_STYLE_LIST, LB_GETTEXT, WPARAM(i), LPARAM(t));
+            paraStyles.push_back(t);
+        }
+        EXPECT_FALSE(Enabled(d, IDC_STYLE_NAME));
+        CheckRadioButton(d, IDC_STYLE_CHARACTER, IDC_STYLE_PARAGRAPH, IDC_STYLE_CHARACTER);
+        Click(d, IDC_STYLE_CHARACTER);
+        naming = IsDlgButtonChecked(d, IDC_STYLE_NEW) == BST_CHECKED && Enabled(d, IDC_STYLE_NAME) &&
+                 Enabled(d, IDC_STYLE_NAME_LABEL);
+        listOff = !Enabled(d, IDC_STYLE_LIST) && !Enabled(d, IDC_STYLE_LIST_LABEL);
+    });
+    EXPECT_EQ(VYR(VyrEditStyle)(window, 1, nullptr, 0, 0, 0), -1);
+    EXPECT_EQ(paraStyles, (std::vector<std::string>{"Normal"}));
+    EXPECT_TRUE(naming);
+    EXPECT_TRUE(listOff);
+}
+
 }  // namespace

@@ -221,4 +221,42 @@ TEST_F(TableDialogs, SectionColumnsInPrintView) {
     EXPECT_EQ(space, ".50");
 }
 
+TEST_F(TableDialogs, VerticalAlignmentAndWidthType) {
+    ASSERT_EQ(VYR(VyrCreateTable)(window, 1, 2, 0), 1);
+    UINT topShown = 0;
+    BoxRecorder boxes;
+    boxes.onDialog([&](HWND d) {
+        topShown = IsDlgButtonChecked(d, IDC_CELL_ALIGN_TOP);
+        Radio(d, {IDC_CELL_ALIGN_TOP, IDC_CELL_ALIGN_CENTER, IDC_CELL_ALIGN_BOTTOM}, IDC_CELL_ALIGN_BOTTOM);
+    });
+    EXPECT_EQ(VYR(VyrCellVertAlign)(window, 0, 0, 0), 1);
+    EXPECT_EQ(topShown, UINT(BST_CHECKED));
+    for (int c : {1, 2}) {
+        DWORD flags = 0;
+        VYR(VyrGetCellInfo)(window, c, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &flags);
+        EXPECT_EQ(flags & 0x3000u, 0x2000u) << c;
+    }
+    // No alignment chosen ends as if cancelled.
+    BoxRecorder none;
+    none.onDialog([&](HWND d) {
+        Radio(d, {IDC_CELL_ALIGN_TOP, IDC_CELL_ALIGN_CENTER, IDC_CELL_ALIGN_BOTTOM}, 0);
+    });
+    EXPECT_EQ(VYR(VyrCellVertAlign)(window, 0, 0, 0), 1);
+    DWORD flags = 0;
+    VYR(VyrGetCellInfo)(window, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &flags);
+    EXPECT_EQ(flags & 0x3000u, 0x2000u);
+
+    bool columnsChosen = false;
+    BoxRecorder width;
+    width.onDialog([&](HWND d) {
+        columnsChosen = IsDlgButtonChecked(d, RANGE_COLUMNS) == BST_CHECKED;
+        EXPECT_EQ(IsDlgButtonChecked(d, IDC_CELL_WIDTH_AUTO), UINT(BST_CHECKED));
+        Radio(d, {IDC_CELL_WIDTH_AUTO, IDC_CELL_WIDTH_CURRENT, IDC_CELL_WIDTH_PERCENT}, IDC_CELL_WIDTH_PERCENT);
+    });
+    EXPECT_EQ(VYR(VyrHtmlCellWidthFlag)(window, 0, 0, 0), 1);
+    EXPECT_TRUE(columnsChosen) << "the width type goes by columns unless a block is highlighted";
+    VYR(VyrGetCellInfo)(window, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &flags);
+    EXPECT_EQ(flags & 0x300u, 0x200u);
+}
+
 }  // namespace
