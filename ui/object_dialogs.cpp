@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "edit/edit.h"
 #include "format/font_table.h"
@@ -29,6 +30,7 @@ constexpr int FOOTNOTE_TEXT_MAX = 288;
 constexpr int BOOKMARK_TEXT_MAX = 299;
 constexpr int REG_KEY_NAME_MAX = 255;
 constexpr int OBJECT_NAME_MAX = 98;
+constexpr LONG REG_VALUE_READ_MAX = 32768;  // bytes of a class name read before it is cut
 const char kServerKey[] = "\\protocol\\StdFileEditing\\server";
 const char kObjectSuffix[] = " Object";
 
@@ -92,19 +94,21 @@ INT_PTR PasteSpecial(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- Insert object
 
-// Whether the class key names an embedding server and has a readable name.
+// Whether the class key names an embedding server and has a readable name
+// (cut to the capacity, which is how long a listed name may be).
 bool ObjectClassName(HKEY root, const char* key, char* name, LONG capacity) {
     char serverKey[REG_KEY_NAME_MAX + sizeof kServerKey];
     if (strlen(key) > REG_KEY_NAME_MAX) return false;  // a key that does not fit is skipped
     strcpy(serverKey, key);
     strcat(serverKey, kServerKey);
-    char server[MAX_PATH];
-    LONG size = sizeof server;
-    if (RegQueryValueA(root, serverKey, server, &size) != ERROR_SUCCESS) return false;
-    size = capacity;
-    name[0] = '\0';
-    if (RegQueryValueA(root, key, name, &size) != ERROR_SUCCESS) return false;
-    name[capacity - 1] = '\0';
+    LONG size = 0;
+    if (RegQueryValueA(root, serverKey, nullptr, &size) != ERROR_SUCCESS || size <= 1) return false;
+    size = 0;
+    if (RegQueryValueA(root, key, nullptr, &size) != ERROR_SUCCESS || size <= 1 || size > REG_VALUE_READ_MAX)
+        return false;
+    std::string value(size_t(size) + 1, '\0');
+    if (RegQueryValueA(root, key, value.data(), &size) != ERROR_SUCCESS) return false;
+    CopyTextBounded(name, value.c_str(), size_t(capacity - 1));
     return TrimString(name)[0] != '\0';
 }
 

@@ -155,21 +155,25 @@ TEST_F(ObjectDialogs, PasteSpecialListsTheClipboardsKinds) {
 // A class of the private test prefix that names an embedding server.
 class FakeObjectClass {
 public:
-    FakeObjectClass() {
-        RegSetValueA(HKEY_CLASSES_ROOT, "VyrTest.Object", REG_SZ, "Vyr Test Object", 15);
-        RegSetValueA(HKEY_CLASSES_ROOT, "VyrTest.Object\\protocol\\StdFileEditing\\server", REG_SZ, "C:\\vyrtest.exe",
-                     14);
+    FakeObjectClass(std::string key, const std::string& name) : key_(std::move(key)) {
+        RegSetValueA(HKEY_CLASSES_ROOT, key_.c_str(), REG_SZ, name.c_str(), DWORD(name.size()));
+        RegSetValueA(HKEY_CLASSES_ROOT, (key_ + "\\protocol\\StdFileEditing\\server").c_str(), REG_SZ,
+                     "C:\\vyrtest.exe", 14);
     }
     ~FakeObjectClass() {
-        RegDeleteKeyA(HKEY_CLASSES_ROOT, "VyrTest.Object\\protocol\\StdFileEditing\\server");
-        RegDeleteKeyA(HKEY_CLASSES_ROOT, "VyrTest.Object\\protocol\\StdFileEditing");
-        RegDeleteKeyA(HKEY_CLASSES_ROOT, "VyrTest.Object\\protocol");
-        RegDeleteKeyA(HKEY_CLASSES_ROOT, "VyrTest.Object");
+        for (const char* sub : {"\\protocol\\StdFileEditing\\server", "\\protocol\\StdFileEditing", "\\protocol", ""})
+            RegDeleteKeyA(HKEY_CLASSES_ROOT, (key_ + sub).c_str());
     }
+
+private:
+    std::string key_;
 };
 
 TEST_F(ObjectDialogs, InsertObjectListsServersByTheirNames) {
-    FakeObjectClass fake;
+    FakeObjectClass fake("VyrTest.Object", "Vyr Test Object");
+    const std::string longName = "Vyr Test " + std::string(200, 'L');
+    FakeObjectClass longer("VyrTest.Longer", longName);
+    bool cut = false;
     int expectedIndex = -1;
     char key[256];
     for (DWORD i = 0; RegEnumKeyA(HKEY_CLASSES_ROOT, i, key, sizeof key) == ERROR_SUCCESS; ++i)
@@ -180,8 +184,11 @@ TEST_F(ObjectDialogs, InsertObjectListsServersByTheirNames) {
         LRESULT at = SendDlgItemMessageA(d, IDC_OBJECT_TYPES, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Vyr Test Object"));
         ASSERT_NE(at, LB_ERR);
         SendDlgItemMessageA(d, IDC_OBJECT_TYPES, LB_SETCURSEL, WPARAM(at), 0);
+        cut = SendDlgItemMessageA(d, IDC_OBJECT_TYPES, LB_FINDSTRINGEXACT, WPARAM(-1),
+                                  LPARAM(longName.substr(0, 98).c_str())) != LB_ERR;
     });
     EXPECT_EQ(RunDialog(rec, "InsertObjectParam", InsertObjectParam, 0), expectedIndex);
+    EXPECT_TRUE(cut) << "a long readable name is listed cut to 98 characters";
 }
 
 TEST_F(ObjectDialogs, DrawingObjectKinds) {
