@@ -94,4 +94,17 @@ TEST_F(PictureDialog, CellColourComesFromTheChooserIntoTheCarrier) {
     EXPECT_EQ(rec->cellTable[0].bkColor, RGB(0, 200, 0));
 }
 
+// A face of the field's full length still names its font.
+TEST_F(PictureDialog, FontFaceOfThirtyCharactersIsKept) {
+    const std::string face(30, 'F');
+    BoxRecorder boxes;
+    boxes.onDialog([&](HWND d) {
+        SetDlgItemTextA(d, IDC_FONT_FACE, (face + "extra").c_str());
+        SetDlgItemTextA(d, IDC_FONT_SIZE, " 14 ");
+    });
+    EXPECT_EQ(RunDialog(rec, "FontParam", FontParam, 0), 1);
+    EXPECT_EQ(std::string(rec->dlgFontFace), face);
+    EXPECT_EQ(rec->dlgPointSize, 14);
+}
+
 }  // namespace
