@@ -259,4 +259,17 @@ TEST_F(TableDialogs, VerticalAlignmentAndWidthType) {
     EXPECT_EQ(flags & 0x300u, 0x200u);
 }
 
+// The drawing-object dialogs of the frame functions (page mode as well).
+TEST_F(TableDialogs, DrawingObjectKindAndAttributes) {
+    BoxRecorder kind;
+    kind.onDialog([](HWND d) { Radio(d, {IDC_DRAW_TEXT_BOX, IDC_DRAW_RECTANGLE, IDC_DRAW_LINE}, IDC_DRAW_RECTANGLE); });
+    const int frame = VYR(VyrInsertDrawObject)(window, 0, 1440, 1440, 2880, 1440);
+    ASSERT_GT(frame, 0);
+    ASSERT_EQ(kind.boxes().size(), 1u);
+    EXPECT_EQ(kind.boxes()[0].caption, "Select Drawing Object Type");
+    DWORD flags = 0;
+    ASSERT_EQ(VYR(VyrGetDrawObjectInfo)(window, frame, nullptr, nullptr, nullptr, nullptr, nullptr, &flags), 1);
+    EXPECT_TRUE(flags & PFRAME_RECT);
+}
+
 }  // namespace
