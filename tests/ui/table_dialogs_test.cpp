@@ -272,4 +272,19 @@ TEST_F(TableDialogs, DrawingObjectKindAndAttributes) {
     EXPECT_TRUE(flags & PFRAME_RECT);
 }
 
+TEST_F(TableDialogs, FootnoteFromTheDialog) {
+    BoxRecorder boxes;
+    boxes.onDialog([](HWND d) {
+        SetText(d, IDC_FOOTNOTE_MARK, "*");
+        SetText(d, IDC_FOOTNOTE_TEXT, "see page 2");
+    });
+    EXPECT_EQ(VYR(VyrInsertFootnote)(window, nullptr, nullptr, 0, 0), 1);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "Footnote Properties");
+    char line[400] = {};
+    VYR(VyrGetLine)(window, 0, line, nullptr);
+    EXPECT_NE(std::string(line).find("*"), std::string::npos);
+    EXPECT_NE(std::string(line).find("see page 2"), std::string::npos);
+}
+
 }  // namespace
