@@ -356,4 +356,32 @@ TEST_F(FormatDialogs, CharacterStylesStartWithANewName) {
     EXPECT_TRUE(listOff);
 }
 
+TEST_F(FormatDialogs, BookmarksInsertedAndDeletedFromTheDialog) {
+    ASSERT_EQ(VYR(InsertVyrText)(window, "one two\r\n", 1), 1);
+    ASSERT_EQ(VYR(SetVyrCursorPos)(window, 0, 4, 0), 1);
+    bool disabled = false;
+    {
+        BoxRecorder boxes(IDC_BOOKMARK_INSERT);
+        boxes.onDialog([&](HWND d) {
+            disabled = !Enabled(d, IDC_BOOKMARK_INSERT) && !Enabled(d, IDC_BOOKMARK_GOTO);
+            SetText(d, IDC_BOOKMARK_NAME, "second");
+        });
+        SendMessageA(window, WM_COMMAND, CMD_BOOKMARK, 0);
+    }
+    EXPECT_TRUE(disabled) << "without bookmarks the buttons start disabled";
+    ASSERT_EQ(VYR(VyrGetBookmark)(window, -1, nullptr), 1);
+    char name[64] = {};
+    VYR(VyrGetBookmark)(window, 0, name);
+    EXPECT_STREQ(name, "second");
+
+    std::string listed;
+    {
+        BoxRecorder boxes(IDC_BOOKMARK_DELETE);
+        boxes.onDialog([&](HWND d) { listed = Text(d, IDC_BOOKMARK_NAME); });
+        SendMessageA(window, WM_COMMAND, CMD_BOOKMARK, 0);
+    }
+    EXPECT_EQ(listed, "second") << "the first bookmark is selected";
+    EXPECT_EQ(VYR(VyrGetBookmark)(window, -1, nullptr), 0);
+}
+
 }  // namespace
