@@ -62,9 +62,7 @@ double InchesToShown(const InstanceRecord* rec, double inches) {
     return MetricUnits(rec) ? inches * CM_PER_INCH : inches;
 }
 
-double ShownToInches(const InstanceRecord* rec, double shown) {
-    return MetricUnits(rec) ? shown * INCH_PER_CM : shown;
-}
+double ShownToInches(const InstanceRecord* rec, double shown) { return MetricUnits(rec) ? shown * INCH_PER_CM : shown; }
 
 void SetItemInches(HWND dialog, int itemId, double inches) {
     InstanceRecord* rec = DialogRecord(dialog);

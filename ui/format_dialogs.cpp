@@ -55,7 +55,9 @@ INT_PTR CharSpace(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         InstanceRecord* rec = BeginDialog(dialog, lParam);
         const int value = rec ? rec->dlgValue1 : 0;
         CheckRadioButton(dialog, IDC_SPACE_EXPAND, IDC_SPACE_NORMAL,
-                         value > 0 ? IDC_SPACE_EXPAND : value < 0 ? IDC_SPACE_COMPRESS : IDC_SPACE_NORMAL);
+                         value > 0   ? IDC_SPACE_EXPAND
+                         : value < 0 ? IDC_SPACE_COMPRESS
+                                     : IDC_SPACE_NORMAL);
         SetItemInt(dialog, IDC_SPACE_AMOUNT, value ? std::abs(value) : CHAR_SPACE_SHOWN);
         EnableCharSpaceAmount(dialog);
         return TRUE;
@@ -203,7 +205,9 @@ INT_PTR ParaBox(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         for (int i = 0; i < 6; ++i)
             CheckDlgButton(dialog, kBoxIds[i],
-                           !uniform ? BST_INDETERMINATE : (flags & kBoxBits[i]) ? BST_CHECKED : BST_UNCHECKED);
+                           !uniform                ? BST_INDETERMINATE
+                           : (flags & kBoxBits[i]) ? BST_CHECKED
+                                                   : BST_UNCHECKED);
         if (uniform) SetItemInt(dialog, IDC_BOX_SHADING, shading / 100);
         rec->dlgValue1 = uniform ? 1 : 0;
         return TRUE;

@@ -38,7 +38,9 @@ bool IsCommand(WPARAM wParam, int id) { return LOWORD(wParam) == id; }
 
 // ---- Paste special
 
-bool ClipboardHasLink(InstanceRecord* rec) { return rec && rec->cfObjectLink && IsClipboardFormatAvailable(rec->cfObjectLink); }
+bool ClipboardHasLink(InstanceRecord* rec) {
+    return rec && rec->cfObjectLink && IsClipboardFormatAvailable(rec->cfObjectLink);
+}
 
 const unsigned char* PasteFlags(HWND dialog) {
     const DialogInitParam* param = DialogParam(dialog);
@@ -359,8 +361,8 @@ INT_PTR ObjectAttrib(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         SetItemInt(dialog, IDC_OBJ_Z_ORDER, frame->zOrder);
         const bool line = (frame->flags & PFRAME_BORDER_SOLID) != 0;
         Check(dialog, IDC_OBJ_DRAW_LINE, line);
-        Check(dialog, line && (frame->flags & PFRAME_BORDER_DOTTED) == PFRAME_BORDER_DOTTED ? IDC_OBJ_DOTTED
-                                                                                           : IDC_OBJ_SOLID);
+        Check(dialog,
+              line && (frame->flags & PFRAME_BORDER_DOTTED) == PFRAME_BORDER_DOTTED ? IDC_OBJ_DOTTED : IDC_OBJ_SOLID);
         EnableLineItems(dialog);
         Check(dialog, IDC_OBJ_TRANSPARENT, frame->filled == 0);
         EnableItems(dialog, {IDC_OBJ_FILL_COLOR}, frame->filled != 0);

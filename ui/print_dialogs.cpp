@@ -38,7 +38,9 @@ SectionRecord* CaretSectionRecord(InstanceRecord* rec) {
 
 // ---- Section
 
-void EnableFirstPage(HWND dialog) { EnableItems(dialog, {IDC_SECT_FIRST_PAGE}, Checked(dialog, IDC_SECT_RESTART_PAGES)); }
+void EnableFirstPage(HWND dialog) {
+    EnableItems(dialog, {IDC_SECT_FIRST_PAGE}, Checked(dialog, IDC_SECT_RESTART_PAGES));
+}
 
 INT_PTR Section(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
@@ -111,7 +113,8 @@ INT_PTR Section(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- Page setup
 
-const int kMarginIds[] = {IDC_PAGE_LEFT, IDC_PAGE_RIGHT, IDC_PAGE_TOP, IDC_PAGE_BOTTOM, IDC_PAGE_HEADER, IDC_PAGE_FOOTER};
+const int kMarginIds[] = {IDC_PAGE_LEFT,   IDC_PAGE_RIGHT,  IDC_PAGE_TOP,
+                          IDC_PAGE_BOTTOM, IDC_PAGE_HEADER, IDC_PAGE_FOOTER};
 
 INT_PTR Page(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {

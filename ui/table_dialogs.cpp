@@ -128,7 +128,8 @@ INT_PTR Shading(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         CellRecord* carrier = Carrier(dialog);
         if (!rec || !carrier) return TRUE;
         int value;
-        if (CommonValue(rec, *carrier, [](const CellRecord& c) { return c.shading; }, 0, &value))
+        if (CommonValue(
+                rec, *carrier, [](const CellRecord& c) { return c.shading; }, 0, &value))
             SetItemInt(dialog, IDC_CELL_SHADING, value);
         InitRange(dialog, RANGE_ALL_CELLS);
         return TRUE;

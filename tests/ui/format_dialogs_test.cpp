@@ -17,7 +17,9 @@ std::string Text(HWND dialog, int id) {
     GetDlgItemTextA(dialog, id, text, sizeof text);
     return text;
 }
-void Click(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id))); }
+void Click(HWND dialog, int id) {
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
+}
 void Check(HWND dialog, int id) { CheckDlgButton(dialog, id, BST_CHECKED); }
 bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 
@@ -89,8 +91,7 @@ TEST_F(FormatDialogs, ParagraphSpacingExactly) {
                       },
                       IDOK},
                  // The refusal box (80) is answered; the dialog gets the next step.
-                 Step{[&](HWND) {}, IDOK},
-                 Step{[&](HWND d) { SetText(d, IDC_SPACE_AFTER, "3"); }, IDOK}});
+                 Step{[&](HWND) {}, IDOK}, Step{[&](HWND d) { SetText(d, IDC_SPACE_AFTER, "3"); }, IDOK}});
     SendMessageA(window, WM_COMMAND, CMD_PARA_SPACING, 0);
     EXPECT_EQ(between, "18");
     EXPECT_TRUE(exactly);
@@ -173,9 +174,8 @@ TEST_F(FormatDialogs, NewStyleNamedLikeAParagraphStyleIsRefused) {
                           SetText(d, IDC_STYLE_NAME, "NORMAL");
                       },
                       IDOK},
-                 Step{[](HWND) {}, IDOK},  // message 118
-                 Step{[&](HWND d) { SetText(d, IDC_STYLE_NAME, " "); }, IDOK},
-                 Step{[](HWND) {}, IDOK},  // message 37
+                 Step{[](HWND) {}, IDOK},                                                                // message 118
+                 Step{[&](HWND d) { SetText(d, IDC_STYLE_NAME, " "); }, IDOK}, Step{[](HWND) {}, IDOK},  // message 37
                  Step{[&](HWND d) { SetText(d, IDC_STYLE_NAME, "Quote"); }, IDOK}});
     EXPECT_GE(VYR(VyrEditStyle)(window, 1, nullptr, 0, 0, 0), 0);
     ASSERT_EQ(boxes.boxes().size(), 5u);

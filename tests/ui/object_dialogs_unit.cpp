@@ -181,7 +181,8 @@ TEST_F(ObjectDialogs, InsertObjectListsServersByTheirNames) {
     ASSERT_GE(expectedIndex, 0);
     BoxRecorder boxes;
     boxes.onDialog([&](HWND d) {
-        LRESULT at = SendDlgItemMessageA(d, IDC_OBJECT_TYPES, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Vyr Test Object"));
+        LRESULT at =
+            SendDlgItemMessageA(d, IDC_OBJECT_TYPES, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Vyr Test Object"));
         ASSERT_NE(at, LB_ERR);
         SendDlgItemMessageA(d, IDC_OBJECT_TYPES, LB_SETCURSEL, WPARAM(at), 0);
         cut = SendDlgItemMessageA(d, IDC_OBJECT_TYPES, LB_FINDSTRINGEXACT, WPARAM(-1),

@@ -82,28 +82,27 @@ TEST_F(PrintDialogs, PrintRangeCodes) {
     std::string last;
     bool disabled = false;
     BoxRecorder boxes;
-    boxes.queue({Step{[&](HWND d) {
-                          last = Text(d, IDC_RANGE_TO);
-                          disabled = !IsWindowEnabled(GetDlgItem(d, IDC_RANGE_FROM));
-                          Radio(d, {IDC_RANGE_BLOCK, IDC_RANGE_ALL, IDC_RANGE_CURRENT_PAGE, IDC_RANGE_PAGES},
-                                IDC_RANGE_BLOCK);
-                      },
-                      IDOK},
-                 Step{[](HWND) {}, IDOK},  // no block: message 93
-                 Step{[&](HWND d) {
-                          Radio(d, {IDC_RANGE_BLOCK, IDC_RANGE_ALL, IDC_RANGE_CURRENT_PAGE, IDC_RANGE_PAGES},
-                                IDC_RANGE_PAGES);
-                          SetDlgItemTextA(d, IDC_RANGE_FROM, "5");
-                          SetDlgItemTextA(d, IDC_RANGE_TO, "3");
-                          SetDlgItemTextA(d, IDC_RANGE_COPIES, "2");
-                          CheckDlgButton(d, IDC_RANGE_COLLATE, BST_UNCHECKED);
-                      },
-                      IDOK, true},  // stays without a message
-                 Step{[&](HWND d) {
-                          SetDlgItemTextA(d, IDC_RANGE_FROM, "3");
-                          SetDlgItemTextA(d, IDC_RANGE_TO, "5");
-                      },
-                      IDOK}});
+    boxes.queue(
+        {Step{[&](HWND d) {
+                  last = Text(d, IDC_RANGE_TO);
+                  disabled = !IsWindowEnabled(GetDlgItem(d, IDC_RANGE_FROM));
+                  Radio(d, {IDC_RANGE_BLOCK, IDC_RANGE_ALL, IDC_RANGE_CURRENT_PAGE, IDC_RANGE_PAGES}, IDC_RANGE_BLOCK);
+              },
+              IDOK},
+         Step{[](HWND) {}, IDOK},  // no block: message 93
+         Step{[&](HWND d) {
+                  Radio(d, {IDC_RANGE_BLOCK, IDC_RANGE_ALL, IDC_RANGE_CURRENT_PAGE, IDC_RANGE_PAGES}, IDC_RANGE_PAGES);
+                  SetDlgItemTextA(d, IDC_RANGE_FROM, "5");
+                  SetDlgItemTextA(d, IDC_RANGE_TO, "3");
+                  SetDlgItemTextA(d, IDC_RANGE_COPIES, "2");
+                  CheckDlgButton(d, IDC_RANGE_COLLATE, BST_UNCHECKED);
+              },
+              IDOK, true},  // stays without a message
+         Step{[&](HWND d) {
+                  SetDlgItemTextA(d, IDC_RANGE_FROM, "3");
+                  SetDlgItemTextA(d, IDC_RANGE_TO, "5");
+              },
+              IDOK}});
     EXPECT_EQ(RunDialog(rec, "RangeParam", RangeParam, 0), IDC_RANGE_PAGES);
     EXPECT_EQ(last, "7");
     EXPECT_TRUE(disabled);

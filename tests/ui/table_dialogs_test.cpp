@@ -76,12 +76,12 @@ TEST_F(TableDialogs, TableSetupChecksBothCounts) {
         EXPECT_EQ(boxes.boxes()[i].caption, "Value Out of Range");
         EXPECT_EQ(boxes.boxes()[i].text, "Must Enter a Valid Number");
     }
-    EXPECT_EQ(VYR(VyrGetCellInfo)(window, 6, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr),
-              1);
-    EXPECT_EQ(VYR(VyrGetCellInfo)(window, 7, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr),
-              0)
+    EXPECT_EQ(
+        VYR(VyrGetCellInfo)(window, 6, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+        1);
+    EXPECT_EQ(
+        VYR(VyrGetCellInfo)(window, 7, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+        0)
         << "two rows of three cells";
 }
 
@@ -124,8 +124,7 @@ TEST_F(TableDialogs, BordersAboveTheMarginAreRefusedAndRowsClearTheWidths) {
     const std::string tooWide = std::to_string(margin + 1);
     std::vector<std::string> afterRows;
     BoxRecorder boxes;
-    boxes.queue({Step{[&](HWND d) { SetText(d, IDC_CELL_BORDER_TOP, tooWide.c_str()); }, IDOK},
-                 Step{[](HWND) {}, IDOK},
+    boxes.queue({Step{[&](HWND d) { SetText(d, IDC_CELL_BORDER_TOP, tooWide.c_str()); }, IDOK}, Step{[](HWND) {}, IDOK},
                  Step{[&](HWND d) {
                           SetText(d, IDC_CELL_BORDER_TOP, "10");
                           Radio(d, kRange, RANGE_ROWS);
@@ -238,9 +237,7 @@ TEST_F(TableDialogs, VerticalAlignmentAndWidthType) {
     }
     // No alignment chosen ends as if cancelled.
     BoxRecorder none;
-    none.onDialog([&](HWND d) {
-        Radio(d, {IDC_CELL_ALIGN_TOP, IDC_CELL_ALIGN_CENTER, IDC_CELL_ALIGN_BOTTOM}, 0);
-    });
+    none.onDialog([&](HWND d) { Radio(d, {IDC_CELL_ALIGN_TOP, IDC_CELL_ALIGN_CENTER, IDC_CELL_ALIGN_BOTTOM}, 0); });
     EXPECT_EQ(VYR(VyrCellVertAlign)(window, 0, 0, 0), 1);
     DWORD flags = 0;
     VYR(VyrGetCellInfo)(window, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &flags);
