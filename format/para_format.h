@@ -84,6 +84,8 @@ struct ParaFormatTables {
     int dlgValue3;
     int dlgValue4;
     int colorPickCancelled;
+    COLORREF dlgColor1;  // colours under choice in a dialog (cell background; line of a frame)
+    COLORREF dlgColor2;  // the fill colour of a frame
 };
 
 // The record of an id; null outside the table.

@@ -1213,6 +1213,42 @@ int WINAPI GetVyrFields(HWND window, FieldsRecord* record);
 int WINAPI GetVyrFieldsAlt(HWND window, FieldsRecord* record, int line);
 int WINAPI SetVyrFields(HWND window, FieldsRecord* record);
 
+/* The dialog procedures of the control's dialogs, for hosts that run the
+   templates themselves.  Each takes the DialogInitParam record {instance,
+   value} as its creation parameter (the preview bar and the abort box the
+   instance), and hands its results to the instance as the control's own
+   openers expect. */
+INT_PTR WINAPI CharSpaceParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI FontParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI ParaBoxParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI ParaSpaceParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI EditStyleParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI SelectStyleParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI SetTabParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI DeleteCellsParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI CellShadingParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI CellVertAlignParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI CellColorParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI CellWidthFlagParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI CellBorderParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI RowPositionParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI RowHeightParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI SectionParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI PageParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI RangeParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI PrintAbortParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI PrintPreviewProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI PasteSpecialParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI InsertObjectParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI DrawObjectParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI ZoomParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI FootnoteParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI EditPictureParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI CtlDlgFn(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI BookmarkParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI ObjectPosParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR WINAPI ObjectAttribParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 #ifdef __cplusplus
 }
 

@@ -20,6 +20,7 @@
 #include "layout/layout.h"
 #include "layout/page_internal.h"
 #include "objects/objects.h"
+#include "ui/param_dialogs.h"
 
 // Paragraph frames and drawing objects: creation, queries, settings and the
 // deletion at the cursor.  Every frame id, whether a host's or a line's or a
@@ -323,7 +324,7 @@ extern "C" int WINAPI VyrInsertDrawObject(HWND window, int kind, int x, int y, i
     return WithFrames(window, [&](InstanceRecord* rec) {
         if (!rec->printView) return 0;
         if (kind <= 0) {
-            kind = int(RunDialog(rec, "DrawObjectParam", nullptr, 0));
+            kind = int(RunDialog(rec, "DrawObjectParam", DrawObjectParam, 0));
             if (kind <= 0) return 0;
         }
         uint32_t flags = PFRAME_DRAW_OBJECT;
@@ -502,7 +503,7 @@ extern "C" int WINAPI VyrSetFrameYBase(HWND window, int frameId, int base) {
             frameId = FrameAtCursor(rec);
             if (!frameId) return 0;
             rec->dlgValue1 = frameId;
-            if (RunDialog(rec, "ObjectPosParam", nullptr, 0) <= 0) return 0;
+            if (RunDialog(rec, "ObjectPosParam", ObjectPosParam, 0) <= 0) return 0;
             base = rec->dlgValue2;
             line = rec->curLine;
         } else {
@@ -555,13 +556,13 @@ extern "C" int WINAPI VyrSetObjectAttribEx(HWND window, int frameId, int lineSty
             const ParaFrame* f = PFrame(rec, frameId);
             if (!f || !(f->flags & PFRAME_DRAW_KIND_MASK)) return 0;
             rec->dlgValue1 = frameId;
-            if (RunDialog(rec, "ObjectAttribParam", nullptr, 0) <= 0) return 0;
+            if (RunDialog(rec, "ObjectAttribParam", ObjectAttribParam, 0) <= 0) return 0;
             thickness = rec->dlgValue1;
             lineStyle = rec->dlgValue2;
             filled = rec->dlgValue3;
             zOrder = rec->dlgValue4;
-            lineColor = COLORREF(reinterpret_cast<UINT_PTR>(rec->textSelHandle));
-            fillColor = COLORREF(rec->textSelLength);
+            lineColor = rec->dlgColor1;
+            fillColor = rec->dlgColor2;
         } else {
             const ParaFrame* f = UsedFrame(rec, frameId);
             if (!f || !(f->flags & PFRAME_DRAW_KIND_MASK)) return 0;

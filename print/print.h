@@ -55,6 +55,7 @@ struct PrintState {
     int printerFontHeight;
     int printerPitchFamily;
     int printerFontScalable;
+    int printAborted;  // set by the abort box's Cancel; the print job stops at its next check
 };
 
 // The host's default printer (VyrSetDefPrinter); gDefPrinterDevice is the

@@ -140,7 +140,11 @@ LRESULT ComboSubclass(ComboKind kind, HWND edit, UINT message, WPARAM wParam, LP
                                                   : rec->zoomComboProc;
     if (message == WM_CHAR && wParam == 13) {
         int id = GetDlgCtrlID(combo);
-        if (rec->toolBarProc) rec->toolBarProc(bar, WM_COMMAND, MAKEWPARAM(id, COMBO_ENTER_CODE), LPARAM(combo));
+        // The preview bar is no tool bar: its own procedure gets the command.
+        if (kind == ComboKind::Zoom)
+            SendMessageA(bar, WM_COMMAND, MAKEWPARAM(id, COMBO_ENTER_CODE), LPARAM(combo));
+        else if (rec->toolBarProc)
+            rec->toolBarProc(bar, WM_COMMAND, MAKEWPARAM(id, COMBO_ENTER_CODE), LPARAM(combo));
         return 1;
     }
     return previous ? CallWindowProcA(previous, edit, message, wParam, lParam)

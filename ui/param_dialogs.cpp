@@ -9,29 +9,6 @@ thread_local char gScratchText2[SCRATCH_TEXT_LEN + 1] = {};
 // they run, so it needs no lock.
 ChooseColorProc gChooseColor = ChooseColorA;
 
-namespace {
-// The dialogs themselves come with the dialog procedures; until then each one
-// ends at once with its cancel code (0, or -1 for the list dialogs).
-INT_PTR CancelAtOnce(HWND dialog, UINT message, INT_PTR cancelCode = 0) {
-    if (message != WM_INITDIALOG) return FALSE;
-    EndDialog(dialog, cancelCode);
-    return TRUE;
-}
-}  // namespace
-
-INT_PTR CALLBACK FontParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
-INT_PTR CALLBACK CharSpaceParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
-INT_PTR CALLBACK ParaBoxParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
-INT_PTR CALLBACK ParaSpaceParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
-INT_PTR CALLBACK SetTabParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
-INT_PTR CALLBACK ClearTabParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message, -1); }
-INT_PTR CALLBACK EditStyleParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
-INT_PTR CALLBACK BookmarkParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
-INT_PTR CALLBACK FootnoteParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
-INT_PTR CALLBACK SelectStyleParam(HWND dialog, UINT message, WPARAM, LPARAM) {
-    return CancelAtOnce(dialog, message, -1);
-}
-
 void FillGreyCustomColors(COLORREF colors[16]) {
     for (int i = 1; i <= 16; ++i) {
         BYTE v = BYTE(16 * i - 1);

@@ -1,6 +1,6 @@
 #pragma once
 
-// The dialog procedures of the formatting dialogs, the colour picker and the
+// The dialog procedures of the formatting and object dialogs, the colour picker and the
 // process-wide scratch text through which dialogs hand back text.
 
 #include <windows.h>
@@ -16,16 +16,31 @@ constexpr int SCRATCH_TEXT_LEN = 300;
 extern thread_local char gScratchText[SCRATCH_TEXT_LEN + 1];
 extern thread_local char gScratchText2[SCRATCH_TEXT_LEN + 1];
 
-INT_PTR CALLBACK FontParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK CharSpaceParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK ParaBoxParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK ParaSpaceParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK SetTabParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" INT_PTR CALLBACK FontParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" INT_PTR CALLBACK CharSpaceParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" INT_PTR CALLBACK ParaBoxParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" INT_PTR CALLBACK ParaSpaceParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" INT_PTR CALLBACK SetTabParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK ClearTabParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK EditStyleParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK BookmarkParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK FootnoteParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-INT_PTR CALLBACK SelectStyleParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" INT_PTR CALLBACK EditStyleParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" INT_PTR CALLBACK BookmarkParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" INT_PTR CALLBACK FootnoteParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" INT_PTR CALLBACK SelectStyleParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The object, picture, zoom and frame dialogs.
+extern "C" INT_PTR CALLBACK PasteSpecialParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" INT_PTR CALLBACK InsertObjectParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" INT_PTR CALLBACK DrawObjectParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" INT_PTR CALLBACK ZoomParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" INT_PTR CALLBACK EditPictureParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" INT_PTR CALLBACK ObjectPosParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" INT_PTR CALLBACK ObjectAttribParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+struct InstanceRecord;
+// List 781 of a style dialog: the styles of the kind, item data the style
+// index; the current style selected (selectCurrent) or the first entry.
+int FillStyleList(InstanceRecord* rec, HWND dialog, int kind, int selectCurrent);
+// Checks the type and leader buttons of a stop (Left and None outside the set).
+int ShowTabTypeInDlg(InstanceRecord* rec, HWND dialog, int tabId, int stop);
 
 // The Windows colour dialog, replaceable so that tests can see what it is given.
 typedef BOOL(WINAPI* ChooseColorProc)(LPCHOOSECOLORA);

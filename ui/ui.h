@@ -80,7 +80,7 @@ int EnableToolBarFont(InstanceRecord* rec, int enable);
 HWND GetComboEdit(HWND dialog, int itemId);
 int DrawToolBarBitmap(InstanceRecord* rec, HDC dc, HBITMAP bitmap, const RECT* item);
 // "SectionParam": edits the cursor's section; ends with IDOK or 0.
-INT_PTR CALLBACK SectionParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+extern "C" INT_PTR CALLBACK SectionParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Refreshes the tool bar from the cursor's formats; nothing without a tool bar.
 int UpdateToolBar(InstanceRecord* rec, int flag);
@@ -123,10 +123,12 @@ int ReplaceCheckedWord(InstanceRecord* rec, const char* word, int column, int* s
 
 // The style dialog of the dialog-editor interface ("CtlDlgParam"): its
 // DialogInitParam carries the style in value and no instance.
-INT_PTR CALLBACK CtlDlgFn(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Items of "CtlDlgParam": a check box per style bit, the bit's index added.
-constexpr int CTL_DLG_VYR_BIT_BASE = IDC_CTL_VYR_FIRST;  // the 14 VYR_ bits, 0x1 .. 0x2000
-constexpr int CTL_DLG_WS_BIT_BASE = IDC_CTL_WS_FIRST;    // the window style bits of kCtlDlgWindowStyles
-constexpr int CTL_DLG_VYR_BITS = 14;
-constexpr int CTL_DLG_WS_BITS = 6;
-extern const DWORD kCtlDlgWindowStyles[CTL_DLG_WS_BITS];
+extern "C" INT_PTR CALLBACK CtlDlgFn(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The boxes of "CtlDlgParam": one per style bit; every other bit is kept.
+struct CtlDlgBox {
+    int id;
+    DWORD bit;
+};
+constexpr int CTL_DLG_BOX_COUNT = 17;
+constexpr DWORD CTL_DLG_KEPT_MASK = 0xE77CD100u;
+extern const CtlDlgBox kCtlDlgBoxes[CTL_DLG_BOX_COUNT];

@@ -199,8 +199,8 @@ TEST_F(StyleExports, NamesOfTheOtherTypeAreRefused) {
     EXPECT_EQ(VYR(VyrEditStyle)(window, 1, nullptr, 0, 0, 0), -1) << "cancelled";
     EXPECT_EQ(VYR(VyrSelectParaStyle)(window, -1, 0), -1) << "cancelled";
     ASSERT_EQ(dialogs.boxes().size(), 2u);
-    EXPECT_EQ(dialogs.boxes()[0].caption, "Edit Style");
-    EXPECT_EQ(dialogs.boxes()[1].caption, "Style");
+    EXPECT_EQ(dialogs.boxes()[0].caption, "Edit Stylesheet");
+    EXPECT_EQ(dialogs.boxes()[1].caption, "Select a Style");
 }
 
 }  // namespace

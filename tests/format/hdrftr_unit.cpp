@@ -411,13 +411,16 @@ TEST_F(HdrFtr, CommandsReachTheirHandlers) {
     EXPECT_LT(Links(0).fpHdrFirstLine, 0);
     EXPECT_LT(Links(0).fpFtrFirstLine, 0);
 
-    // The section dialog is made and ends as cancelled: nothing changes.
+    // The section dialog is made; cancelled, it changes nothing.
     SectionRecord before = Sect(0);
     gDialogsMade.clear();
     HHOOK hook = SetWindowsHookExA(WH_CBT, NoteDialogs, nullptr, GetCurrentThreadId());
-    command(CMD_EDIT_SECTION);
+    {
+        BoxRecorder cancel(IDCANCEL);
+        command(CMD_EDIT_SECTION);
+    }
     UnhookWindowsHookEx(hook);
-    EXPECT_EQ(gDialogsMade, (std::vector<std::string>{"Edit Section"}));
+    EXPECT_EQ(gDialogsMade, (std::vector<std::string>{"Section Properties"}));
     EXPECT_EQ(memcmp(&Sect(0), &before, sizeof before), 0);
 }
 

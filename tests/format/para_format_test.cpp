@@ -143,7 +143,7 @@ TEST_F(ParaExports, TabStops) {
     BoxRecorder dialog(IDCANCEL);
     EXPECT_EQ(VYR(VyrSetTab)(window, TAB_LEFT, -1, 0, 0), 0) << "cancelled";
     ASSERT_EQ(dialog.boxes().size(), 1u);
-    EXPECT_EQ(dialog.boxes()[0].caption, "Tab Positions (inch)");
+    EXPECT_EQ(dialog.boxes()[0].caption, "Set a Tab Position");
     EXPECT_EQ(VYR(VyrGetTabStop)(window, 0, -1, nullptr, nullptr, nullptr), 0);
 }
 

@@ -203,11 +203,13 @@ TEST_F(SectionExports, ColumnsNewPageAndRestart) {
 TEST_F(SectionExports, CancelledDialogChangesNothing) {
     HWND w = Make();
     ASSERT_EQ(VYR(VyrSetSectEx)(w, 3, 500, 0, 9), 1);
+    BoxRecorder cancel(IDCANCEL);
     for (int columns : {0, -1}) {
         EXPECT_EQ(VYR(VyrSetSect)(w, columns, 100, 1), 1);
         EXPECT_EQ(VYR(VyrSetSectEx)(w, columns, 100, 1, 4), 1);
         EXPECT_EQ(InfoOf(w), (SectInfo{3, 500, 0, 9}));
     }
+    EXPECT_EQ(cancel.boxes().size(), 4u) << "each call shows the dialog";
 }
 
 TEST_F(SectionExports, OrientationTurnsThePage) {

@@ -6,8 +6,12 @@
 
 namespace {
 
-constexpr int VYR_BIT_BOX = 1100;  // "CtlDlgParam": the box of VYR_ bit i is 1100 + i
-constexpr int WS_BORDER_BOX = 1122;
+// "CtlDlgParam": one box per style bit.
+constexpr int WORD_WRAP_BOX = 805;
+constexpr int VSCROLL_BOX = 808;
+constexpr int PRINT_VIEW_BOX = 806;
+constexpr int READ_ONLY_BOX = 813;
+constexpr int WS_BORDER_BOX = 804;
 
 TEST(DialogEditor, NullRecordAsksForTheNumberOfControlTypes) { EXPECT_EQ(VYR(CustomControlInfoA)(nullptr), 1u); }
 
@@ -70,7 +74,7 @@ TEST_F(StyleDialogTest, CancelLeavesTheStyleAlone) {
     CCSTYLEA style = {};
     style.flStyle = 0x50810049;
     BoxRecorder dialogs(IDCANCEL);
-    dialogs.onDialog([](HWND dialog) { CheckDlgButton(dialog, VYR_BIT_BOX + 9, BST_CHECKED); });
+    dialogs.onDialog([](HWND dialog) { CheckDlgButton(dialog, READ_ONLY_BOX, BST_CHECKED); });
     EXPECT_EQ(VYR(CustomControlStyle)(host.window(), &style), TRUE);
     ASSERT_EQ(dialogs.boxes().size(), 1u);
     EXPECT_EQ(dialogs.boxes()[0].owner, host.window());
@@ -83,17 +87,43 @@ TEST_F(StyleDialogTest, OkStoresTheTickedBits) {
     std::vector<UINT> shown;
     BoxRecorder dialogs(IDOK);
     dialogs.onDialog([&](HWND dialog) {
-        for (int i = 0; i < 14; ++i) shown.push_back(IsDlgButtonChecked(dialog, VYR_BIT_BOX + i));
-        CheckDlgButton(dialog, VYR_BIT_BOX + 0, BST_UNCHECKED);  // VYR_WORD_WRAP
-        CheckDlgButton(dialog, VYR_BIT_BOX + 9, BST_CHECKED);    // VYR_READ_ONLY
+        for (int box : {WORD_WRAP_BOX, VSCROLL_BOX, PRINT_VIEW_BOX}) shown.push_back(IsDlgButtonChecked(dialog, box));
+        CheckDlgButton(dialog, WORD_WRAP_BOX, BST_UNCHECKED);
+        CheckDlgButton(dialog, READ_ONLY_BOX, BST_CHECKED);
         CheckDlgButton(dialog, WS_BORDER_BOX, BST_UNCHECKED);
     });
     EXPECT_EQ(VYR(CustomControlStyle)(host.window(), &style), TRUE);
-    ASSERT_EQ(shown.size(), 14u);
+    ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0], UINT(BST_CHECKED)) << "the dialog shows the style it was given";
-    EXPECT_EQ(shown[3], UINT(BST_CHECKED));
-    EXPECT_EQ(shown[1], UINT(BST_UNCHECKED));
+    EXPECT_EQ(shown[1], UINT(BST_CHECKED));
+    EXPECT_EQ(shown[2], UINT(BST_UNCHECKED));
     EXPECT_EQ(style.flStyle, (0x50810049u & ~0x1u & ~DWORD(WS_BORDER)) | 0x200u);
+}
+
+// The bits without a box (among them VYR_USE_PARAMS, VYR_INVISIBLE and the
+// window styles the dialog does not show) come back as they went in, whatever
+// the boxes say.
+TEST_F(StyleDialogTest, BitsWithoutABoxAreKept) {
+    struct Case {
+        DWORD style;
+        bool tickAll;
+        DWORD expected;
+    } cases[] = {
+        {0x1000u | 0x100u | WS_CLIPSIBLINGS, false, 0x1000u | 0x100u | WS_CLIPSIBLINGS},
+        {0xFFFFFFFFu, false, 0xE77CD100u},
+        {0, true, 0x18832EFFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        CCSTYLEA style = {};
+        style.flStyle = c.style;
+        BoxRecorder dialogs(IDOK);
+        dialogs.onDialog([&](HWND dialog) {
+            for (int box = 800; box <= 816; ++box) CheckDlgButton(dialog, box, c.tickAll ? BST_CHECKED : BST_UNCHECKED);
+        });
+        EXPECT_EQ(VYR(CustomControlStyle)(host.window(), &style), TRUE);
+        EXPECT_EQ(style.flStyle, c.expected);
+    }
 }
 
 // Every template runs with its parts: the modal ones can be ended with OK or Cancel.
@@ -135,7 +165,7 @@ TEST_F(StyleDialogTest, TemplatesHoldTheNumberedControls) {
         {"FontParam", {779, 780, IDOK, IDCANCEL}},
         {"DeleteCellsParam", {887, 888, 889, IDOK, IDCANCEL}},
         {"CellBorderParam", {942, 889, 887, 888}},
-        {"CtlDlgParam", {1100, 1101, 1109, 1113, 1120, 1125, IDOK, IDCANCEL}},
+        {"CtlDlgParam", {800, 804, 805, 813, 816, IDOK, IDCANCEL}},
     };
     DLGPROC proc = NoHandling;
     for (const auto& c : cases) {
