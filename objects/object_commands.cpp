@@ -11,13 +11,6 @@ int OleIdleHook(InstanceRecord* rec) {
     return 1;
 }
 
-// The drop handle is the control's to release, whether a file is inserted or not.
-int VyrInsertDragObject(InstanceRecord* rec, HDROP drop) {
-    NoteCall(__func__);
-    if (drop) DragFinish(drop);
-    return 1;
-}
-
 int RunPasteSpecialDialog(InstanceRecord* rec) {
     NoteCall(__func__);
     return 1;

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "format/format.h"
 #include "foundation/call_log.h"
@@ -12,6 +15,7 @@
 #include "foundation/memory.h"
 #include "objects/decoders/picture_checks.h"
 #include "objects/objects.h"
+#include "objects/quantize.h"
 
 // The picture services that documents being read need before the picture
 // loaders exist: making metafiles, bitmaps and control windows from checked
@@ -157,7 +161,71 @@ int DIB2Bitmap(InstanceRecord* rec, HDC dc, int id) {
     if (!bitmap) return 0;
     DeleteGdi(e->hBitmap);
     e->hBitmap = bitmap;
+    BITMAP bm{};
+    if (GetObjectA(bitmap, sizeof bm, &bm)) {
+        e->origWidth = bm.bmWidth;
+        e->origHeight = bm.bmHeight;
+    }
+
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(info.bytes());
+    const int bitCount = header->biBitCount;
+    int colours = int(header->biClrUsed);
+    if (colours == 0) colours = bitCount == 1 ? 2 : bitCount == 4 ? 16 : bitCount == 8 ? 256 : 0;
+    if (header->biClrImportant) colours = int(header->biClrImportant);
+    if (colours < 0 || colours > 256) colours = 0;
+    e->paletteColors = colours;
+
+    MemFree(e->quantPalette);
+    e->quantPalette = nullptr;
+    e->quantUsed = 0;
+    if (rec->paletteDevice && colours == 0 && bitCount == 24 && header->biCompression == BI_RGB) {
+        // Without memory for the table the picture is drawn unquantised.
+        if (auto* table = static_cast<QuantColor*>(MemAlloc(int(sizeof(QuantColor)) * QUANT_MAX_COLORS))) {
+            e->quantUsed = QuantizeDib24(image.bytes(), image.size(), header->biWidth, std::abs(header->biHeight),
+                                         (rec->flags & FLAG_FINE_COLOR_QUANTIZE) != 0, table);
+            e->quantPalette = table;
+        }
+    }
+
+    if (e->hPalette) {
+        HDC window = rec->hdcWindow ? rec->hdcWindow : useDC;
+        SelectPalette(window, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
+        DeleteGdi(e->hPalette);
+        e->hPalette = nullptr;
+    }
+    if (rec->paletteDevice && (colours > 16 || e->quantUsed > 0 || rec->htmlMode)) {
+        // An important-colours count beyond the stored table gives only the stored colours.
+        const int tableColours = layout.colorBytes / 4;
+        e->hPalette = PictureLogPalette(*e, reinterpret_cast<const RGBQUAD*>(info.bytes() + layout.headerBytes +
+                                                                              layout.maskBytes),
+                                        tableColours);
+    }
     return 1;
+}
+
+HPALETTE PictureLogPalette(const FontEntry& e, const RGBQUAD* colourTable, int tableColours) {
+    const auto* quant = static_cast<const QuantColor*>(e.quantPalette);
+    const int count = quant && e.quantUsed > 0 ? std::min(e.quantUsed, QUANT_MAX_COLORS)
+                                               : std::min(e.paletteColors, std::max(tableColours, 0));
+    if (count <= 0) return nullptr;
+    std::vector<uint8_t> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * size_t(count));
+    auto* palette = reinterpret_cast<LOGPALETTE*>(block.data());
+    palette->palVersion = 0x300;
+    palette->palNumEntries = WORD(count);
+    for (int i = 0; i < count; ++i) {
+        PALETTEENTRY& p = palette->palPalEntry[i];
+        if (quant && e.quantUsed > 0) {
+            p.peRed = quant[i].red;
+            p.peGreen = quant[i].green;
+            p.peBlue = quant[i].blue;
+        } else {
+            p.peRed = colourTable[i].rgbRed;
+            p.peGreen = colourTable[i].rgbGreen;
+            p.peBlue = colourTable[i].rgbBlue;
+        }
+        p.peFlags = 0;
+    }
+    return TrackGdi(CreatePalette(palette));
 }
 
 ControlWindowSeam gControlWindowSeam;  // tests only; set before controls are made
@@ -203,42 +271,108 @@ DWORD ControlWindowStyle(DWORD style) {
     return ((style & 0xABB0FFFFu) | 0x44000000u) & ~DWORD(WS_POPUP);
 }
 
+DibBitsSeam gDibBitsSeam;  // tests only; set before pictures are made
+
+namespace {
+
+int SystemDibBits(HDC dc, HBITMAP bitmap, UINT lines, void* bits, BITMAPINFO* info) {
+    return gDibBitsSeam ? gDibBitsSeam(dc, bitmap, lines, bits, info)
+                        : GetDIBits(dc, bitmap, 0, lines, bits, info, DIB_RGB_COLORS);
+}
+
+// The bits of a device bitmap in the asked form: the header block (with room
+// for 256 colours) and the bits block; 0, or the message that stopped it.
+struct DibBits {
+    HGLOBAL info = nullptr, image = nullptr;
+    int infoBytes = 0, imageBytes = 0;
+    ~DibBits() { Clear(); }
+    void Clear() {
+        if (info) GlobalFree(info);
+        if (image) GlobalFree(image);
+        info = image = nullptr;
+        infoBytes = imageBytes = 0;
+    }
+};
+
+int ReadDibBits(HDC dc, HBITMAP bitmap, const BITMAP& bm, int bitCount, DWORD compression, DibBits* out,
+                const char** routine) {
+    const int colours = bitCount <= 8 ? 1 << bitCount : 0;
+    out->infoBytes = int(sizeof(BITMAPINFOHEADER)) + 4 * colours;
+    out->info = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T(out->infoBytes) + 1);
+    if (!out->info) return *routine = "Bitmap2DIB", MSG_OUT_OF_MEMORY;
+    const int64_t plainBytes = (int64_t(bm.bmWidth) * bitCount + 31) / 32 * 4 * bm.bmHeight;
+    if (plainBytes > INT_MAX / 2) return *routine = nullptr, MSG_DIB_CREATE_ERROR;
+    {
+        GlobalView view(out->info);
+        auto* header = reinterpret_cast<BITMAPINFOHEADER*>(view.bytes());
+        if (!header) return *routine = "Bitmap2DIB", MSG_OUT_OF_MEMORY;
+        header->biSize = sizeof(BITMAPINFOHEADER);
+        header->biWidth = bm.bmWidth;
+        header->biHeight = bm.bmHeight;
+        header->biPlanes = 1;
+        header->biBitCount = WORD(bitCount);
+        header->biCompression = compression;
+        // The size of compressed bits is the system's to say.
+        if (compression == BI_RGB) {
+            header->biSizeImage = DWORD(plainBytes);
+        } else if (!SystemDibBits(dc, bitmap, UINT(bm.bmHeight), nullptr, reinterpret_cast<BITMAPINFO*>(header)) ||
+                   header->biSizeImage == 0 || header->biSizeImage > DWORD(plainBytes) * 2 + 1024) {
+            return *routine = nullptr, MSG_DIB_CREATE_ERROR;
+        }
+        out->imageBytes = int(header->biSizeImage);
+    }
+    out->image = GlobalAlloc(GMEM_MOVEABLE, SIZE_T(out->imageBytes) + 1);
+    if (!out->image) return *routine = "Bitmap2DIB(a)", MSG_OUT_OF_MEMORY;
+    GlobalView infoView(out->info), imageView(out->image);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(infoView.bytes());
+    if (!header || !imageView.bytes()) return *routine = "Bitmap2DIB(a)", MSG_OUT_OF_MEMORY;
+    const DWORD asked = header->biSizeImage;
+    if (SystemDibBits(dc, bitmap, UINT(bm.bmHeight), imageView.bytes(), reinterpret_cast<BITMAPINFO*>(header)) !=
+            bm.bmHeight ||
+        header->biCompression != compression || header->biBitCount != bitCount || header->biSizeImage > asked)
+        return *routine = "Bitmap Image", MSG_DIB_CREATE_ERROR;
+    if (compression != BI_RGB) out->imageBytes = int(header->biSizeImage);
+    header->biClrUsed = 0;  // the table is always the full one of the depth
+    header->biClrImportant = 0;
+    return 0;
+}
+
+}  // namespace
+
 int Bitmap2DIB(InstanceRecord* rec, HBITMAP bitmap) {
     NoteCall(__func__);
     BITMAP bm{};
-    if (!rec || !bitmap || !GetObjectA(bitmap, sizeof bm, &bm) || bm.bmWidth < 1 || bm.bmHeight < 1) return -1;
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = bm.bmWidth;
-    header.biHeight = bm.bmHeight;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    int64_t imageBytes = (int64_t(bm.bmWidth) * 24 + 31) / 32 * 4 * bm.bmHeight;
-    if (imageBytes > INT_MAX / 2) return -1;
-    header.biSizeImage = DWORD(imageBytes);
-    HGLOBAL info = CopyToGlobal(&header, sizeof header);
-    HGLOBAL image = GlobalAlloc(GMEM_MOVEABLE, SIZE_T(imageBytes) + 1);
-    if (!info || !image) {
-        if (info) GlobalFree(info);
-        if (image) GlobalFree(image);
-        ReportError(rec, MSG_OUT_OF_MEMORY, "Bitmap2DIB");
+    if (!rec || !bitmap || !GetObjectA(bitmap, sizeof bm, &bm) || bm.bmWidth < 1 || bm.bmHeight < 1 ||
+        bm.bmWidth > DIB_MAX_SIDE || bm.bmHeight > DIB_MAX_SIDE)
+        return -1;
+    // Deep bitmaps keep their colours on true-colour displays; everything else
+    // goes through 256 colours, compressed where the system can.
+    const bool deep = bm.bmPlanes * bm.bmBitsPixel > 8 && !rec->paletteDevice;
+    HDC dc = rec->hdcWindow;
+    const bool ownDC = !dc;
+    if (ownDC) dc = GetDC(rec->hWnd);
+    if (!dc) return -1;
+    DibBits dib;
+    const char* routine = nullptr;
+    int message = 0;
+    if (deep) {
+        message = ReadDibBits(dc, bitmap, bm, 24, BI_RGB, &dib, &routine);
+    } else {
+        message = ReadDibBits(dc, bitmap, bm, 8, BI_RLE8, &dib, &routine);
+        // A system without the compressed form gives the plain 8-bit rows.
+        if (message == MSG_DIB_CREATE_ERROR) {
+            dib.Clear();
+            message = ReadDibBits(dc, bitmap, bm, 8, BI_RGB, &dib, &routine);
+        }
+    }
+    if (ownDC) ReleaseDC(rec->hWnd, dc);
+    if (message) {
+        ReportError(rec, message, routine);
         return -1;
     }
-    HDC dc = GetDC(nullptr);
-    int lines = 0;
-    {
-        GlobalView infoView(info), imageView(image);
-        BITMAPINFO* bi = reinterpret_cast<BITMAPINFO*>(infoView.bytes());
-        if (dc && bi && imageView.bytes()) lines = GetDIBits(dc, bitmap, 0, UINT(bm.bmHeight), imageView.bytes(), bi, DIB_RGB_COLORS);
-    }
-    if (dc) ReleaseDC(nullptr, dc);
-    if (lines != bm.bmHeight) {
-        GlobalFree(info);
-        GlobalFree(image);
-        return -1;
-    }
-    return NewDibEntry(rec, info, int(sizeof header), image, int(imageBytes), bm.bmWidth, bm.bmHeight);
+    int id = NewDibEntry(rec, dib.info, dib.infoBytes, dib.image, dib.imageBytes, bm.bmWidth, bm.bmHeight);
+    dib.info = dib.image = nullptr;  // the entry's now, or freed with it
+    return id;
 }
 
 int ExtractDIB(InstanceRecord* rec, HGLOBAL packed, int intoId) {
@@ -285,7 +419,11 @@ int AllocAnimInfo(InstanceRecord* rec, int id) {
 extern "C" int WINAPI VyrSetAnimInfo(HWND window, int id, int loops, int delay) {
     NoteCall(__func__);
     InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec || !PictureEntry(rec, id) || !AllocAnimInfo(rec, id)) return 0;
+    return rec ? SetAnimInfo(rec, id, loops, delay) : 0;
+}
+
+int SetAnimInfo(InstanceRecord* rec, int id, int loops, int delay) {
+    if (!PictureEntry(rec, id) || !AllocAnimInfo(rec, id)) return 0;
     AnimInfo* anim = rec->fontTable[id].anim;
     if (loops >= 0 || loops == -2) anim->loops = anim->loopsLeft = loops;
     if (delay >= 0) anim->delay = delay;

@@ -14,6 +14,7 @@
 #include "layout/layout.h"
 #include "objects/objects.h"
 #include "tests/foundation/control_unit.h"
+#include "tests/harness/wine_path.h"
 
 namespace {
 
@@ -94,6 +95,15 @@ Bytes PlaceableWmf() {
     return b;
 }
 
+Bytes DecoderFixture(const std::string& name) {
+    Bytes v;
+    FILE* f = fopen(SourcePath("tests/objects/decoder_fixtures/" + name).c_str(), "rb");
+    if (!f) return v;
+    for (int c; (c = fgetc(f)) != EOF;) v.push_back(uint8_t(c));
+    fclose(f);
+    return v;
+}
+
 HGLOBAL BlockOf(const Bytes& bytes) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1);
     memcpy(GlobalLock(block), bytes.data(), bytes.size());
@@ -134,6 +144,12 @@ protected:
         e.pictWidth = widthPt;
         RefreshPictMetrics(rec, id);
         return id;
+    }
+    int CharsWithId(int id) {
+        int n = 0;
+        for (int line = 0; line < rec->totalLines; ++line)
+            for (int col = 0; col < LineLength(rec, line); ++col) n += GetCharFormatId(rec, line, col) == id ? 1 : 0;
+        return n;
     }
     int UsedEntries() const {
         int n = 0;
@@ -580,6 +596,88 @@ TEST_F(PicturesUnit, AnimationStepsAlongItsChainAndStopsOnBadIds) {
     EXPECT_EQ(AnimTimerId(7998), UINT_PTR(1183 + 7998));
     EXPECT_EQ(AnimTimerId(7999), UINT_PTR(0)) << "would be one of the control's own timers";
     for (int id : {head, f1, f2}) ReleaseFontEntry(rec, id);
+}
+
+// The chain of a GIF: one entry per image, each shown for its own image's
+// delay (the chain stores the delay before a frame), the loop count as read.
+TEST_F(PicturesUnit, GifFilesBecomeAnimationChains) {
+    struct Case {
+        const char* file;
+        int frames, loops;
+    };
+    // many_frames: 105 images with delays 0..104 and one loop; only 100 further frames are kept.
+    const Case cases[] = {{"one_image.gif", 0, 0}, {"loop0.gif", 1, -2}, {"loop3.gif", 1, 3},
+                          {"many_frames.gif", 100, 1}};
+    std::vector<int> heads;
+    for (const Case& c : cases) {
+        Bytes file = DecoderFixture(c.file);
+        ASSERT_FALSE(file.empty()) << c.file;
+        Write(file);
+        const int used = UsedEntries();
+        int head = VyrPictureFromGif(window, path.c_str(), 0, 1);
+        ASSERT_GT(head, 0) << c.file;
+        EXPECT_EQ(CharsWithId(head), 1) << c.file;
+        EXPECT_EQ(UsedEntries(), used + 1 + c.frames) << c.file;
+        const AnimInfo* h = rec->fontTable[head].anim;
+        if (c.frames == 0) {
+            EXPECT_EQ(h, nullptr) << c.file;
+            heads.push_back(head);
+            continue;
+        }
+        ASSERT_NE(h, nullptr) << c.file;
+        EXPECT_EQ(h->loops, c.loops) << c.file;
+        EXPECT_EQ(h->loopsLeft, c.loops) << c.file;
+        std::vector<int> delays{h->delay};
+        int n = 0;
+        for (int f = h->nextPict; f > 0 && n <= c.frames; ++n) {
+            const FontEntry& e = rec->fontTable[f];
+            ASSERT_TRUE(e.inUse && (e.style & CSTYLE_PICTURE) && e.pictKind == PICT_DIB && e.anim) << c.file;
+            EXPECT_EQ(e.anim->headPict, head);
+            if (n < 3) EXPECT_EQ(CharsWithId(f), 0) << "further frames stand in no text";
+            delays.push_back(e.anim->delay);
+            f = e.anim->nextPict;
+        }
+        EXPECT_EQ(n, c.frames) << c.file;
+        if (std::string(c.file) == "loop0.gif") {
+            EXPECT_EQ(delays, (std::vector<int>{9, 5})) << "image 0 stays 5, image 1 stays 9";
+        } else if (std::string(c.file) == "many_frames.gif") {
+            EXPECT_EQ(delays[0], 100) << "the head waits for the last kept image's delay";
+            for (int i = 1; i <= c.frames; ++i) EXPECT_EQ(delays[size_t(i)], i - 1) << i;
+        }
+        heads.push_back(head);  // kept until the end: a character of the text names each
+    }
+    for (int head : heads) {
+        ReleaseAnimFrames(rec, head);
+        ReleaseFontEntry(rec, head);
+    }
+}
+
+// A frame that cannot be made ends the load with nothing left of it: no entry,
+// no frame DIB, no record.
+TEST_F(PicturesUnit, AGifWhoseFrameFailsLeavesNothingBehind) {
+    Write(DecoderFixture("loop3.gif"));
+    int id = VyrPictureFromGif(window, path.c_str(), 0, 0);
+    ASSERT_GT(id, 0);
+    ReleaseAnimFrames(rec, id);
+    ReleaseFontEntry(rec, id);
+    const int used = UsedEntries();
+    const AllocCounters before = LiveAllocations();
+    int failures = 0;
+    for (int fault = 1; fault <= 12; ++fault) {
+        SetAllocFault(ALLOC_MEM, fault, -1);
+        id = VyrPictureFromGif(window, path.c_str(), 0, 0);
+        ClearAllocFaults();
+        if (id > 0) {
+            ReleaseAnimFrames(rec, id);
+            ReleaseFontEntry(rec, id);
+        } else {
+            ++failures;
+        }
+        EXPECT_EQ(UsedEntries(), used) << "fault " << fault;
+        const AllocCounters after = LiveAllocations();
+        EXPECT_EQ(after.mem, before.mem) << "fault " << fault;
+    }
+    EXPECT_GT(failures, 0) << "the records of the chain come from MemAlloc";
 }
 
 TEST_F(PicturesUnit, ControlsStandInTheTextAsHiddenChildren) {

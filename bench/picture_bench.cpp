@@ -1,0 +1,150 @@
+// Pictures of 2000 x 2000 pixels: the popularity quantisation of a photo-like
+// 24-bit DIB with and without the recent-colour list (the list must give the
+// same table in at most half the time), and loading and saving a bitmap file
+// of that size through a real control.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/bench_common.h"
+#include "foundation/foundation.h"
+#include "foundation/instance.h"
+#include "foundation/module.h"
+#include "objects/quantize.h"
+
+namespace {
+
+constexpr int SIDE = 2000;
+constexpr int RUNS = 3;
+constexpr double TARGET_RATIO = 0.5;
+
+// Smooth shading with a few hard edges and sensor-like noise: long runs of
+// near colours, as in a photograph.
+std::vector<uint8_t> PhotoLikeRows() {
+    const size_t stride = size_t(Dib24Bytes(SIDE, 1));
+    std::vector<uint8_t> bits(stride * SIDE);
+    uint32_t seed = 2024;
+    for (int y = 0; y < SIDE; ++y) {
+        uint8_t* p = bits.data() + size_t(y) * stride;
+        for (int x = 0; x < SIDE; ++x, p += 3) {
+            seed = seed * 1103515245u + 12345u;
+            const int noise = int((seed >> 16) % 9) - 4;
+            const bool sky = y < SIDE / 3 + (x % 400) / 8;
+            const int r = sky ? 90 + y / 20 : 60 + (x + y) / 40;
+            const int g = sky ? 140 + y / 25 : 110 + x / 30;
+            const int b = sky ? 220 - y / 40 : 40 + ((x / 150) % 2) * 50;
+            p[0] = uint8_t(std::clamp(b + noise, 0, 255));
+            p[1] = uint8_t(std::clamp(g + noise, 0, 255));
+            p[2] = uint8_t(std::clamp(r + noise, 0, 255));
+        }
+    }
+    return bits;
+}
+
+double Best(const std::vector<double>& t) { return *std::min_element(t.begin(), t.end()); }
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+std::string TempName(const char* tag) {
+    char dir[MAX_PATH], name[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    GetTempFileNameA(dir, tag, 0, name);
+    return name;
+}
+
+bool WriteBitmapFile(const std::string& name, const std::vector<uint8_t>& bits) {
+    BITMAPFILEHEADER f{};
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = SIDE;
+    h.biHeight = SIDE;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    h.biSizeImage = DWORD(bits.size());
+    f.bfType = 0x4D42;
+    f.bfOffBits = sizeof f + sizeof h;
+    f.bfSize = DWORD(f.bfOffBits + bits.size());
+    HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD n = 0;
+    bool ok = WriteFile(file, &f, sizeof f, &n, nullptr) && WriteFile(file, &h, sizeof h, &n, nullptr) &&
+              WriteFile(file, bits.data(), DWORD(bits.size()), &n, nullptr);
+    CloseHandle(file);
+    return ok;
+}
+
+}  // namespace
+
+int main() {
+    const std::vector<uint8_t> bits = PhotoLikeRows();
+    std::vector<QuantColor> full(QUANT_MAX_COLORS), recent(QUANT_MAX_COLORS);
+    std::vector<double> fullMs, recentMs;
+    int fullUsed = 0, recentUsed = 0;
+    for (int run = 0; run < RUNS; ++run) {
+        double t0 = Now();
+        fullUsed = QuantizeDib24(bits.data(), bits.size(), SIDE, SIDE, false, full.data(), false);
+        double t1 = Now();
+        recentUsed = QuantizeDib24(bits.data(), bits.size(), SIDE, SIDE, false, recent.data(), true);
+        double t2 = Now();
+        fullMs.push_back((t1 - t0) * 1000);
+        recentMs.push_back((t2 - t1) * 1000);
+    }
+    bool same = fullUsed == recentUsed;
+    for (int i = 0; same && i < fullUsed; ++i)
+        same = memcmp(&full[size_t(i)], &recent[size_t(i)], 3) == 0 && full[size_t(i)].count == recent[size_t(i)].count;
+    const double ratio = Best(recentMs) / Best(fullMs);
+    printf("quantise %d x %d 24-bit: %d colours kept\n", SIDE, SIDE, fullUsed);
+    printf("quantise full search: %.1f ms\n", Best(fullMs));
+    printf("quantise recent list: %.1f ms (%.2f of the full search, target at most %.2f: %s)\n", Best(recentMs), ratio,
+           TARGET_RATIO, ratio <= TARGET_RATIO ? "met" : "missed");
+    printf("recent list table equals the full search's: %s\n", same ? "yes" : "NO");
+
+    // The same picture as a bitmap file through a control.
+    ModuleAttach(GetModuleHandleA(nullptr));
+    gDefaultFlags |= FLAG_STORE_MESSAGES | FLAG_NO_PRINTER_LOOKUP | FLAG_NO_OLE;
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "PictureBenchHost";
+    RegisterClassA(&wc);
+    HWND host = CreateWindowA("PictureBenchHost", "picture bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 840, 660,
+                              nullptr, nullptr, wc.hInstance, nullptr);
+    Pump();
+    CreateParams p = BenchControlParams(host, WS_CHILD | WS_VISIBLE, 12);
+    HWND window = CreateVyrWindow(&p);
+    const std::string source = TempName("pbs"), saved = TempName("pbd");
+    if (!window || !WriteBitmapFile(source, bits)) {
+        printf("no control or no file\n");
+        return 1;
+    }
+    std::vector<double> loadMs, saveMs;
+    for (int run = 0; run < RUNS; ++run) {
+        double t0 = Now();
+        const int id = VyrPictureFromFile(window, source.c_str(), 0, 0);
+        double t1 = Now();
+        const int ok = id > 0 ? VyrSavePictDIB(window, id, saved.c_str()) : 0;
+        double t2 = Now();
+        if (!ok) {
+            printf("load or save failed (id %d)\n", id);
+            return 1;
+        }
+        loadMs.push_back((t1 - t0) * 1000);
+        saveMs.push_back((t2 - t1) * 1000);
+    }
+    printf("load %d x %d 24-bit bitmap file: %.1f ms\n", SIDE, SIDE, Best(loadMs));
+    printf("save it as a bitmap file: %.1f ms\n", Best(saveMs));
+    DestroyWindow(window);
+    DestroyWindow(host);
+    DeleteFileA(source.c_str());
+    DeleteFileA(saved.c_str());
+    return same ? 0 : 1;
+}
