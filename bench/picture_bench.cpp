@@ -24,8 +24,10 @@ constexpr int SIDE = 2000;
 constexpr int RUNS = 3;
 constexpr double TARGET_RATIO = 0.5;
 
-// Smooth shading with a few hard edges and sensor-like noise: long runs of
-// near colours, as in a photograph.
+// A landscape: a sky shading from deep blue to haze, hills of changing
+// green and brown, a lake reflecting the sky, a few round objects, and
+// sensor-like noise.  Long runs of near colours as in a photograph, with
+// more masked colours than the table holds.
 std::vector<uint8_t> PhotoLikeRows() {
     const size_t stride = size_t(Dib24Bytes(SIDE, 1));
     std::vector<uint8_t> bits(stride * SIDE);
@@ -34,17 +36,49 @@ std::vector<uint8_t> PhotoLikeRows() {
         uint8_t* p = bits.data() + size_t(y) * stride;
         for (int x = 0; x < SIDE; ++x, p += 3) {
             seed = seed * 1103515245u + 12345u;
-            const int noise = int((seed >> 16) % 9) - 4;
-            const bool sky = y < SIDE / 3 + (x % 400) / 8;
-            const int r = sky ? 90 + y / 20 : 60 + (x + y) / 40;
-            const int g = sky ? 140 + y / 25 : 110 + x / 30;
-            const int b = sky ? 220 - y / 40 : 40 + ((x / 150) % 2) * 50;
+            const int noise = int((seed >> 16) % 13) - 6;
+            const int horizon = 700 + int(120 * ((x % 600) < 300 ? (x % 600) : 600 - (x % 600)) / 300);
+            int r, g, b;
+            if (y < horizon) {  // sky
+                r = 40 + y * 180 / 900;
+                g = 80 + y * 150 / 900;
+                b = 200 + y * 50 / 900;
+            } else if (y < 1500) {  // hills
+                const int d = y - horizon;
+                r = 60 + (x / 7 + d / 3) % 120;
+                g = 90 + (d * 2 + x / 13) % 130;
+                b = 30 + (x / 31) % 60;
+            } else {  // the lake
+                r = 30 + (SIDE - y) / 6 + (x % 97) / 4;
+                g = 60 + (SIDE - y) / 5;
+                b = 140 + (y - 1500) / 5;
+            }
+            const int cx = x % 500 - 250, cy = y % 500 - 250;
+            if (cx * cx + cy * cy < 60 * 60 && y > 800) {  // round objects
+                r = 200 + cx / 4;
+                g = 60 + (x / 500) * 40;
+                b = 50 + cy / 3;
+            }
             p[0] = uint8_t(std::clamp(b + noise, 0, 255));
             p[1] = uint8_t(std::clamp(g + noise, 0, 255));
             p[2] = uint8_t(std::clamp(r + noise, 0, 255));
         }
     }
     return bits;
+}
+
+// Distinct colours after the coarse mask, for the record.
+int MaskedColours(const std::vector<uint8_t>& bits) {
+    std::vector<bool> seen(512);
+    const size_t stride = size_t(Dib24Bytes(SIDE, 1));
+    int n = 0;
+    for (int y = 0; y < SIDE; ++y)
+        for (int x = 0; x < SIDE; ++x) {
+            const uint8_t* p = bits.data() + size_t(y) * stride + size_t(x) * 3;
+            const int k = (p[2] >> 5) << 6 | (p[1] >> 5) << 3 | p[0] >> 5;
+            if (!seen[size_t(k)]) seen[size_t(k)] = true, ++n;
+        }
+    return n;
 }
 
 double Best(const std::vector<double>& t) { return *std::min_element(t.begin(), t.end()); }
@@ -102,7 +136,8 @@ int main() {
     for (int i = 0; same && i < fullUsed; ++i)
         same = memcmp(&full[size_t(i)], &recent[size_t(i)], 3) == 0 && full[size_t(i)].count == recent[size_t(i)].count;
     const double ratio = Best(recentMs) / Best(fullMs);
-    printf("quantise %d x %d 24-bit: %d colours kept\n", SIDE, SIDE, fullUsed);
+    printf("quantise %d x %d 24-bit: %d masked colours in the picture, %d kept\n", SIDE, SIDE, MaskedColours(bits),
+           fullUsed);
     printf("quantise full search: %.1f ms\n", Best(fullMs));
     printf("quantise recent list: %.1f ms (%.2f of the full search, target at most %.2f: %s)\n", Best(recentMs), ratio,
            TARGET_RATIO, ratio <= TARGET_RATIO ? "met" : "missed");

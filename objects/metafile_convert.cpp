@@ -35,6 +35,7 @@ HMETAFILE ConvertDibToMetafile(InstanceRecord* rec, int id) {
         if (header && bits.data && GlobalSize(e->hInfo) >= size_t(DIB_HEADER_MIN) &&
             CheckDibHeader(static_cast<const uint8_t*>(info.data), &layout) &&
             GlobalSize(e->hInfo) >= size_t(layout.infoBytes) && int64_t(GlobalSize(e->hImage)) >= layout.imageBytes) {
+            SetDibImageSize(static_cast<uint8_t*>(info.data), layout);
             const int width = header->biWidth, height = std::abs(header->biHeight);
             SetWindowOrgEx(dc, 0, 0, nullptr);
             SetWindowExtEx(dc, width, height, nullptr);

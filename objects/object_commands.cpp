@@ -25,8 +25,3 @@ int ActivateOleObject(InstanceRecord* rec, int flag) {
     NoteCall(__func__);
     return 1;
 }
-
-int RunEditPictureDialog(InstanceRecord* rec) {
-    NoteCall(__func__);
-    return 1;
-}

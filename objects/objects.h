@@ -107,7 +107,10 @@ int EmbedDroppedFile(InstanceRecord* rec, const char* name);
 int RunPasteSpecialDialog(InstanceRecord* rec);
 int InsertOleObjectByIndex(InstanceRecord* rec, int index);  // -1: dialog "InsertObjectParam"
 int ActivateOleObject(InstanceRecord* rec, int flag);
+// Command 685: the picture dialog on the picture at the cursor; 0 when there is none.
 int RunEditPictureDialog(InstanceRecord* rec);
+// Test seam: runs in place of the dialog procedure EditPictureParam.
+extern DLGPROC gEditPictureSeam;
 
 // The description of an embedded control, held in its entry's hInfo: 68 bytes.
 #pragma pack(push, 1)

@@ -250,6 +250,10 @@ int ReadBitmapFile(const uint8_t* p, int size, LoadedDib* out) {
     int imageAvail = size - int(offBits);
     if (layout.imageBytes > imageAvail) return MSG_INVALID_BITMAP_FILE;
     out->info = NewBlock(use, size_t(layout.infoBytes));
+    if (out->info) {
+        Locked copy(out->info);
+        if (copy.bytes()) SetDibImageSize(copy.bytes(), layout);
+    }
     out->image = NewBlock(p + offBits, size_t(imageAvail));
     if (!out->info || !out->image) return MSG_OUT_OF_MEMORY;
     out->infoBytes = layout.infoBytes;

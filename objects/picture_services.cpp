@@ -156,6 +156,7 @@ int DIB2Bitmap(InstanceRecord* rec, HDC dc, int id) {
         return 0;
     HDC useDC = dc ? dc : rec->hdcWindow;
     if (!useDC) return 0;
+    SetDibImageSize(info.bytes(), layout);
     HBITMAP bitmap = TrackGdi(CreateDIBitmap(useDC, reinterpret_cast<BITMAPINFOHEADER*>(info.bytes()), CBM_INIT,
                                              image.bytes(), reinterpret_cast<BITMAPINFO*>(info.bytes()), DIB_RGB_COLORS));
     if (!bitmap) return 0;
@@ -392,6 +393,10 @@ int ExtractDIB(InstanceRecord* rec, HGLOBAL packed, int intoId) {
         heightPix = ReadI32(view.bytes() + 8);
         info = CopyToGlobal(view.bytes(), size_t(layout.infoBytes));
         image = CopyToGlobal(view.bytes() + layout.infoBytes, size_t(layout.imageBytes));
+    }
+    if (info) {
+        GlobalView copy(info);
+        if (copy.bytes()) SetDibImageSize(copy.bytes(), layout);
     }
     if (!info || !image) {
         if (info) GlobalFree(info);

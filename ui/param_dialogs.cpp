@@ -28,6 +28,7 @@ INT_PTR CALLBACK ClearTabParam(HWND dialog, UINT message, WPARAM, LPARAM) { retu
 INT_PTR CALLBACK EditStyleParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
 INT_PTR CALLBACK BookmarkParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
 INT_PTR CALLBACK FootnoteParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
+INT_PTR CALLBACK EditPictureParam(HWND dialog, UINT message, WPARAM, LPARAM) { return CancelAtOnce(dialog, message); }
 INT_PTR CALLBACK SelectStyleParam(HWND dialog, UINT message, WPARAM, LPARAM) {
     return CancelAtOnce(dialog, message, -1);
 }

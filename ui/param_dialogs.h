@@ -26,6 +26,7 @@ INT_PTR CALLBACK EditStyleParam(HWND dialog, UINT message, WPARAM wParam, LPARAM
 INT_PTR CALLBACK BookmarkParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK FootnoteParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK SelectStyleParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK EditPictureParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The Windows colour dialog, replaceable so that tests can see what it is given.
 typedef BOOL(WINAPI* ChooseColorProc)(LPCHOOSECOLORA);

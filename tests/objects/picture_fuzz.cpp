@@ -83,6 +83,14 @@ DWORD WINAPI Watchdog(void*) {
     }
 }
 
+LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
+    char why[64];
+    snprintf(why, sizeof why, "exception %08lx at %p", info->ExceptionRecord->ExceptionCode,
+             info->ExceptionRecord->ExceptionAddress);
+    Save(gCurrent, why);
+    ExitProcess(4);
+}
+
 Bytes ReadWhole(const std::string& name) {
     Bytes data;
     if (FILE* f = fopen(name.c_str(), "rb")) {
@@ -107,6 +115,7 @@ void Put32(Bytes& b, size_t at, uint32_t v) { memcpy(&b[at], &v, 4); }
 
 // A packed DIB: header, colour table (or masks), then bits.
 Bytes PackedDib(int width, int height, int bitCount, uint32_t compression, int colours, const Bytes& bits) {
+    const int tableColours = colours ? colours : bitCount <= 8 ? 1 << bitCount : 0;
     Bytes b(40, '\0');
     Put32(b, 0, 40);
     Put32(b, 4, uint32_t(width));
@@ -123,7 +132,7 @@ Bytes PackedDib(int width, int height, int bitCount, uint32_t compression, int c
         Put32(masks, 8, 0x001F);
         b += masks;
     }
-    for (int i = 0; i < colours; ++i) b += Bytes{char(i * 7), char(i * 13), char(i * 29), 0};
+    for (int i = 0; i < tableColours; ++i) b += Bytes{char(i * 7), char(i * 13), char(i * 29), 0};
     return b + bits;
 }
 
@@ -346,6 +355,7 @@ int main(int argc, char** argv) {
     uint64_t seed = 20261227;
     std::string fixtures = "tests\\objects\\decoder_fixtures";
     std::string scratch = ".";
+    std::string replay;  // one kept input, its kind from its extension
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
         if (a == "--seconds") seconds = atof(argv[i + 1]);
@@ -353,6 +363,7 @@ int main(int argc, char** argv) {
         else if (a == "--fixtures") fixtures = argv[i + 1];
         else if (a == "--failures") gFailures = argv[i + 1];
         else if (a == "--scratch") scratch = argv[i + 1];
+        else if (a == "--replay") replay = argv[i + 1];
     }
     gScratch = scratch + "\\picture_fuzz_input.tmp";
     gSaved = scratch + "\\picture_fuzz_saved.tmp";
@@ -370,15 +381,27 @@ int main(int argc, char** argv) {
     BoxRecorder boxes{IDOK};
     gBoxes = &boxes;
     CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr);
+    SetUnhandledExceptionFilter(OnCrash);
 
+    if (!replay.empty()) {
+        Input in{ANY, ReadWhole(replay)};
+        for (int k = 0; k < KIND_COUNT; ++k)
+            if (replay.size() > 4 && replay.substr(replay.size() - 3) == kKindNames[k]) in.kind = Kind(k);
+        Check(host, in);
+        printf("replayed %s: %s\n", replay.c_str(), gFailed ? "failed" : "passed");
+        return gFailed ? 1 : 0;
+    }
     const std::vector<Input> pool = Seeds(fixtures);
     Check(host, pool[0]);  // the process-wide objects are made once
     gFailed = 0;
     const DWORD start = GetTickCount();
     int count = 0;
-    for (const Input& input : pool) Check(host, input), ++count;
+    for (const Input& input : pool) {
+        const int pictures = gPictures;
+        Check(host, input), ++count;
+        if (gPictures == pictures) printf("seed %d (%s) is no picture\n", count - 1, kKindNames[input.kind]);
+    }
     const int seedPictures = gPictures;
-    printf("%zu seeds, %d of them pictures\n", pool.size(), seedPictures - 1);
     Rng rng{seed * 2654435761u + 1};
     int mutated = 0;
     while ((GetTickCount() - start) / 1000.0 < seconds) {

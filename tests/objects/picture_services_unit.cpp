@@ -170,6 +170,39 @@ TEST_F(PictureServicesUnit, DibEntriesAndTheirBitmaps) {
     EXPECT_EQ(Jpg2Bmp(rec, 2, nullptr, nullptr, 0, nullptr, 0), 0);
 }
 
+// A header whose image size claims more than its rows: the system's bitmap
+// calls read what the header says, so the stored header says what is held.
+TEST_F(PictureServicesUnit, AnImageSizeBeyondTheRowsIsNotPassedOn) {
+    struct Case {
+        DWORD claim, stored;
+    };
+    const Case cases[] = {{0xFF0018, 24}, {25, 24}, {24, 24}, {0, 0}};  // 0 and exact sizes stay as written
+    for (const Case& c : cases) {
+        const DWORD claim = c.claim;
+        BITMAPINFOHEADER h{};
+        h.biSize = 40;
+        h.biWidth = 3;
+        h.biHeight = 3;
+        h.biPlanes = 1;
+        h.biBitCount = 16;
+        h.biCompression = BI_BITFIELDS;
+        h.biSizeImage = claim;
+        std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+        const uint32_t masks[] = {0xF800, 0x07E0, 0x001F};
+        bytes.append(reinterpret_cast<const char*>(masks), sizeof masks);
+        bytes.append(24, '\x5A');  // three rows of 6 bytes, each padded to 8
+        HGLOBAL packed = BlockOf(bytes.data(), bytes.size());
+        const int id = ExtractDIB(rec, packed);
+        GlobalFree(packed);
+        ASSERT_GT(id, 0) << claim;
+        EXPECT_EQ(DIB2Bitmap(rec, nullptr, id), 1) << claim;
+        const auto* stored = static_cast<const BITMAPINFOHEADER*>(GlobalLock(rec->fontTable[id].hInfo));
+        EXPECT_EQ(stored->biSizeImage, c.stored) << claim;
+        GlobalUnlock(rec->fontTable[id].hInfo);
+        ReleaseFontEntry(rec, id);
+    }
+}
+
 namespace {
 
 // Stand-ins for GetDIBits: one without the compressed form (as Wine), one

@@ -2,6 +2,9 @@
 // the host and the clipboard: the files are written by the tests, damaged
 // ones included.
 
+#include <windows.h>
+#include <shlobj.h>
+
 #include <climits>
 #include <cstring>
 #include <string>
@@ -9,7 +12,9 @@
 
 #include "edit/edit.h"
 #include "format/format.h"
+#include "foundation/call_log.h"
 #include "foundation/char_arrays.h"
+#include "foundation/dialog_runner.h"
 #include "foundation/line_store.h"
 #include "layout/layout.h"
 #include "objects/objects.h"
@@ -678,6 +683,113 @@ TEST_F(PicturesUnit, AGifWhoseFrameFailsLeavesNothingBehind) {
         EXPECT_EQ(after.mem, before.mem) << "fault " << fault;
     }
     EXPECT_GT(failures, 0) << "the records of the chain come from MemAlloc";
+}
+
+namespace {
+
+// The picture dialog as a user answers it: OK after a new width, or Cancel.
+int gDialogWidthPt = 0;
+INT_PTR CALLBACK AnswerPictureDialog(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_INITDIALOG) return FALSE;
+    const auto* init = reinterpret_cast<const DialogInitParam*>(lParam);
+    if (gDialogWidthPt > 0) init->instance->fontTable[init->value].pictWidth = gDialogWidthPt;
+    EndDialog(dialog, gDialogWidthPt > 0 ? 1 : 0);
+    return TRUE;
+}
+
+}  // namespace
+
+TEST_F(PicturesUnit, EditPictureCommandRunsItsDialogOnThePictureAtTheCursor) {
+    ASSERT_EQ(RunEditPictureDialog(rec), 0) << "no picture at the cursor";
+    const int id = NewPicture(36, 72);
+    ASSERT_EQ(InsertObjectId(rec, id, 0), 1);
+    rec->curCol = 0;
+    ASSERT_EQ(GetCharFormatId(rec, rec->curLine, 0), id);
+    struct Case {
+        DLGPROC procedure;
+        int widthPt;   // what the dialog sets; 0 cancels
+        int expectPt;  // the width then
+        bool modified;
+    };
+    const Case cases[] = {{nullptr, 0, 72, false}, {AnswerPictureDialog, 0, 72, false}, {AnswerPictureDialog, 144, 144, true}};
+    for (const Case& c : cases) {
+        gEditPictureSeam = c.procedure;
+        gDialogWidthPt = c.widthPt;
+        const int modified = rec->modifyCount;
+        EXPECT_EQ(RunEditPictureDialog(rec), 1);
+        gEditPictureSeam = nullptr;
+        ASSERT_EQ(guard_.boxes().size(), 1u) << "the picture dialog's own template";
+        EXPECT_EQ(guard_.boxes()[0].caption, "Edit Picture");
+        guard_.clear();
+        EXPECT_EQ(rec->fontTable[id].pictWidth, c.expectPt);
+        EXPECT_EQ(rec->fontTable[id].widths[1], MulDiv(c.expectPt, rec->resX, 72)) << "metrics follow the entry";
+        EXPECT_EQ(rec->modifyCount != modified, c.modified);
+    }
+    EXPECT_EQ(rec->modalDialogOpen, 0);
+}
+
+namespace {
+
+// A drop of one file at a client point, as the shell hands it over.
+HDROP DropOf(const std::string& name, POINT at) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + name.size() + 2);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->pt = at;
+    memcpy(reinterpret_cast<char*>(drop + 1), name.c_str(), name.size());
+    GlobalUnlock(block);
+    return static_cast<HDROP>(block);
+}
+
+}  // namespace
+
+TEST_F(PicturesUnit, DroppedFilesGoIntoTheTextByTheirKind) {
+    auto documentText = [this] {
+        std::string text;
+        for (int i = 0; i < rec->totalLines; ++i)
+            if (const LineRecord* l = LineAt(rec, i); l && l->len) text.append(l->text, size_t(l->len));
+        return text;
+    };
+    const std::string base = path, stem = path.substr(0, path.rfind('.')) + "_drop";
+    struct Case {
+        const char* ext;
+        const char* content;
+        bool readOnly;
+        POINT at;
+        int result;
+        const char* inserted;  // null: the text stays as it was
+        int embedCalls;
+    };
+    const Case cases[] = {
+        {".TXT", "plain words", false, {5, 5}, 1, "plain words", 0},
+        {"", "no extension", false, {5, 5}, 1, "no extension", 0},
+        {".rtf", "{\\rtf1 rich {\\b words}}", false, {5, 5}, 1, "rich words", 0},
+        {".BMP", "BM not a document", false, {5, 5}, 0, nullptr, 1},  // neither: embedded (no container yet)
+        {".TXT", "read only", true, {5, 5}, 0, nullptr, 0},
+        {".TXT", "outside", false, {-3, 5}, 0, nullptr, 0},
+        {".TXT", "far outside", false, {5, 30000}, 0, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        path = stem + c.ext;
+        Write(Bytes(c.content, c.content + strlen(c.content)));
+        const std::string before = documentText();
+        rec->readOnly = c.readOnly ? 1 : 0;
+        ClearCallLog();
+        EXPECT_EQ(VyrInsertDragObject(rec, DropOf(path, c.at)), c.result) << c.content;
+        rec->readOnly = 0;
+        const std::string after = documentText();
+        if (c.inserted)
+            EXPECT_NE(after.find(c.inserted), std::string::npos) << c.content;
+        else
+            EXPECT_EQ(after, before) << c.content;
+        EXPECT_EQ(CallCount("EmbedDroppedFile"), c.embedCalls) << c.content;
+        DeleteFileA(path.c_str());
+    }
+    path = base;
+    // A path longer than any file name may be is not cut to another file's.
+    ClearCallLog();
+    EXPECT_EQ(VyrInsertDragObject(rec, DropOf(std::string(MAX_PATH + 5, 'a'), {5, 5})), 0);
+    EXPECT_EQ(CallCount("EmbedDroppedFile"), 0);
 }
 
 TEST_F(PicturesUnit, ControlsStandInTheTextAsHiddenChildren) {
