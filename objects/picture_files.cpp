@@ -119,6 +119,12 @@ bool CursorProtected(InstanceRecord* rec, int line, int col) {
     return e && (e->style & CSTYLE_PROTECT);
 }
 
+// A picture replaced in place takes its animation frames with it: no
+// character names them, so nothing else would ever release them.
+void ReleaseForcedChain(InstanceRecord* rec) {
+    if (rec->forcedFontId >= 1 && IsAnimHead(rec, rec->forcedFontId)) ReleaseAnimFrames(rec, rec->forcedFontId);
+}
+
 // Loader steps 1 and 2: the protection test and an entry; -1 when refused.
 int BeginLoad(InstanceRecord* rec, int insert, bool* forced) {
     *forced = rec->forcedFontId >= 0;
@@ -126,6 +132,7 @@ int BeginLoad(InstanceRecord* rec, int insert, bool* forced) {
         MessageBeep(0);
         return -1;
     }
+    ReleaseForcedChain(rec);
     return AllocFontSlot(rec);
 }
 
@@ -792,6 +799,7 @@ int PastePicture(InstanceRecord* rec, UINT format, HANDLE data, int frameId, int
         MessageBeep(0);
         return 0;
     }
+    ReleaseForcedChain(rec);
     bool opened = false;
     if (!data) {
         if (format == 0) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -537,6 +538,68 @@ TEST_F(PicturesUnit, SavedFilesReadBackAndThePictureStays) {
     for (const std::string& f : {out, wmf, again}) DeleteFileA(f.c_str());
 }
 
+namespace {
+
+// A 2 x 2 bitmap file of 8 bits with the full 256-colour table.
+Bytes EightBitBmp() {
+    Bytes b(14 + 40 + 1024 + 8, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b, 2, uint32_t(b.size()));
+    Put32(b, 10, 14 + 40 + 1024);
+    Put32(b, 14, 40);
+    Put32(b, 18, 2);
+    Put32(b, 22, 2);
+    Put16(b, 26, 1);
+    Put16(b, 28, 8);
+    for (int i = 0; i < 256; ++i) b[size_t(54 + 4 * i)] = uint8_t(i);
+    return b;
+}
+
+// The functions of the records of a placeable metafile file.
+std::vector<int> MetafileRecords(const Bytes& file) {
+    std::vector<int> functions;
+    size_t at = 22 + 18;
+    while (at + 6 <= file.size()) {
+        uint32_t words = 0;
+        memcpy(&words, &file[at], 4);
+        functions.push_back(file[at + 4] | file[at + 5] << 8);
+        if (words < 3) break;
+        at += size_t(words) * 2;
+    }
+    return functions;
+}
+
+}  // namespace
+
+// A picture of many colours keeps them in its metafile through its palette,
+// unless the control draws without palettes.
+TEST_F(PicturesUnit, MetafilesOfManyColouredPicturesCarryTheirPalette) {
+    Write(EightBitBmp());
+    const int id = VyrPictureFromFile(window, path.c_str(), 0, 0);
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(rec->fontTable[id].paletteColors, 256);
+    const std::string wmf = path + ".wmf";
+    const uint32_t saved = rec->flags;
+    for (bool noPalette : {false, true}) {
+        rec->flags = noPalette ? (saved | FLAG_NO_PALETTE) : (saved & ~FLAG_NO_PALETTE);
+        ASSERT_EQ(VyrSavePict(window, id, wmf.c_str()), 1);
+        int size = 0;
+        HGLOBAL block = VyrFileToMem(wmf.c_str(), &size);
+        ASSERT_NE(block, nullptr);
+        const auto* p = static_cast<const uint8_t*>(GlobalLock(block));
+        const std::vector<int> records = MetafileRecords(Bytes(p, p + size));
+        GlobalUnlock(block);
+        GlobalFree(block);
+        const bool created = std::find(records.begin(), records.end(), META_CREATEPALETTE) != records.end();
+        EXPECT_EQ(created, !noPalette);
+        EXPECT_EQ(rec->fontTable[id].pictKind, PICT_DIB) << "the picture stays a DIB";
+    }
+    rec->flags = saved;
+    DeleteFileA(wmf.c_str());
+    ReleaseFontEntry(rec, id);
+}
+
 TEST(PlaceableBox, LargePicturesKeepTheirBoxPositive) {
     struct Case {
         int widthPix, heightPix, units, right, bottom;
@@ -651,6 +714,13 @@ TEST_F(PicturesUnit, GifFilesBecomeAnimationChains) {
         }
         heads.push_back(head);  // kept until the end: a character of the text names each
     }
+    // A picture put in place of an animated one takes the place of its frames too.
+    const int animated = heads[1], used = UsedEntries();
+    Write(DecoderFixture("one_image.gif"));
+    ASSERT_EQ(VyrSetFontId(window, animated), 1);
+    EXPECT_EQ(VyrPictureFromGif(window, path.c_str(), 0, 1), animated);
+    EXPECT_EQ(rec->fontTable[animated].anim, nullptr);
+    EXPECT_EQ(UsedEntries(), used - 1);
     for (int head : heads) {
         ReleaseAnimFrames(rec, head);
         ReleaseFontEntry(rec, head);
