@@ -17,6 +17,7 @@
 #include "foundation/instance.h"
 #include "foundation/memory.h"
 #include "foundation/notifications.h"
+#include "interchange/interchange.h"
 #include "layout/layout.h"
 #include "objects/decoders/decoders.h"
 #include "objects/decoders/picture_checks.h"
@@ -171,23 +172,12 @@ int FinishLoad(InstanceRecord* rec, int id, int align, int insert, bool forced, 
     return id;
 }
 
-// The open-file dialog with a filter of "text|pattern|" pairs; false when cancelled.
+// The open-file dialog with a filter of "text|pattern|" pairs; false when
+// cancelled.  Animations rest while it is open.
 bool AskPictureFile(InstanceRecord* rec, const char* filter, char* name) {
-    char pairs[512] = {};
-    size_t n = std::min(strlen(filter), sizeof pairs - 2);
-    memcpy(pairs, filter, n);
-    for (size_t i = 0; i < n; ++i)
-        if (pairs[i] == '|') pairs[i] = 0;
     name[0] = 0;
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = rec->hWnd;
-    ofn.lpstrFilter = pairs;
-    ofn.lpstrFile = name;
-    ofn.nMaxFile = PICT_NAME_MAX;
-    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     rec->modalDialogOpen++;
-    BOOL ok = GetOpenFileNameA(&ofn);
+    const int ok = FileNameDialog(rec, 1, name, PICT_NAME_MAX, filter);
     rec->modalDialogOpen--;
     return ok && name[0];
 }

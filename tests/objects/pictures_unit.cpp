@@ -862,6 +862,56 @@ TEST_F(PicturesUnit, DroppedFilesGoIntoTheTextByTheirKind) {
     EXPECT_EQ(CallCount("EmbedDroppedFile"), 0);
 }
 
+// The real open-file dialog, answered through its file-name box.
+TEST_F(PicturesUnit, TheOpenFileDialogChoosesAndAsksAgainAfterAnUnreadableFile) {
+    auto choose = [](const std::string& name) {
+        return BoxRecorder::Step{[name](HWND dialog) { SetDlgItemTextA(dialog, 0x47C, name.c_str()); }, IDOK};
+    };
+    Write(SmallBmp());
+    const std::string unknown = path + ".xyz";
+    {
+        HANDLE f = CreateFileA(unknown.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const std::string junk(200, 'j');
+        DWORD written = 0;
+        WriteFile(f, junk.data(), DWORD(junk.size()), &written, nullptr);
+        CloseHandle(f);
+    }
+    ResetLastMessage();
+    guard_.queue({choose(unknown), choose(path)});
+    const int id = VyrInsertPictureFile(window, nullptr, 1, 0, 1);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(guard_.stepsLeft(), 0u) << "asked again after the file of no known kind";
+    EXPECT_EQ(gLastMessageId, MSG_PICTURE_READ_ERROR);
+    EXPECT_EQ(rec->modalDialogOpen, 0);
+    guard_.clear();
+
+    guard_.queue({BoxRecorder::Step{nullptr, IDCANCEL}});
+    EXPECT_EQ(VyrInsertPictureFile(window, nullptr, 1, 0, 1), -1) << "cancelled";
+    guard_.clear();
+
+    // The embed and link commands: the link keeps the chosen name.
+    struct Case {
+        WPARAM command;
+        bool linked;
+    };
+    for (const Case c : {Case{CMD_EMBED_PICTURE, false}, Case{CMD_LINK_PICTURE, true}}) {
+        std::vector<bool> before(size_t(rec->totalFonts) + 1, false);
+        for (int i = 1; i < rec->totalFonts; ++i) before[size_t(i)] = rec->fontTable[i].inUse != 0;
+        guard_.queue({choose(path)});
+        SendMessageA(window, WM_COMMAND, c.command, 0);
+        EXPECT_EQ(guard_.stepsLeft(), 0u);
+        guard_.clear();
+        int newest = 0, made = 0;
+        for (int i = 1; i < rec->totalFonts; ++i)
+            if (rec->fontTable[i].inUse && (size_t(i) >= before.size() || !before[size_t(i)])) newest = i, ++made;
+        ASSERT_EQ(made, 1) << c.command;
+        const char* link = rec->fontTable[newest].linkFileName;
+        EXPECT_EQ(link != nullptr, c.linked) << c.command;
+        if (link) EXPECT_EQ(lstrcmpiA(link, path.c_str()), 0);
+    }
+    DeleteFileA(unknown.c_str());
+}
+
 TEST_F(PicturesUnit, ControlsStandInTheTextAsHiddenChildren) {
     const int length = LineLength(rec, 0);
     int id = VyrInsertControl(window, "BUTTON", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 1440, 300, 0, 77, 1);
