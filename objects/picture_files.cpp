@@ -22,6 +22,7 @@
 #include "objects/decoders/decoders.h"
 #include "objects/decoders/picture_checks.h"
 #include "objects/objects.h"
+#include "objects/picture_memory.h"
 
 // Pictures from files, from the host and from the clipboard.  A picture file
 // is outside data: it is read whole into a block of its real size, and every
@@ -82,7 +83,7 @@ private:
 };
 
 HGLOBAL NewBlock(const void* bytes, size_t count) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, count + 1);
+    HGLOBAL block = PictGlobalAlloc(GMEM_MOVEABLE, count + 1);
     if (!block) return nullptr;
     auto* to = static_cast<uint8_t*>(GlobalLock(block));
     if (!to) {

@@ -15,6 +15,7 @@
 #include "foundation/memory.h"
 #include "objects/decoders/picture_checks.h"
 #include "objects/objects.h"
+#include "objects/picture_memory.h"
 #include "objects/quantize.h"
 
 // The picture services that documents being read need before the picture
@@ -41,7 +42,7 @@ private:
 };
 
 HGLOBAL CopyToGlobal(const void* bytes, size_t count) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, count + 1);
+    HGLOBAL block = PictGlobalAlloc(GMEM_MOVEABLE, count + 1);
     if (!block) return nullptr;
     void* to = GlobalLock(block);
     if (!to) {
@@ -96,7 +97,7 @@ extern "C" HGLOBAL WINAPI VyrFileToMem(LPCSTR fileName, int* sizeOut) {
     if (GetFileSizeEx(file, &length) && length.QuadPart >= 0 && length.QuadPart < INT_MAX) {
         int size = int(length.QuadPart);
         if (sizeOut) *sizeOut = size;
-        block = GlobalAlloc(GMEM_MOVEABLE, SIZE_T(size) + 1);
+        block = PictGlobalAlloc(GMEM_MOVEABLE, SIZE_T(size) + 1);
         if (!block) {
             ReportError(nullptr, MSG_OUT_OF_MEMORY, "VyrFileToMem");
         } else if (auto* bytes = static_cast<uint8_t*>(GlobalLock(block))) {
@@ -299,7 +300,7 @@ int ReadDibBits(HDC dc, HBITMAP bitmap, const BITMAP& bm, int bitCount, DWORD co
                 const char** routine) {
     const int colours = bitCount <= 8 ? 1 << bitCount : 0;
     out->infoBytes = int(sizeof(BITMAPINFOHEADER)) + 4 * colours;
-    out->info = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T(out->infoBytes) + 1);
+    out->info = PictGlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T(out->infoBytes) + 1);
     if (!out->info) return *routine = "Bitmap2DIB", MSG_OUT_OF_MEMORY;
     const int64_t plainBytes = (int64_t(bm.bmWidth) * bitCount + 31) / 32 * 4 * bm.bmHeight;
     if (plainBytes > INT_MAX / 2) return *routine = nullptr, MSG_DIB_CREATE_ERROR;
@@ -322,7 +323,7 @@ int ReadDibBits(HDC dc, HBITMAP bitmap, const BITMAP& bm, int bitCount, DWORD co
         }
         out->imageBytes = int(header->biSizeImage);
     }
-    out->image = GlobalAlloc(GMEM_MOVEABLE, SIZE_T(out->imageBytes) + 1);
+    out->image = PictGlobalAlloc(GMEM_MOVEABLE, SIZE_T(out->imageBytes) + 1);
     if (!out->image) return *routine = "Bitmap2DIB(a)", MSG_OUT_OF_MEMORY;
     GlobalView infoView(out->info), imageView(out->image);
     auto* header = reinterpret_cast<BITMAPINFOHEADER*>(infoView.bytes());

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "foundation/dialog_runner.h"
 #include "foundation/line_store.h"
 #include "layout/layout.h"
+#include "objects/decoders/decoders.h"
 #include "objects/objects.h"
+#include "objects/picture_memory.h"
 #include "tests/foundation/control_unit.h"
 #include "tests/harness/wine_path.h"
 
@@ -1028,6 +1031,62 @@ TEST_F(PicturesUnit, MutatedFilesNeverBreakTheReaders) {
     const AllocCounters after = LiveAllocations();
     EXPECT_EQ(after.mem, before.mem);
     EXPECT_EQ(after.our, before.our);
+}
+
+// Each global block a load takes may be the one that fails: the load then
+// gives 0 and leaves no entry and no record behind.
+TEST_F(PicturesUnit, AFailedBlockAnywhereInALoadLeavesNothing) {
+    const Bytes gif = DecoderFixture("loop3.gif");
+    const Bytes bmp = SmallBmp();
+    const Bytes packedDib(bmp.begin() + 14, bmp.end());
+    HBITMAP bitmap = CreateBitmap(3, 2, 1, 1, nullptr);
+    // A GIF whose first image cannot be decoded says so in a box of its own.
+    gGifAbortSeam = [](InstanceRecord*, long) {};
+    using Load = std::function<int()>;
+    const struct {
+        const char* what;
+        Bytes file;
+        Load load;
+    } loads[] = {
+        {"bitmap file", SmallBmp(), [&] { return VyrPictureFromFile(window, path.c_str(), 0, 0); }},
+        {"core bitmap file", CoreBmp(), [&] { return VyrPictureFromFile(window, path.c_str(), 0, 0); }},
+        {"placeable metafile", PlaceableWmf(), [&] { return VyrPictureFromWmf(window, path.c_str(), 0, 0); }},
+        {"enhanced metafile", MetafileBits(true), [&] { return VyrPictureFromEmf(window, path.c_str(), 0, 0); }},
+        {"animated GIF", gif, [&] { return VyrPictureFromGif(window, path.c_str(), 0, 0); }},
+        {"packed DIB", {}, [&] {
+             HGLOBAL block = BlockOf(packedDib);
+             const int id = VyrPastePicture(window, CF_DIB, block, 0, 0, 0);
+             GlobalFree(block);
+             return id;
+         }},
+        {"device bitmap", {}, [&] { return VyrPastePicture(window, CF_BITMAP, bitmap, 0, 0, 0); }},
+    };
+    for (const auto& l : loads) {
+        if (!l.file.empty()) Write(l.file);
+        SetPictAllocFault(0);
+        int id = l.load();
+        const int requests = PictAllocRequests();
+        ASSERT_GT(id, 0) << l.what;
+        ReleaseAnimFrames(rec, id);
+        ReleaseFontEntry(rec, id);
+        const int used = UsedEntries();
+        const AllocCounters before = LiveAllocations();
+        for (int fault = 1; fault <= requests; ++fault) {
+            SetPictAllocFault(fault);
+            id = l.load();
+            SetPictAllocFault(0);
+            if (id > 0) {
+                ReleaseAnimFrames(rec, id);
+                ReleaseFontEntry(rec, id);
+            }
+            if (fault == 1) EXPECT_EQ(id, 0) << l.what << ": its first block is one it needs";
+            EXPECT_EQ(UsedEntries(), used) << l.what << ", block " << fault;
+            EXPECT_EQ(LiveAllocations().mem, before.mem) << l.what << ", block " << fault;
+            EXPECT_EQ(LiveAllocations().our, before.our) << l.what << ", block " << fault;
+        }
+    }
+    gGifAbortSeam = nullptr;
+    DeleteObject(bitmap);
 }
 
 TEST_F(PicturesUnit, ForeignWindowsAreRefused) {
