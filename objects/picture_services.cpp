@@ -151,16 +151,32 @@ int DIB2Bitmap(InstanceRecord* rec, HDC dc, int id) {
     FontEntry* e = PictureEntry(rec, id);
     if (!e || e->pictKind != PICT_DIB || !e->hInfo || !e->hImage) return 0;
     GlobalView info(e->hInfo), image(e->hImage);
-    DibLayout layout;
-    if (info.size() < size_t(DIB_HEADER_MIN) || !CheckDibHeader(info.bytes(), &layout) ||
-        info.size() < size_t(layout.infoBytes) || int64_t(image.size()) < layout.imageBytes)
+    if (!info.bytes() || !image.bytes()) {
+        ReportError(rec, MSG_OUT_OF_MEMORY, "DIB2Bitmap");
         return 0;
+    }
+    DibLayout layout;
+    // Stored DIBs come from documents too: blocks shorter than their header says are refused.
+    if (info.size() < size_t(DIB_HEADER_MIN) || !CheckDibHeader(info.bytes(), &layout) ||
+        info.size() < size_t(layout.infoBytes) || int64_t(image.size()) < layout.imageBytes) {
+        ReportError(rec, MSG_BITMAP_INIT_ERROR, nullptr);
+        return 0;
+    }
     HDC useDC = dc ? dc : rec->hdcWindow;
     if (!useDC) return 0;
     SetDibImageSize(info.bytes(), layout);
-    HBITMAP bitmap = TrackGdi(CreateDIBitmap(useDC, reinterpret_cast<BITMAPINFOHEADER*>(info.bytes()), CBM_INIT,
-                                             image.bytes(), reinterpret_cast<BITMAPINFO*>(info.bytes()), DIB_RGB_COLORS));
-    if (!bitmap) return 0;
+    const auto* bi = reinterpret_cast<const BITMAPINFO*>(info.bytes());
+    const int widthPix = bi->bmiHeader.biWidth, heightPix = std::abs(bi->bmiHeader.biHeight);
+    HBITMAP bitmap = TrackGdi(CreateCompatibleBitmap(useDC, widthPix, heightPix));
+    if (!bitmap) {
+        ReportError(rec, MSG_BITMAP_CREATE_ERROR, "DIB2Bitmap");
+        return 0;
+    }
+    if (SetDIBits(useDC, bitmap, 0, UINT(heightPix), image.bytes(), bi, DIB_RGB_COLORS) != heightPix) {
+        DeleteGdi(bitmap);
+        ReportError(rec, MSG_BITMAP_INIT_ERROR, nullptr);
+        return 0;
+    }
     DeleteGdi(e->hBitmap);
     e->hBitmap = bitmap;
     BITMAP bm{};

@@ -203,6 +203,24 @@ TEST_F(PictureServicesUnit, AnImageSizeBeyondTheRowsIsNotPassedOn) {
     }
 }
 
+// Rows shorter than the header says, as a document may store them, make no
+// bitmap: the message is the one of a bitmap that cannot be initialised.
+TEST_F(PictureServicesUnit, StoredRowsShorterThanTheirHeaderAreRefused) {
+    HGLOBAL packed = PackedDib();
+    const int id = ExtractDIB(rec, packed);
+    GlobalFree(packed);
+    ASSERT_GT(id, 0);
+    FontEntry& e = rec->fontTable[id];
+    auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(e.hInfo));
+    header->biHeight = 5;  // five rows of 4 bytes in a block of 4 (and its spare byte)
+    GlobalUnlock(e.hInfo);
+    ResetLastMessage();
+    EXPECT_EQ(DIB2Bitmap(rec, nullptr, id), 0);
+    EXPECT_EQ(gLastMessageId, MSG_BITMAP_INIT_ERROR);
+    EXPECT_EQ(e.hBitmap, nullptr);
+    ReleaseFontEntry(rec, id);
+}
+
 namespace {
 
 // Stand-ins for GetDIBits: one without the compressed form (as Wine), one
