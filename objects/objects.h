@@ -186,7 +186,8 @@ int Jpg2Bmp(InstanceRecord* rec, int sourceKind, const char* fileName, HGLOBAL d
 int AllocAnimInfo(InstanceRecord* rec, int id);
 // The work of VyrSetAnimInfo.
 int SetAnimInfo(InstanceRecord* rec, int id, int loops, int delay);
-// The work of VyrAddAnimPict: appends frame to the chain of head (or of head's head).
+// The work of VyrAddAnimPict: appends frame to the chain of head (or of
+// head's head: the RTF reader chains behind the last frame read).
 int AddAnimPict(InstanceRecord* rec, int head, int frame, int delay);
 // The work of VyrPictLinkName with get 0: null or "" clears the name.
 int SetPictLinkName(InstanceRecord* rec, int id, const char* name);

@@ -484,7 +484,11 @@ int AddAnimPict(InstanceRecord* rec, int head, int frame, int delay) {
 extern "C" int WINAPI VyrAddAnimPict(HWND window, int head, int frame, int delay) {
     NoteCall(__func__);
     InstanceRecord* rec = GetInstanceRecord(window);
-    return rec ? AddAnimPict(rec, head, frame, delay) : 0;
+    if (!rec) return 0;
+    // A host names the head itself; only documents chain behind their last frame.
+    const FontEntry* h = PictureEntry(rec, head);
+    if (h && h->anim && h->anim->headPict > 0 && h->anim->headPict != head) return 0;
+    return AddAnimPict(rec, head, frame, delay);
 }
 
 int SetPictLinkName(InstanceRecord* rec, int id, const char* name) {

@@ -403,7 +403,9 @@ TEST_F(PictureServicesUnit, AnimationChainsNeverLoop) {
     EXPECT_EQ(VyrSetAnimInfo(window, head, -2, 10), 1);
     EXPECT_EQ(rec->fontTable[head].anim->loops, -2);
     EXPECT_EQ(VyrAddAnimPict(window, head, second, 5), 1);
-    EXPECT_EQ(VyrAddAnimPict(window, second, third, 7), 1) << "a frame stands for its head";
+    EXPECT_EQ(VyrAddAnimPict(window, second, third, 7), 0) << "a host gives the head, not a frame";
+    EXPECT_EQ(rec->fontTable[second].anim->nextPict, 0);
+    EXPECT_EQ(AddAnimPict(rec, second, third, 7), 1) << "a document's frame stands for its head";
     EXPECT_EQ(rec->fontTable[head].anim->nextPict, second);
     EXPECT_EQ(rec->fontTable[second].anim->nextPict, third);
     EXPECT_EQ(rec->fontTable[third].anim->headPict, head);
