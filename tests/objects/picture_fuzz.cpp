@@ -1,6 +1,6 @@
 // Fuzz driver of the picture readers: bitmap files (core, palette, bit-field
 // and RLE8 headers), placeable and enhanced metafiles made with GDI, packed
-// DIBs as the clipboard gives them, and the GIF fixtures, then mutations of
+// DIBs as the clipboard gives them, and the GIF and JPEG fixtures, then mutations of
 // them (hostile header values, bit flips, cuts, repeated and removed ranges)
 // until the time budget is spent.  Each input goes through its loader into a
 // new control and, when it became a picture, is saved both ways; after the
@@ -35,8 +35,8 @@ constexpr int ALLOC_CAP_BYTES = 64 << 20;
 
 using Bytes = std::string;
 
-enum Kind { BMP, WMF, EMF, DIB, GIF, ANY, KIND_COUNT };
-const char* const kKindNames[] = {"bmp", "wmf", "emf", "dib", "gif", "any"};
+enum Kind { BMP, WMF, EMF, DIB, GIF, JPG, ANY, KIND_COUNT };
+const char* const kKindNames[] = {"bmp", "wmf", "emf", "dib", "gif", "jpg", "any"};
 
 struct Input {
     Kind kind;
@@ -227,6 +227,10 @@ std::vector<Input> Seeds(const std::string& fixtures) {
         Bytes g = ReadWhole(fixtures + "\\" + name);
         if (!g.empty()) seeds.push_back({GIF, g});
     }
+    for (const char* name : {"grey.jpg", "q75_420.jpg", "restart.jpg"}) {
+        Bytes j = ReadWhole(fixtures + "\\" + name);
+        if (!j.empty()) seeds.push_back({JPG, j});
+    }
     return seeds;
 }
 
@@ -298,6 +302,7 @@ int Load(HWND w, const Input& in) {
         case WMF: return VyrPictureFromWmf(w, gScratch.c_str(), 0, 1);
         case EMF: return VyrPictureFromEmf(w, gScratch.c_str(), 0, 1);
         case GIF: return VyrPictureFromGif(w, gScratch.c_str(), 0, 1);
+        case JPG: return VyrPictureFromJpg(w, gScratch.c_str(), 0, 1);
         default: return VyrInsertPictureFile(w, gScratch.c_str(), 1, 0, 1);
     }
 }
