@@ -28,7 +28,7 @@ constexpr double TARGET_RATIO = 0.5;
 // green and brown, a lake reflecting the sky, a few round objects, and
 // sensor-like noise.  Long runs of near colours as in a photograph, with
 // more masked colours than the table holds.
-std::vector<uint8_t> PhotoLikeRows() {
+std::vector<uint8_t> PhotoLikeRows(int noiseSpan = 13) {
     const size_t stride = size_t(Dib24Bytes(SIDE, 1));
     std::vector<uint8_t> bits(stride * SIDE);
     uint32_t seed = 2024;
@@ -36,7 +36,7 @@ std::vector<uint8_t> PhotoLikeRows() {
         uint8_t* p = bits.data() + size_t(y) * stride;
         for (int x = 0; x < SIDE; ++x, p += 3) {
             seed = seed * 1103515245u + 12345u;
-            const int noise = int((seed >> 16) % 13) - 6;
+            const int noise = int((seed >> 16) % uint32_t(noiseSpan)) - noiseSpan / 2;
             const int horizon = 700 + int(120 * ((x % 600) < 300 ? (x % 600) : 600 - (x % 600)) / 300);
             int r, g, b;
             if (y < horizon) {  // sky
@@ -116,10 +116,8 @@ bool WriteBitmapFile(const std::string& name, const std::vector<uint8_t>& bits) 
     return ok;
 }
 
-}  // namespace
-
-int main() {
-    const std::vector<uint8_t> bits = PhotoLikeRows();
+// Both searches over the rows; false when their tables differ.
+bool Measure(const char* what, const std::vector<uint8_t>& bits, bool target) {
     std::vector<QuantColor> full(QUANT_MAX_COLORS), recent(QUANT_MAX_COLORS);
     std::vector<double> fullMs, recentMs;
     int fullUsed = 0, recentUsed = 0;
@@ -136,12 +134,24 @@ int main() {
     for (int i = 0; same && i < fullUsed; ++i)
         same = memcmp(&full[size_t(i)], &recent[size_t(i)], 3) == 0 && full[size_t(i)].count == recent[size_t(i)].count;
     const double ratio = Best(recentMs) / Best(fullMs);
-    printf("quantise %d x %d 24-bit: %d masked colours in the picture, %d kept\n", SIDE, SIDE, MaskedColours(bits),
+    printf("%s, %d x %d 24-bit: %d masked colours in the picture, %d kept\n", what, SIDE, SIDE, MaskedColours(bits),
            fullUsed);
-    printf("quantise full search: %.1f ms\n", Best(fullMs));
-    printf("quantise recent list: %.1f ms (%.2f of the full search, target at most %.2f: %s)\n", Best(recentMs), ratio,
-           TARGET_RATIO, ratio <= TARGET_RATIO ? "met" : "missed");
-    printf("recent list table equals the full search's: %s\n", same ? "yes" : "NO");
+    printf("  full search: %.1f ms\n", Best(fullMs));
+    if (target)
+        printf("  recent list: %.1f ms (%.2f of the full search, target at most %.2f: %s)\n", Best(recentMs), ratio,
+               TARGET_RATIO, ratio <= TARGET_RATIO ? "met" : "missed");
+    else
+        printf("  recent list: %.1f ms (%.2f of the full search)\n", Best(recentMs), ratio);
+    printf("  recent list table equals the full search's: %s\n", same ? "yes" : "NO");
+    return same;
+}
+
+}  // namespace
+
+int main() {
+    const std::vector<uint8_t> bits = PhotoLikeRows();
+    bool same = Measure("photo-like landscape", bits, true);
+    same = Measure("the same with heavy noise", PhotoLikeRows(61), false) && same;
 
     // The same picture as a bitmap file through a control.
     ModuleAttach(GetModuleHandleA(nullptr));
