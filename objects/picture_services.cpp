@@ -8,6 +8,7 @@
 #include "foundation/call_log.h"
 #include "foundation/control.h"
 #include "foundation/errors.h"
+#include "foundation/firewall.h"
 #include "foundation/flags.h"
 #include "foundation/globals.h"
 #include "foundation/instance.h"
@@ -440,8 +441,10 @@ int AllocAnimInfo(InstanceRecord* rec, int id) {
 
 extern "C" int WINAPI VyrSetAnimInfo(HWND window, int id, int loops, int delay) {
     NoteCall(__func__);
-    InstanceRecord* rec = GetInstanceRecord(window);
-    return rec ? SetAnimInfo(rec, id, loops, delay) : 0;
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        return rec ? SetAnimInfo(rec, id, loops, delay) : 0;
+    });
 }
 
 int SetAnimInfo(InstanceRecord* rec, int id, int loops, int delay) {
@@ -483,12 +486,14 @@ int AddAnimPict(InstanceRecord* rec, int head, int frame, int delay) {
 
 extern "C" int WINAPI VyrAddAnimPict(HWND window, int head, int frame, int delay) {
     NoteCall(__func__);
-    InstanceRecord* rec = GetInstanceRecord(window);
-    if (!rec) return 0;
-    // A host names the head itself; only documents chain behind their last frame.
-    const FontEntry* h = PictureEntry(rec, head);
-    if (h && h->anim && h->anim->headPict > 0 && h->anim->headPict != head) return 0;
-    return AddAnimPict(rec, head, frame, delay);
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        if (!rec) return 0;
+        // A host names the head itself; only documents chain behind their last frame.
+        const FontEntry* h = PictureEntry(rec, head);
+        if (h && h->anim && h->anim->headPict > 0 && h->anim->headPict != head) return 0;
+        return AddAnimPict(rec, head, frame, delay);
+    });
 }
 
 int SetPictLinkName(InstanceRecord* rec, int id, const char* name) {
@@ -509,19 +514,22 @@ int SetPictLinkName(InstanceRecord* rec, int id, const char* name) {
 
 extern "C" int WINAPI VyrPictLinkName(HWND window, int id, int get, LPSTR name) {
     NoteCall(__func__);
-    InstanceRecord* rec = GetInstanceRecord(window);
-    FontEntry* e = PictureEntry(rec, id);
-    if (!e) return 0;
-    if (get) {
-        if (!name) return 0;
-        // A host buffer of LINK_NAME_MAX + 1 bytes holds any stored name.
-        const char* stored = e->linkFileName ? e->linkFileName : "";
-        size_t n = strnlen(stored, LINK_NAME_MAX);
-        memcpy(name, stored, n);
-        name[n] = 0;
-        return 1;
-    }
-    // A host's name longer than a picture file name may be is not kept.
-    if (name && strnlen(name, HOST_LINK_NAME_MAX + 1) > size_t(HOST_LINK_NAME_MAX)) return SetPictLinkName(rec, id, nullptr);
-    return SetPictLinkName(rec, id, name);
+    return Firewall(0, [&]() -> int {
+        InstanceRecord* rec = GetInstanceRecord(window);
+        FontEntry* e = PictureEntry(rec, id);
+        if (!e) return 0;
+        if (get) {
+            if (!name) return 0;
+            // A host buffer of LINK_NAME_MAX + 1 bytes holds any stored name.
+            const char* stored = e->linkFileName ? e->linkFileName : "";
+            size_t n = strnlen(stored, LINK_NAME_MAX);
+            memcpy(name, stored, n);
+            name[n] = 0;
+            return 1;
+        }
+        // A host's name longer than a picture file name may be is not kept.
+        if (name && strnlen(name, HOST_LINK_NAME_MAX + 1) > size_t(HOST_LINK_NAME_MAX))
+            return SetPictLinkName(rec, id, nullptr);
+        return SetPictLinkName(rec, id, name);
+    });
 }
