@@ -36,6 +36,23 @@ AnimInfo* FrameRecord(InstanceRecord* rec, int id) {
 
 }  // namespace
 
+int ReleaseAnimFrames(InstanceRecord* rec, int head) {
+    int released = 0;
+    const AnimInfo* h = FrameRecord(rec, head);
+    int next = h ? h->nextPict : 0;
+    // At most one step per table entry: a damaged chain cannot hold the walk.
+    for (int steps = 0; next > 0 && steps < rec->totalFonts; ++steps) {
+        AnimInfo* frame = FrameRecord(rec, next);
+        if (!frame || frame->headPict != head || next == head) break;
+        const int after = frame->nextPict;
+        ReleaseFontEntry(rec, next);
+        ++released;
+        next = after;
+    }
+    if (FontEntry* e = PictureAt(rec, head); e && e->anim) e->anim->nextPict = 0;
+    return released;
+}
+
 UINT_PTR AnimTimerId(int head) {
     // Heads from 7999 on would reach the control's own timers: they get none.
     return head >= 1 && head < ANIM_MAX_TIMED_HEAD ? UINT_PTR(ANIM_TIMER_BASE + head) : 0;

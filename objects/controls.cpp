@@ -12,6 +12,7 @@
 #include "foundation/firewall.h"
 #include "foundation/instance.h"
 #include "objects/objects.h"
+#include "objects/picture_memory.h"
 
 // Child windows standing in the text: a control is a picture entry whose
 // ControlInfo block says how to make its window.
@@ -46,7 +47,7 @@ int InsertControl(InstanceRecord* rec, const char* className, DWORD style, int w
     }
     int id = AllocFontSlot(rec);
     if (id < 0) return 0;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(ControlInfo));
+    HGLOBAL block = PictGlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(ControlInfo));
     auto* info = block ? static_cast<ControlInfo*>(GlobalLock(block)) : nullptr;
     if (!info) {
         if (block) GlobalFree(block);

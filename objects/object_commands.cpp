@@ -11,13 +11,6 @@ int OleIdleHook(InstanceRecord* rec) {
     return 1;
 }
 
-// The drop handle is the control's to release, whether a file is inserted or not.
-int VyrInsertDragObject(InstanceRecord* rec, HDROP drop) {
-    NoteCall(__func__);
-    if (drop) DragFinish(drop);
-    return 1;
-}
-
 int RunPasteSpecialDialog(InstanceRecord* rec) {
     NoteCall(__func__);
     return 1;
@@ -29,11 +22,6 @@ int InsertOleObjectByIndex(InstanceRecord* rec, int index) {
 }
 
 int ActivateOleObject(InstanceRecord* rec, int flag) {
-    NoteCall(__func__);
-    return 1;
-}
-
-int RunEditPictureDialog(InstanceRecord* rec) {
     NoteCall(__func__);
     return 1;
 }

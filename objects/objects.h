@@ -79,6 +79,8 @@ HMETAFILE ConvertDibToMetafile(InstanceRecord* rec, int id);
 int FreeAnimInfo(InstanceRecord* rec, int id);
 // 1 when the entry is a picture in use heading an animation chain.
 int IsAnimHead(InstanceRecord* rec, int id);
+// Releases the further frames chained behind a head (the head stays); their number.
+int ReleaseAnimFrames(InstanceRecord* rec, int head);
 constexpr int ANIM_TIMER_BASE = 1183;
 constexpr int ANIM_MAX_TIMED_HEAD = 7999;
 // The timer of a head; 0 for heads that cannot have one.
@@ -93,12 +95,22 @@ int ExitOle(InstanceRecord* rec);
 
 // An empty hook, run for WM_CTL_WAKEUP.
 int OleIdleHook(InstanceRecord* rec);
-// WM_DROPFILES: inserts the first dropped file.
+// WM_DROPFILES: inserts the first dropped file (as RTF, text or an object).
 int VyrInsertDragObject(InstanceRecord* rec, HDROP drop);
+// A dropped file as RTF, or as plain text by its extension; 0 when it is neither.
+int InsertDroppedFileAsText(InstanceRecord* rec, const char* name);
+// In page mode with FLAG_DROP_AT_POINT, the next new frame goes to a drop
+// point (client pixels) outside paragraph frames.
+void PrepareDropFrame(InstanceRecord* rec, int xPix, int yPix);
+// The dropped file embedded as an object at the cursor; 1 or 0 (reported).
+int EmbedDroppedFile(InstanceRecord* rec, const char* name);
 int RunPasteSpecialDialog(InstanceRecord* rec);
 int InsertOleObjectByIndex(InstanceRecord* rec, int index);  // -1: dialog "InsertObjectParam"
 int ActivateOleObject(InstanceRecord* rec, int flag);
+// Command 685: the picture dialog on the picture at the cursor; 0 when there is none.
 int RunEditPictureDialog(InstanceRecord* rec);
+// Test seam: runs in place of the dialog procedure EditPictureParam.
+extern DLGPROC gEditPictureSeam;
 
 // The description of an embedded control, held in its entry's hInfo: 68 bytes.
 #pragma pack(push, 1)
@@ -149,8 +161,12 @@ int PlaceableUnits(int widthPix, int heightPix, int resX, int resY, int* right, 
 // A metafile from checked bits; the block is freed on success only.
 HMETAFILE HandleToMetafile(InstanceRecord* rec, HGLOBAL block);
 HENHMETAFILE HandleToEnhMetafile(InstanceRecord* rec, HGLOBAL block);
-// The device bitmap of a DIB entry (null dc: the window DC); 0 on failure.
+// The device bitmap of a DIB entry (null dc: the window DC) with its palette
+// colours, quantisation and palette on palette displays; 0 on failure.
 int DIB2Bitmap(InstanceRecord* rec, HDC dc, int id);
+// The logical palette a picture is drawn with: its quantised colours, else the
+// first paletteColors of its colour table (at most tableColours); null for none.
+HPALETTE PictureLogPalette(const FontEntry& e, const RGBQUAD* colourTable, int tableColours);
 // A control entry's child window (other entries: their metrics only, result 1); null on failure.
 HWND CreateControlWindow(InstanceRecord* rec, int id);
 // What a stored control style may be: a hidden, clipped child.
@@ -160,12 +176,18 @@ using ControlWindowSeam = HWND (*)(const char* className, DWORD style, int width
 extern ControlWindowSeam gControlWindowSeam;
 // A new DIB entry from a device bitmap / from a packed DIB; -1 on failure.
 int Bitmap2DIB(InstanceRecord* rec, HBITMAP bitmap);
+// Test seam: runs in place of GetDIBits(dc, bitmap, 0, lines, bits, info, DIB_RGB_COLORS).
+using DibBitsSeam = int (*)(HDC dc, HBITMAP bitmap, UINT lines, void* bits, BITMAPINFO* info);
+extern DibBitsSeam gDibBitsSeam;
 // intoId >= 0: the entry a loader took already (filled in place).
 int ExtractDIB(InstanceRecord* rec, HGLOBAL packed, int intoId = -1);
 // JPEG to a packed DIB (mode 1: the file fileName, else the block); decode 0 probes.
 int Jpg2Bmp(InstanceRecord* rec, int sourceKind, const char* fileName, HGLOBAL data, int size, HGLOBAL* dibOut, int flag);
 int AllocAnimInfo(InstanceRecord* rec, int id);
-// The work of VyrAddAnimPict: appends frame to the chain of head (or of head's head).
+// The work of VyrSetAnimInfo.
+int SetAnimInfo(InstanceRecord* rec, int id, int loops, int delay);
+// The work of VyrAddAnimPict: appends frame to the chain of head (or of
+// head's head: the RTF reader chains behind the last frame read).
 int AddAnimPict(InstanceRecord* rec, int head, int frame, int delay);
 // The work of VyrPictLinkName with get 0: null or "" clears the name.
 int SetPictLinkName(InstanceRecord* rec, int id, const char* name);

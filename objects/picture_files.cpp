@@ -17,10 +17,12 @@
 #include "foundation/instance.h"
 #include "foundation/memory.h"
 #include "foundation/notifications.h"
+#include "interchange/interchange.h"
 #include "layout/layout.h"
 #include "objects/decoders/decoders.h"
 #include "objects/decoders/picture_checks.h"
 #include "objects/objects.h"
+#include "objects/picture_memory.h"
 
 // Pictures from files, from the host and from the clipboard.  A picture file
 // is outside data: it is read whole into a block of its real size, and every
@@ -81,7 +83,7 @@ private:
 };
 
 HGLOBAL NewBlock(const void* bytes, size_t count) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, count + 1);
+    HGLOBAL block = PictGlobalAlloc(GMEM_MOVEABLE, count + 1);
     if (!block) return nullptr;
     auto* to = static_cast<uint8_t*>(GlobalLock(block));
     if (!to) {
@@ -119,6 +121,12 @@ bool CursorProtected(InstanceRecord* rec, int line, int col) {
     return e && (e->style & CSTYLE_PROTECT);
 }
 
+// A picture replaced in place takes its animation frames with it: no
+// character names them, so nothing else would ever release them.
+void ReleaseForcedChain(InstanceRecord* rec) {
+    if (rec->forcedFontId >= 1 && IsAnimHead(rec, rec->forcedFontId)) ReleaseAnimFrames(rec, rec->forcedFontId);
+}
+
 // Loader steps 1 and 2: the protection test and an entry; -1 when refused.
 int BeginLoad(InstanceRecord* rec, int insert, bool* forced) {
     *forced = rec->forcedFontId >= 0;
@@ -126,6 +134,7 @@ int BeginLoad(InstanceRecord* rec, int insert, bool* forced) {
         MessageBeep(0);
         return -1;
     }
+    ReleaseForcedChain(rec);
     return AllocFontSlot(rec);
 }
 
@@ -152,6 +161,7 @@ int FinishLoad(InstanceRecord* rec, int id, int align, int insert, bool forced, 
     RefreshPictMetrics(rec, id);
     if (insert && !forced) {
         if (!InsertObjectId(rec, id, 0)) {
+            ReleaseAnimFrames(rec, id);
             ReleaseFontEntry(rec, id);
             return 0;
         }
@@ -163,23 +173,12 @@ int FinishLoad(InstanceRecord* rec, int id, int align, int insert, bool forced, 
     return id;
 }
 
-// The open-file dialog with a filter of "text|pattern|" pairs; false when cancelled.
+// The open-file dialog with a filter of "text|pattern|" pairs; false when
+// cancelled.  Animations rest while it is open.
 bool AskPictureFile(InstanceRecord* rec, const char* filter, char* name) {
-    char pairs[512] = {};
-    size_t n = std::min(strlen(filter), sizeof pairs - 2);
-    memcpy(pairs, filter, n);
-    for (size_t i = 0; i < n; ++i)
-        if (pairs[i] == '|') pairs[i] = 0;
     name[0] = 0;
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = rec->hWnd;
-    ofn.lpstrFilter = pairs;
-    ofn.lpstrFile = name;
-    ofn.nMaxFile = PICT_NAME_MAX;
-    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     rec->modalDialogOpen++;
-    BOOL ok = GetOpenFileNameA(&ofn);
+    const int ok = FileNameDialog(rec, 1, name, PICT_NAME_MAX, filter);
     rec->modalDialogOpen--;
     return ok && name[0];
 }
@@ -249,6 +248,10 @@ int ReadBitmapFile(const uint8_t* p, int size, LoadedDib* out) {
     int imageAvail = size - int(offBits);
     if (layout.imageBytes > imageAvail) return MSG_INVALID_BITMAP_FILE;
     out->info = NewBlock(use, size_t(layout.infoBytes));
+    if (out->info) {
+        Locked copy(out->info);
+        if (copy.bytes()) SetDibImageSize(copy.bytes(), layout);
+    }
     out->image = NewBlock(p + offBits, size_t(imageAvail));
     if (!out->info || !out->image) return MSG_OUT_OF_MEMORY;
     out->infoBytes = layout.infoBytes;
@@ -570,6 +573,49 @@ int LoadPackedDib(InstanceRecord* rec, int id, HGLOBAL packed) {
     return 1;
 }
 
+// The further frames of a GIF while they are the loader's: whatever DIB has
+// not been made into an entry is freed with the record.
+class GifFrames {
+public:
+    GifFrames() : frames_(static_cast<GifAnimFrames*>(MemAlloc(sizeof(GifAnimFrames)))) {
+        if (frames_) memset(frames_, 0, sizeof *frames_);
+    }
+    ~GifFrames() {
+        if (!frames_) return;
+        for (int i = 0; i < frames_->frameCount && i < GIF_ANIM_MAX_FRAMES; ++i)
+            if (frames_->frameDibs[i]) GlobalFree(frames_->frameDibs[i]);
+        MemFree(frames_);
+    }
+    GifFrames(const GifFrames&) = delete;
+    GifFrames& operator=(const GifFrames&) = delete;
+    GifAnimFrames* get() const { return frames_; }
+
+private:
+    GifAnimFrames* frames_;
+};
+
+// Chains the further frames behind the head.  A GIF delay says how long its
+// own image stays, the chain's how long the frame before it stays: the head
+// takes the last image's, frame i image i-1's.  0 when a frame cannot be
+// made; the frames made so far are released again.
+int ChainGifFrames(InstanceRecord* rec, int head, GifAnimFrames& frames) {
+    const int count = std::min(frames.frameCount, GIF_ANIM_MAX_FRAMES);
+    if (count <= 0) return 1;
+    if (!SetAnimInfo(rec, head, frames.loopCount, frames.frameDelays[count - 1])) return 0;
+    for (int i = 0; i < count; ++i) {
+        int frame = PastePicture(rec, CF_DIB, frames.frameDibs[i], 0, 0);
+        GlobalFree(frames.frameDibs[i]);
+        frames.frameDibs[i] = nullptr;
+        const int delay = i == 0 ? frames.firstDelay : frames.frameDelays[i - 1];
+        if (frame <= 0 || !AddAnimPict(rec, head, frame, delay)) {
+            if (frame > 0) ReleaseFontEntry(rec, frame);
+            ReleaseAnimFrames(rec, head);
+            return 0;
+        }
+    }
+    return 1;
+}
+
 int DecodedLoader(HWND window, LPCSTR fileName, int insert, const char* filter, bool gif) {
     InstanceRecord* rec = GetInstanceRecord(window);
     if (!rec) return 0;
@@ -587,8 +633,9 @@ int DecodedLoader(HWND window, LPCSTR fileName, int insert, const char* filter, 
             continue;
         }
         HGLOBAL dib = nullptr;
-        // A GIF loads as its first image; its further frames are not chained yet.
-        const bool decoded = gif ? Gif2Bmp(rec, DECODER_FILE_MODE, name, nullptr, 0, &dib, nullptr) != nullptr
+        // Without memory for the frames a GIF still loads as its first image.
+        GifFrames frames;
+        const bool decoded = gif ? Gif2Bmp(rec, DECODER_FILE_MODE, name, nullptr, 0, &dib, frames.get()) != nullptr
                                  : Jpg2Bmp(rec, 1, name, nullptr, 0, &dib, 1) != 0;
         if (!decoded || !dib) {
             if (dib) GlobalFree(dib);
@@ -600,6 +647,10 @@ int DecodedLoader(HWND window, LPCSTR fileName, int insert, const char* filter, 
         int ok = LoadPackedDib(rec, id, dib);
         GlobalFree(dib);
         if (!ok) return FailLoad(rec, id, 0, nullptr);
+        if (gif && frames.get() && !ChainGifFrames(rec, id, *frames.get())) {
+            ReleaseFontEntry(rec, id);
+            return 0;
+        }
         return FinishLoad(rec, id, 0, insert, forced, false);
     }
 }
@@ -682,13 +733,7 @@ extern "C" int WINAPI VyrInsertPictureFileXY(HWND window, LPCSTR fileName, int e
         MouseToTextPos(rec, MAKELPARAM(x, y), 0);
         rec->curLine = rec->mouseLine;
         rec->curCol = rec->mouseCol;
-        const LineRecord* line = LineAt(rec, rec->curLine);
-        if (rec->pageMode && (rec->flags & FLAG_DROP_AT_POINT) && line && line->paraFrame == 0) {
-            int xTw = MulDiv(x + rec->winOrgX - rec->textRect.left, 1440, rec->resX);
-            if (rec->borderView) xTw -= MulDiv(GetPageBorderLeft(rec, -rec->curLine), 1440, rec->printerResX);
-            rec->newFrameX = xTw;
-            rec->newFrameY = AdjustTwipsYForPage(rec, MulDiv(y + rec->winOrgY - rec->textRect.top, 1440, rec->resY));
-        }
+        PrepareDropFrame(rec, x, y);
         return InsertPictureFile(rec, fileName, embed, align, insert);
     });
 }
@@ -745,6 +790,7 @@ int PastePicture(InstanceRecord* rec, UINT format, HANDLE data, int frameId, int
         MessageBeep(0);
         return 0;
     }
+    ReleaseForcedChain(rec);
     bool opened = false;
     if (!data) {
         if (format == 0) {

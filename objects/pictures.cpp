@@ -8,11 +8,13 @@
 #include "foundation/call_log.h"
 #include "foundation/char_arrays.h"
 #include "foundation/control.h"
+#include "foundation/dialog_runner.h"
 #include "foundation/firewall.h"
 #include "foundation/instance.h"
 #include "foundation/memory.h"
 #include "layout/layout.h"
 #include "objects/objects.h"
+#include "ui/param_dialogs.h"
 
 // Picture entries: a picture is one character of the text whose format id is
 // its entry, so its size lives in the entry's character metrics.
@@ -44,6 +46,22 @@ int SetPictCharMetrics(InstanceRecord* rec, int id, int heightPix, int widthPix,
         entry->widths[0] = 0;
         for (int i = 1; i < FONT_WIDTHS; ++i) entry->widths[i] = widthPix > 0 ? widthPix : 1;
     }
+    return 1;
+}
+
+DLGPROC gEditPictureSeam;  // tests only; set before the command runs
+
+int RunEditPictureDialog(InstanceRecord* rec) {
+    NoteCall(__func__);
+    const int id = GetCharFormatId(rec, rec->curLine, rec->curCol);
+    if (!PictureAt(rec, id)) return 0;
+    // The dialog writes the picture's size and alignment into its entry.
+    DLGPROC procedure = gEditPictureSeam ? gEditPictureSeam : EditPictureParam;
+    if (RunDialog(rec, "EditPictureParam", procedure, id) != 1 || !PictureAt(rec, id)) return 1;
+    RefreshPictMetrics(rec, id);
+    rec->modifyCount++;
+    rec->paintFlag = PAINT_ALL;
+    PaintWindow(rec);
     return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "objects/decoders/gif_decoder.h"
 #include "objects/decoders/jpg_decoder.h"
 #include "objects/objects.h"
+#include "objects/picture_memory.h"
 
 GifAbortSeam gGifAbortSeam;  // tests only; set before a decoder runs
 
@@ -37,7 +38,7 @@ public:
     }
     void* Alloc(size_t bytes) override {
         if (bytes == 0 || bytes > 0x7FFFFFFF) return nullptr;
-        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        HGLOBAL h = PictGlobalAlloc(GMEM_MOVEABLE, bytes);
         if (!h) return nullptr;
         void* p = GlobalLock(h);
         if (!p) GlobalFree(h);

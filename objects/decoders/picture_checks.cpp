@@ -93,6 +93,13 @@ bool CheckDibHeader(const uint8_t* h, DibLayout* layout) {
     return true;
 }
 
+void SetDibImageSize(uint8_t* header, const DibLayout& layout) {
+    const uint32_t compression = ReadU32(header + 16);
+    if (compression != 0 && compression != 3) return;
+    const uint32_t bytes = uint32_t(layout.imageBytes);
+    if (ReadU32(header + 20) > bytes) memcpy(header + 20, &bytes, 4);
+}
+
 bool CheckDdbParams(int widthPix, int heightPix, int planes, int bitsPerPixel, int widthBytes) {
     if (planes != 1) return false;
     switch (bitsPerPixel) {

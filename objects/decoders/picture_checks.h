@@ -49,6 +49,11 @@ struct DibLayout {
 // not one the control draws.
 bool CheckDibHeader(const uint8_t* header, DibLayout* layout);
 
+// Uncompressed rows: an image size above the rows' own becomes theirs, so
+// that no reader of the header trusts it (compressed DIBs keep theirs, which
+// the checks hold to the block).
+void SetDibImageSize(uint8_t* header, const DibLayout& layout);
+
 // Device-dependent bitmap parameters from RTF: planes 1, a DIB depth, sides
 // 1..32767 and rows of at least the bitmap's own word-aligned stride.
 bool CheckDdbParams(int widthPix, int heightPix, int planes, int bitsPerPixel, int widthBytes);

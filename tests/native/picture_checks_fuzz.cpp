@@ -9,6 +9,7 @@
 #include <string>
 
 #include "objects/decoders/picture_checks.h"
+#include "objects/quantize.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy of exactly the bytes given, so that any read past them is caught.
     std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-    switch (kind % 5) {
+    switch (kind % 6) {
         case 0: CheckWmfBits(p, bytes.size()); break;
         case 1: CheckEmfBits(p, bytes.size()); break;
         case 2:
@@ -37,6 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         case 4: IsSafeLinkName(bytes.c_str()); break;
+        case 5:
+            // Sides from the input, the rest as the rows: never read past them.
+            if (bytes.size() >= 4) {
+                const int width = int(p[0] | (p[1] & 0x7F) << 8) - 64, rows = int(p[2] | (p[3] & 0x7F) << 8) - 64;
+                QuantColor table[QUANT_MAX_COLORS];
+                const int n = QuantizeDib24(p + 4, bytes.size() - 4, width, rows, (kind & 0x80) != 0, table, (kind & 0x40) != 0);
+                if (n < 0 || n > QUANT_MAX_COLORS) __builtin_trap();
+                for (int i = 1; i < n; ++i)
+                    if (table[i].count > table[i - 1].count) __builtin_trap();  // most frequent first
+            }
+            break;
     }
     return 0;
 }

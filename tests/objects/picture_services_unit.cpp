@@ -9,6 +9,7 @@
 #include "foundation/ledger.h"
 #include "layout/layout.h"
 #include "objects/objects.h"
+#include "objects/quantize.h"
 #include "print/print.h"
 #include "tests/foundation/control_unit.h"
 
@@ -156,7 +157,8 @@ TEST_F(PictureServicesUnit, DibEntriesAndTheirBitmaps) {
     ASSERT_GT(id, 0);
     EXPECT_EQ(rec->fontTable[id].pictKind, PICT_DIB);
     EXPECT_EQ(rec->fontTable[id].origWidth, 3);
-    EXPECT_EQ(rec->fontTable[id].imageSize, 24) << "two rows of 9 bytes, each padded to 12";
+    EXPECT_EQ(rec->fontTable[id].infoSize, 40 + 4 * 256) << "a shallow bitmap goes through 256 colours";
+    EXPECT_EQ(DIB2Bitmap(rec, nullptr, id), 1);
     ReleaseFontEntry(rec, id);
     EXPECT_EQ(LiveHandles().gdi, before.gdi);
 
@@ -166,6 +168,191 @@ TEST_F(PictureServicesUnit, DibEntriesAndTheirBitmaps) {
     EXPECT_EQ(ExtractDIB(rec, packed), -1);
     GlobalFree(packed);
     EXPECT_EQ(Jpg2Bmp(rec, 2, nullptr, nullptr, 0, nullptr, 0), 0);
+}
+
+// A header whose image size claims more than its rows: the system's bitmap
+// calls read what the header says, so the stored header says what is held.
+TEST_F(PictureServicesUnit, AnImageSizeBeyondTheRowsIsNotPassedOn) {
+    struct Case {
+        DWORD claim, stored;
+    };
+    const Case cases[] = {{0xFF0018, 24}, {25, 24}, {24, 24}, {0, 0}};  // 0 and exact sizes stay as written
+    for (const Case& c : cases) {
+        const DWORD claim = c.claim;
+        BITMAPINFOHEADER h{};
+        h.biSize = 40;
+        h.biWidth = 3;
+        h.biHeight = 3;
+        h.biPlanes = 1;
+        h.biBitCount = 16;
+        h.biCompression = BI_BITFIELDS;
+        h.biSizeImage = claim;
+        std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+        const uint32_t masks[] = {0xF800, 0x07E0, 0x001F};
+        bytes.append(reinterpret_cast<const char*>(masks), sizeof masks);
+        bytes.append(24, '\x5A');  // three rows of 6 bytes, each padded to 8
+        HGLOBAL packed = BlockOf(bytes.data(), bytes.size());
+        const int id = ExtractDIB(rec, packed);
+        GlobalFree(packed);
+        ASSERT_GT(id, 0) << claim;
+        EXPECT_EQ(DIB2Bitmap(rec, nullptr, id), 1) << claim;
+        const auto* stored = static_cast<const BITMAPINFOHEADER*>(GlobalLock(rec->fontTable[id].hInfo));
+        EXPECT_EQ(stored->biSizeImage, c.stored) << claim;
+        GlobalUnlock(rec->fontTable[id].hInfo);
+        ReleaseFontEntry(rec, id);
+    }
+}
+
+// Rows shorter than the header says, as a document may store them, make no
+// bitmap: the message is the one of a bitmap that cannot be initialised.
+TEST_F(PictureServicesUnit, StoredRowsShorterThanTheirHeaderAreRefused) {
+    HGLOBAL packed = PackedDib();
+    const int id = ExtractDIB(rec, packed);
+    GlobalFree(packed);
+    ASSERT_GT(id, 0);
+    FontEntry& e = rec->fontTable[id];
+    auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(e.hInfo));
+    header->biHeight = 5;  // five rows of 4 bytes in a block of 4 (and its spare byte)
+    GlobalUnlock(e.hInfo);
+    ResetLastMessage();
+    EXPECT_EQ(DIB2Bitmap(rec, nullptr, id), 0);
+    EXPECT_EQ(gLastMessageId, MSG_BITMAP_INIT_ERROR);
+    EXPECT_EQ(e.hBitmap, nullptr);
+    ReleaseFontEntry(rec, id);
+}
+
+namespace {
+
+// Stand-ins for GetDIBits: one without the compressed form (as Wine), one
+// that compresses a 3 x 2 picture into two runs.
+int RefuseRle(HDC dc, HBITMAP bitmap, UINT lines, void* bits, BITMAPINFO* info) {
+    if (info->bmiHeader.biCompression == BI_RLE8) return 0;
+    return GetDIBits(dc, bitmap, 0, lines, bits, info, DIB_RGB_COLORS);
+}
+int FakeRle(HDC dc, HBITMAP bitmap, UINT lines, void* bits, BITMAPINFO* info) {
+    if (info->bmiHeader.biCompression != BI_RLE8) return GetDIBits(dc, bitmap, 0, lines, bits, info, DIB_RGB_COLORS);
+    static const uint8_t runs[] = {3, 1, 0, 0, 3, 2, 0, 1};  // 3 of colour 1, end of line, 3 of colour 2, end
+    info->bmiHeader.biSizeImage = sizeof runs;
+    if (bits) memcpy(bits, runs, sizeof runs);
+    return int(lines);
+}
+
+}  // namespace
+
+TEST_F(PictureServicesUnit, BitmapsKeepTwentyFourBitsOnlyWhenDeepOnATrueColourDisplay) {
+    HDC screen = GetDC(window);
+    struct Case {
+        bool deep;
+        int paletteDevice;
+        DibBitsSeam seam;
+        int bitCount;
+        DWORD compression;
+        int imageSize;
+    };
+    const Case cases[] = {
+        {false, 0, RefuseRle, 8, BI_RGB, 8},  // two rows of 3 bytes, each padded to 4
+        {false, 0, FakeRle, 8, BI_RLE8, 8},
+        {true, 0, RefuseRle, 24, BI_RGB, 24},  // two rows of 9 bytes, each padded to 12
+        {true, 1, RefuseRle, 8, BI_RGB, 8},
+        {true, 1, FakeRle, 8, BI_RLE8, 8},
+    };
+    const int savedDevice = rec->paletteDevice;
+    for (const Case& c : cases) {
+        HBITMAP bitmap = c.deep ? CreateCompatibleBitmap(screen, 3, 2) : CreateBitmap(3, 2, 1, 1, nullptr);
+        ASSERT_NE(bitmap, nullptr);
+        rec->paletteDevice = c.paletteDevice;
+        gDibBitsSeam = c.seam;
+        const int id = Bitmap2DIB(rec, bitmap);
+        gDibBitsSeam = nullptr;
+        DeleteObject(bitmap);
+        ASSERT_GT(id, 0) << c.bitCount << " " << c.compression;
+        FontEntry& e = rec->fontTable[id];
+        const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(e.hInfo));
+        EXPECT_EQ(header->biBitCount, c.bitCount);
+        EXPECT_EQ(header->biCompression, c.compression);
+        GlobalUnlock(e.hInfo);
+        EXPECT_EQ(e.imageSize, c.imageSize) << c.bitCount << " " << c.compression;
+        rec->paletteDevice = 0;  // no quantisation of the result: the bitmap only
+        EXPECT_EQ(DIB2Bitmap(rec, nullptr, id), 1) << c.bitCount << " " << c.compression;
+        ReleaseFontEntry(rec, id);
+    }
+    rec->paletteDevice = savedDevice;
+    ReleaseDC(window, screen);
+}
+
+namespace {
+
+// A 2 x 2 DIB of the given depth with its colour table (all of the depth's
+// colours when colours-used is 0) and pixels of two colours.
+HGLOBAL PaletteDib(int bitCount, int used, int important) {
+    BITMAPINFOHEADER h{};
+    h.biSize = 40;
+    h.biWidth = 2;
+    h.biHeight = 2;
+    h.biPlanes = 1;
+    h.biBitCount = WORD(bitCount);
+    h.biClrUsed = DWORD(used);
+    h.biClrImportant = DWORD(important);
+    const int colours = bitCount > 8 ? 0 : used ? used : 1 << bitCount;
+    std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+    for (int i = 0; i < colours; ++i) bytes += std::string{char(i), char(2 * i), char(3 * i), 0};
+    const int stride = (2 * bitCount + 31) / 32 * 4;
+    std::string bits(size_t(2 * stride), '\0');
+    if (bitCount == 24) {
+        const char row0[] = {10, 20, 30, 40, 50, 60};  // two colours far apart after masking
+        const char row1[] = {char(200), char(210), char(220), 10, 20, 30};
+        memcpy(&bits[0], row0, 6);
+        memcpy(&bits[size_t(stride)], row1, 6);
+    }
+    bytes += bits;
+    return BlockOf(bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+TEST_F(PictureServicesUnit, PaletteColoursQuantisationAndPalettes) {
+    struct Case {
+        int bitCount, used, important, paletteDevice, html;
+        int paletteColors, quantUsed, paletteEntries;  // 0 entries: no palette
+    };
+    const Case cases[] = {
+        {8, 0, 0, 1, 0, 256, 0, 256}, {8, 0, 0, 0, 0, 256, 0, 0},  // palettes only on palette displays
+        {4, 0, 0, 1, 0, 16, 0, 0},    {4, 0, 0, 1, 1, 16, 0, 16},  // 16 colours: a palette in HTML mode only
+        {8, 5, 3, 1, 0, 3, 0, 0},     {1, 0, 300, 1, 0, 0, 0, 0},  // important colours replace, above 256 none
+        {8, 2, 200, 1, 0, 200, 0, 2},                              // never more than the table holds
+        {24, 0, 0, 1, 0, 0, 3, 3},    {24, 0, 0, 0, 0, 0, 0, 0},   // quantised only for palette displays
+    };
+    const int savedDevice = rec->paletteDevice, savedHtml = rec->htmlMode;
+    HandleCounts before = LiveHandles();
+    for (const Case& c : cases) {
+        HGLOBAL packed = PaletteDib(c.bitCount, c.used, c.important);
+        const int id = ExtractDIB(rec, packed);
+        GlobalFree(packed);
+        ASSERT_GT(id, 0) << c.bitCount;
+        rec->paletteDevice = c.paletteDevice;
+        rec->htmlMode = c.html;
+        ASSERT_EQ(DIB2Bitmap(rec, nullptr, id), 1);
+        ASSERT_EQ(DIB2Bitmap(rec, nullptr, id), 1) << "a second time replaces the palette and the table";
+        const FontEntry& e = rec->fontTable[id];
+        const std::string what = std::to_string(c.bitCount) + "/" + std::to_string(c.used) + "/" +
+                                 std::to_string(c.important) + "/" + std::to_string(c.paletteDevice);
+        EXPECT_EQ(e.paletteColors, c.paletteColors) << what;
+        EXPECT_EQ(e.quantUsed, c.quantUsed) << what;
+        EXPECT_EQ(e.hPalette ? int(GetPaletteEntries(e.hPalette, 0, 0, nullptr)) : 0, c.paletteEntries) << what;
+        if (c.quantUsed) {
+            const auto* q = static_cast<const QuantColor*>(e.quantPalette);
+            EXPECT_EQ(q[0].count, 2) << "the repeated colour first";
+            EXPECT_EQ(q[0].red, 30 & 0xE0);
+            PALETTEENTRY first{};
+            GetPaletteEntries(e.hPalette, 0, 1, &first);
+            EXPECT_EQ(first.peRed, q[0].red);
+            EXPECT_EQ(first.peBlue, q[0].blue);
+        }
+        ReleaseFontEntry(rec, id);
+    }
+    rec->paletteDevice = savedDevice;
+    rec->htmlMode = savedHtml;
+    EXPECT_EQ(LiveHandles().gdi, before.gdi);
 }
 
 TEST_F(PictureServicesUnit, ControlWindowsAreHiddenChildren) {
@@ -216,7 +403,9 @@ TEST_F(PictureServicesUnit, AnimationChainsNeverLoop) {
     EXPECT_EQ(VyrSetAnimInfo(window, head, -2, 10), 1);
     EXPECT_EQ(rec->fontTable[head].anim->loops, -2);
     EXPECT_EQ(VyrAddAnimPict(window, head, second, 5), 1);
-    EXPECT_EQ(VyrAddAnimPict(window, second, third, 7), 1) << "a frame stands for its head";
+    EXPECT_EQ(VyrAddAnimPict(window, second, third, 7), 0) << "a host gives the head, not a frame";
+    EXPECT_EQ(rec->fontTable[second].anim->nextPict, 0);
+    EXPECT_EQ(AddAnimPict(rec, second, third, 7), 1) << "a document's frame stands for its head";
     EXPECT_EQ(rec->fontTable[head].anim->nextPict, second);
     EXPECT_EQ(rec->fontTable[second].anim->nextPict, third);
     EXPECT_EQ(rec->fontTable[third].anim->headPict, head);

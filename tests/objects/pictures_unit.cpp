@@ -2,18 +2,28 @@
 // the host and the clipboard: the files are written by the tests, damaged
 // ones included.
 
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "edit/edit.h"
 #include "format/format.h"
+#include "foundation/call_log.h"
 #include "foundation/char_arrays.h"
+#include "foundation/dialog_runner.h"
 #include "foundation/line_store.h"
 #include "layout/layout.h"
+#include "objects/decoders/decoders.h"
 #include "objects/objects.h"
+#include "objects/picture_memory.h"
 #include "tests/foundation/control_unit.h"
+#include "tests/harness/wine_path.h"
 
 namespace {
 
@@ -94,6 +104,15 @@ Bytes PlaceableWmf() {
     return b;
 }
 
+Bytes DecoderFixture(const std::string& name) {
+    Bytes v;
+    FILE* f = fopen(SourcePath("tests/objects/decoder_fixtures/" + name).c_str(), "rb");
+    if (!f) return v;
+    for (int c; (c = fgetc(f)) != EOF;) v.push_back(uint8_t(c));
+    fclose(f);
+    return v;
+}
+
 HGLOBAL BlockOf(const Bytes& bytes) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1);
     memcpy(GlobalLock(block), bytes.data(), bytes.size());
@@ -134,6 +153,12 @@ protected:
         e.pictWidth = widthPt;
         RefreshPictMetrics(rec, id);
         return id;
+    }
+    int CharsWithId(int id) {
+        int n = 0;
+        for (int line = 0; line < rec->totalLines; ++line)
+            for (int col = 0; col < LineLength(rec, line); ++col) n += GetCharFormatId(rec, line, col) == id ? 1 : 0;
+        return n;
     }
     int UsedEntries() const {
         int n = 0;
@@ -516,6 +541,68 @@ TEST_F(PicturesUnit, SavedFilesReadBackAndThePictureStays) {
     for (const std::string& f : {out, wmf, again}) DeleteFileA(f.c_str());
 }
 
+namespace {
+
+// A 2 x 2 bitmap file of 8 bits with the full 256-colour table.
+Bytes EightBitBmp() {
+    Bytes b(14 + 40 + 1024 + 8, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b, 2, uint32_t(b.size()));
+    Put32(b, 10, 14 + 40 + 1024);
+    Put32(b, 14, 40);
+    Put32(b, 18, 2);
+    Put32(b, 22, 2);
+    Put16(b, 26, 1);
+    Put16(b, 28, 8);
+    for (int i = 0; i < 256; ++i) b[size_t(54 + 4 * i)] = uint8_t(i);
+    return b;
+}
+
+// The functions of the records of a placeable metafile file.
+std::vector<int> MetafileRecords(const Bytes& file) {
+    std::vector<int> functions;
+    size_t at = 22 + 18;
+    while (at + 6 <= file.size()) {
+        uint32_t words = 0;
+        memcpy(&words, &file[at], 4);
+        functions.push_back(file[at + 4] | file[at + 5] << 8);
+        if (words < 3) break;
+        at += size_t(words) * 2;
+    }
+    return functions;
+}
+
+}  // namespace
+
+// A picture of many colours keeps them in its metafile through its palette,
+// unless the control draws without palettes.
+TEST_F(PicturesUnit, MetafilesOfManyColouredPicturesCarryTheirPalette) {
+    Write(EightBitBmp());
+    const int id = VyrPictureFromFile(window, path.c_str(), 0, 0);
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(rec->fontTable[id].paletteColors, 256);
+    const std::string wmf = path + ".wmf";
+    const uint32_t saved = rec->flags;
+    for (bool noPalette : {false, true}) {
+        rec->flags = noPalette ? (saved | FLAG_NO_PALETTE) : (saved & ~FLAG_NO_PALETTE);
+        ASSERT_EQ(VyrSavePict(window, id, wmf.c_str()), 1);
+        int size = 0;
+        HGLOBAL block = VyrFileToMem(wmf.c_str(), &size);
+        ASSERT_NE(block, nullptr);
+        const auto* p = static_cast<const uint8_t*>(GlobalLock(block));
+        const std::vector<int> records = MetafileRecords(Bytes(p, p + size));
+        GlobalUnlock(block);
+        GlobalFree(block);
+        const bool created = std::find(records.begin(), records.end(), META_CREATEPALETTE) != records.end();
+        EXPECT_EQ(created, !noPalette);
+        EXPECT_EQ(rec->fontTable[id].pictKind, PICT_DIB) << "the picture stays a DIB";
+    }
+    rec->flags = saved;
+    DeleteFileA(wmf.c_str());
+    ReleaseFontEntry(rec, id);
+}
+
 TEST(PlaceableBox, LargePicturesKeepTheirBoxPositive) {
     struct Case {
         int widthPix, heightPix, units, right, bottom;
@@ -580,6 +667,252 @@ TEST_F(PicturesUnit, AnimationStepsAlongItsChainAndStopsOnBadIds) {
     EXPECT_EQ(AnimTimerId(7998), UINT_PTR(1183 + 7998));
     EXPECT_EQ(AnimTimerId(7999), UINT_PTR(0)) << "would be one of the control's own timers";
     for (int id : {head, f1, f2}) ReleaseFontEntry(rec, id);
+}
+
+// The chain of a GIF: one entry per image, each shown for its own image's
+// delay (the chain stores the delay before a frame), the loop count as read.
+TEST_F(PicturesUnit, GifFilesBecomeAnimationChains) {
+    struct Case {
+        const char* file;
+        int frames, loops;
+    };
+    // many_frames: 105 images with delays 0..104 and one loop; only 100 further frames are kept.
+    const Case cases[] = {{"one_image.gif", 0, 0}, {"loop0.gif", 1, -2}, {"loop3.gif", 1, 3},
+                          {"many_frames.gif", 100, 1}};
+    std::vector<int> heads;
+    for (const Case& c : cases) {
+        Bytes file = DecoderFixture(c.file);
+        ASSERT_FALSE(file.empty()) << c.file;
+        Write(file);
+        const int used = UsedEntries();
+        int head = VyrPictureFromGif(window, path.c_str(), 0, 1);
+        ASSERT_GT(head, 0) << c.file;
+        EXPECT_EQ(CharsWithId(head), 1) << c.file;
+        EXPECT_EQ(UsedEntries(), used + 1 + c.frames) << c.file;
+        const AnimInfo* h = rec->fontTable[head].anim;
+        if (c.frames == 0) {
+            EXPECT_EQ(h, nullptr) << c.file;
+            heads.push_back(head);
+            continue;
+        }
+        ASSERT_NE(h, nullptr) << c.file;
+        EXPECT_EQ(h->loops, c.loops) << c.file;
+        EXPECT_EQ(h->loopsLeft, c.loops) << c.file;
+        std::vector<int> delays{h->delay};
+        int n = 0;
+        for (int f = h->nextPict; f > 0 && n <= c.frames; ++n) {
+            const FontEntry& e = rec->fontTable[f];
+            ASSERT_TRUE(e.inUse && (e.style & CSTYLE_PICTURE) && e.pictKind == PICT_DIB && e.anim) << c.file;
+            EXPECT_EQ(e.anim->headPict, head);
+            if (n < 3) EXPECT_EQ(CharsWithId(f), 0) << "further frames stand in no text";
+            delays.push_back(e.anim->delay);
+            f = e.anim->nextPict;
+        }
+        EXPECT_EQ(n, c.frames) << c.file;
+        if (std::string(c.file) == "loop0.gif") {
+            EXPECT_EQ(delays, (std::vector<int>{9, 5})) << "image 0 stays 5, image 1 stays 9";
+        } else if (std::string(c.file) == "many_frames.gif") {
+            EXPECT_EQ(delays[0], 100) << "the head waits for the last kept image's delay";
+            for (int i = 1; i <= c.frames; ++i) EXPECT_EQ(delays[size_t(i)], i - 1) << i;
+        }
+        heads.push_back(head);  // kept until the end: a character of the text names each
+    }
+    // A picture put in place of an animated one takes the place of its frames too.
+    const int animated = heads[1], used = UsedEntries();
+    Write(DecoderFixture("one_image.gif"));
+    ASSERT_EQ(VyrSetFontId(window, animated), 1);
+    EXPECT_EQ(VyrPictureFromGif(window, path.c_str(), 0, 1), animated);
+    EXPECT_EQ(rec->fontTable[animated].anim, nullptr);
+    EXPECT_EQ(UsedEntries(), used - 1);
+    for (int head : heads) {
+        ReleaseAnimFrames(rec, head);
+        ReleaseFontEntry(rec, head);
+    }
+}
+
+// A frame that cannot be made ends the load with nothing left of it: no entry,
+// no frame DIB, no record.
+TEST_F(PicturesUnit, AGifWhoseFrameFailsLeavesNothingBehind) {
+    Write(DecoderFixture("loop3.gif"));
+    int id = VyrPictureFromGif(window, path.c_str(), 0, 0);
+    ASSERT_GT(id, 0);
+    ReleaseAnimFrames(rec, id);
+    ReleaseFontEntry(rec, id);
+    const int used = UsedEntries();
+    const AllocCounters before = LiveAllocations();
+    int failures = 0;
+    for (int fault = 1; fault <= 12; ++fault) {
+        SetAllocFault(ALLOC_MEM, fault, -1);
+        id = VyrPictureFromGif(window, path.c_str(), 0, 0);
+        ClearAllocFaults();
+        if (id > 0) {
+            ReleaseAnimFrames(rec, id);
+            ReleaseFontEntry(rec, id);
+        } else {
+            ++failures;
+        }
+        EXPECT_EQ(UsedEntries(), used) << "fault " << fault;
+        const AllocCounters after = LiveAllocations();
+        EXPECT_EQ(after.mem, before.mem) << "fault " << fault;
+    }
+    EXPECT_GT(failures, 0) << "the records of the chain come from MemAlloc";
+}
+
+namespace {
+
+// The picture dialog as a user answers it: OK after a new width, or Cancel.
+int gDialogWidthPt = 0;
+INT_PTR CALLBACK AnswerPictureDialog(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_INITDIALOG) return FALSE;
+    const auto* init = reinterpret_cast<const DialogInitParam*>(lParam);
+    if (gDialogWidthPt > 0) init->instance->fontTable[init->value].pictWidth = gDialogWidthPt;
+    EndDialog(dialog, gDialogWidthPt > 0 ? 1 : 0);
+    return TRUE;
+}
+
+}  // namespace
+
+TEST_F(PicturesUnit, EditPictureCommandRunsItsDialogOnThePictureAtTheCursor) {
+    ASSERT_EQ(RunEditPictureDialog(rec), 0) << "no picture at the cursor";
+    const int id = NewPicture(36, 72);
+    ASSERT_EQ(InsertObjectId(rec, id, 0), 1);
+    rec->curCol = 0;
+    ASSERT_EQ(GetCharFormatId(rec, rec->curLine, 0), id);
+    struct Case {
+        DLGPROC procedure;
+        int widthPt;   // what the dialog sets; 0 cancels
+        int expectPt;  // the width then
+        bool modified;
+    };
+    const Case cases[] = {{nullptr, 0, 72, false}, {AnswerPictureDialog, 0, 72, false}, {AnswerPictureDialog, 144, 144, true}};
+    for (const Case& c : cases) {
+        gEditPictureSeam = c.procedure;
+        gDialogWidthPt = c.widthPt;
+        const int modified = rec->modifyCount;
+        EXPECT_EQ(RunEditPictureDialog(rec), 1);
+        gEditPictureSeam = nullptr;
+        ASSERT_EQ(guard_.boxes().size(), 1u) << "the picture dialog's own template";
+        EXPECT_EQ(guard_.boxes()[0].caption, "Edit Picture");
+        guard_.clear();
+        EXPECT_EQ(rec->fontTable[id].pictWidth, c.expectPt);
+        EXPECT_EQ(rec->fontTable[id].widths[1], MulDiv(c.expectPt, rec->resX, 72)) << "metrics follow the entry";
+        EXPECT_EQ(rec->modifyCount != modified, c.modified);
+    }
+    EXPECT_EQ(rec->modalDialogOpen, 0);
+}
+
+namespace {
+
+// A drop of one file at a client point, as the shell hands it over.
+HDROP DropOf(const std::string& name, POINT at) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + name.size() + 2);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->pt = at;
+    memcpy(reinterpret_cast<char*>(drop + 1), name.c_str(), name.size());
+    GlobalUnlock(block);
+    return static_cast<HDROP>(block);
+}
+
+}  // namespace
+
+TEST_F(PicturesUnit, DroppedFilesGoIntoTheTextByTheirKind) {
+    auto documentText = [this] {
+        std::string text;
+        for (int i = 0; i < rec->totalLines; ++i)
+            if (const LineRecord* l = LineAt(rec, i); l && l->len) text.append(l->text, size_t(l->len));
+        return text;
+    };
+    const std::string base = path, stem = path.substr(0, path.rfind('.')) + "_drop";
+    struct Case {
+        const char* ext;
+        const char* content;
+        bool readOnly;
+        POINT at;
+        int result;
+        const char* inserted;  // null: the text stays as it was
+        int embedCalls;
+    };
+    const Case cases[] = {
+        {".TXT", "plain words", false, {5, 5}, 1, "plain words", 0},
+        {"", "no extension", false, {5, 5}, 1, "no extension", 0},
+        {".rtf", "{\\rtf1 rich {\\b words}}", false, {5, 5}, 1, "rich words", 0},
+        {".BMP", "BM not a document", false, {5, 5}, 0, nullptr, 1},  // neither: embedded (no container yet)
+        {".TXT", "read only", true, {5, 5}, 0, nullptr, 0},
+        {".TXT", "outside", false, {-3, 5}, 0, nullptr, 0},
+        {".TXT", "far outside", false, {5, 30000}, 0, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        path = stem + c.ext;
+        Write(Bytes(c.content, c.content + strlen(c.content)));
+        const std::string before = documentText();
+        rec->readOnly = c.readOnly ? 1 : 0;
+        ClearCallLog();
+        EXPECT_EQ(VyrInsertDragObject(rec, DropOf(path, c.at)), c.result) << c.content;
+        rec->readOnly = 0;
+        const std::string after = documentText();
+        if (c.inserted)
+            EXPECT_NE(after.find(c.inserted), std::string::npos) << c.content;
+        else
+            EXPECT_EQ(after, before) << c.content;
+        EXPECT_EQ(CallCount("EmbedDroppedFile"), c.embedCalls) << c.content;
+        DeleteFileA(path.c_str());
+    }
+    path = base;
+    // A path longer than any file name may be is not cut to another file's.
+    ClearCallLog();
+    EXPECT_EQ(VyrInsertDragObject(rec, DropOf(std::string(MAX_PATH + 5, 'a'), {5, 5})), 0);
+    EXPECT_EQ(CallCount("EmbedDroppedFile"), 0);
+}
+
+// The real open-file dialog, answered through its file-name box.
+TEST_F(PicturesUnit, TheOpenFileDialogChoosesAndAsksAgainAfterAnUnreadableFile) {
+    auto choose = [](const std::string& name) {
+        return BoxRecorder::Step{[name](HWND dialog) { SetDlgItemTextA(dialog, 0x47C, name.c_str()); }, IDOK};
+    };
+    Write(SmallBmp());
+    const std::string unknown = path + ".xyz";
+    {
+        HANDLE f = CreateFileA(unknown.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const std::string junk(200, 'j');
+        DWORD written = 0;
+        WriteFile(f, junk.data(), DWORD(junk.size()), &written, nullptr);
+        CloseHandle(f);
+    }
+    ResetLastMessage();
+    guard_.queue({choose(unknown), choose(path)});
+    const int id = VyrInsertPictureFile(window, nullptr, 1, 0, 1);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(guard_.stepsLeft(), 0u) << "asked again after the file of no known kind";
+    EXPECT_EQ(gLastMessageId, MSG_PICTURE_READ_ERROR);
+    EXPECT_EQ(rec->modalDialogOpen, 0);
+    guard_.clear();
+
+    guard_.queue({BoxRecorder::Step{nullptr, IDCANCEL}});
+    EXPECT_EQ(VyrInsertPictureFile(window, nullptr, 1, 0, 1), -1) << "cancelled";
+    guard_.clear();
+
+    // The embed and link commands: the link keeps the chosen name.
+    struct Case {
+        WPARAM command;
+        bool linked;
+    };
+    for (const Case c : {Case{CMD_EMBED_PICTURE, false}, Case{CMD_LINK_PICTURE, true}}) {
+        std::vector<bool> before(size_t(rec->totalFonts) + 1, false);
+        for (int i = 1; i < rec->totalFonts; ++i) before[size_t(i)] = rec->fontTable[i].inUse != 0;
+        guard_.queue({choose(path)});
+        SendMessageA(window, WM_COMMAND, c.command, 0);
+        EXPECT_EQ(guard_.stepsLeft(), 0u);
+        guard_.clear();
+        int newest = 0, made = 0;
+        for (int i = 1; i < rec->totalFonts; ++i)
+            if (rec->fontTable[i].inUse && (size_t(i) >= before.size() || !before[size_t(i)])) newest = i, ++made;
+        ASSERT_EQ(made, 1) << c.command;
+        const char* link = rec->fontTable[newest].linkFileName;
+        EXPECT_EQ(link != nullptr, c.linked) << c.command;
+        if (link) EXPECT_EQ(lstrcmpiA(link, path.c_str()), 0);
+    }
+    DeleteFileA(unknown.c_str());
 }
 
 TEST_F(PicturesUnit, ControlsStandInTheTextAsHiddenChildren) {
@@ -698,6 +1031,62 @@ TEST_F(PicturesUnit, MutatedFilesNeverBreakTheReaders) {
     const AllocCounters after = LiveAllocations();
     EXPECT_EQ(after.mem, before.mem);
     EXPECT_EQ(after.our, before.our);
+}
+
+// Each global block a load takes may be the one that fails: the load then
+// gives 0 and leaves no entry and no record behind.
+TEST_F(PicturesUnit, AFailedBlockAnywhereInALoadLeavesNothing) {
+    const Bytes gif = DecoderFixture("loop3.gif");
+    const Bytes bmp = SmallBmp();
+    const Bytes packedDib(bmp.begin() + 14, bmp.end());
+    HBITMAP bitmap = CreateBitmap(3, 2, 1, 1, nullptr);
+    // A GIF whose first image cannot be decoded says so in a box of its own.
+    gGifAbortSeam = [](InstanceRecord*, long) {};
+    using Load = std::function<int()>;
+    const struct {
+        const char* what;
+        Bytes file;
+        Load load;
+    } loads[] = {
+        {"bitmap file", SmallBmp(), [&] { return VyrPictureFromFile(window, path.c_str(), 0, 0); }},
+        {"core bitmap file", CoreBmp(), [&] { return VyrPictureFromFile(window, path.c_str(), 0, 0); }},
+        {"placeable metafile", PlaceableWmf(), [&] { return VyrPictureFromWmf(window, path.c_str(), 0, 0); }},
+        {"enhanced metafile", MetafileBits(true), [&] { return VyrPictureFromEmf(window, path.c_str(), 0, 0); }},
+        {"animated GIF", gif, [&] { return VyrPictureFromGif(window, path.c_str(), 0, 0); }},
+        {"packed DIB", {}, [&] {
+             HGLOBAL block = BlockOf(packedDib);
+             const int id = VyrPastePicture(window, CF_DIB, block, 0, 0, 0);
+             GlobalFree(block);
+             return id;
+         }},
+        {"device bitmap", {}, [&] { return VyrPastePicture(window, CF_BITMAP, bitmap, 0, 0, 0); }},
+    };
+    for (const auto& l : loads) {
+        if (!l.file.empty()) Write(l.file);
+        SetPictAllocFault(0);
+        int id = l.load();
+        const int requests = PictAllocRequests();
+        ASSERT_GT(id, 0) << l.what;
+        ReleaseAnimFrames(rec, id);
+        ReleaseFontEntry(rec, id);
+        const int used = UsedEntries();
+        const AllocCounters before = LiveAllocations();
+        for (int fault = 1; fault <= requests; ++fault) {
+            SetPictAllocFault(fault);
+            id = l.load();
+            SetPictAllocFault(0);
+            if (id > 0) {
+                ReleaseAnimFrames(rec, id);
+                ReleaseFontEntry(rec, id);
+            }
+            if (fault == 1) EXPECT_EQ(id, 0) << l.what << ": its first block is one it needs";
+            EXPECT_EQ(UsedEntries(), used) << l.what << ", block " << fault;
+            EXPECT_EQ(LiveAllocations().mem, before.mem) << l.what << ", block " << fault;
+            EXPECT_EQ(LiveAllocations().our, before.our) << l.what << ", block " << fault;
+        }
+    }
+    gGifAbortSeam = nullptr;
+    DeleteObject(bitmap);
 }
 
 TEST_F(PicturesUnit, ForeignWindowsAreRefused) {
