@@ -1213,6 +1213,10 @@ int WINAPI GetVyrFields(HWND window, FieldsRecord* record);
 int WINAPI GetVyrFieldsAlt(HWND window, FieldsRecord* record, int line);
 int WINAPI SetVyrFields(HWND window, FieldsRecord* record);
 
+/* OLE objects: a new object of the class whose registered server is server
+   (a path, or a bare file name); its picture id or 0. */
+int WINAPI VyrInsertOleObject(HWND window, LPCSTR server);
+
 #ifdef __cplusplus
 }
 
