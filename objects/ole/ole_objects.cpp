@@ -82,13 +82,16 @@ int StreamIntoStorage(InstanceRecord* rec, IStorage* storage, const char* routin
     if (check != Ole1Check::Ok) return ReportError(rec, MSG_OLE_CONVERSION_ERROR, routine);
     CLSID classId{};
     const bool known = ClassIdOf(layout.className, &classId);
+    const bool compound =
+        layout.formatId == OLE1_FORMAT_EMBEDDED && IsCompoundFile(bytes + layout.nativeOffset, layout.nativeSize);
+    // A class this machine does not know can make no object.
+    if (!known && !compound) return ReportError(rec, MSG_OLE_CLASS_NOT_FOUND, routine);
     if (layout.formatId == OLE1_FORMAT_LINKED) {
-        if (!known) return ReportError(rec, MSG_OLE_CLASS_NOT_FOUND, routine);
         if (FAILED(WriteClassStg(storage, classId))) return ReportError(rec, MSG_OLE_CLASS_ID_ERROR, routine);
         if (FAILED(WriteFmtUserTypeStg(storage, 0, const_cast<LPOLESTR>(L""))))
             return ReportError(rec, MSG_OLE_USER_TYPE_ERROR, routine);
     }
-    if (layout.formatId == OLE1_FORMAT_EMBEDDED && IsCompoundFile(bytes + layout.nativeOffset, layout.nativeSize)) {
+    if (compound) {
         HRESULT hr = CopyCompoundFile(bytes + layout.nativeOffset, layout.nativeSize, storage);
         if (FAILED(hr)) {
             ReportCode(rec, MSG_OLE_CONVERSION_ERROR, hr, routine);
@@ -104,7 +107,6 @@ int StreamIntoStorage(InstanceRecord* rec, IStorage* storage, const char* routin
     }
     // The conversion names no class: the stream's class name does.
     if (layout.formatId == OLE1_FORMAT_EMBEDDED) {
-        if (!known) return ReportError(rec, MSG_OLE_CLASS_NOT_FOUND, routine);
         if (FAILED(WriteClassStg(storage, classId))) return ReportError(rec, MSG_OLE_CLASS_ID_ERROR, routine);
     }
     storage->Commit(STGC_DEFAULT);
@@ -199,7 +201,7 @@ int ShowOleError(InstanceRecord* rec, HRESULT result) {
     if (message) snprintf(text, sizeof text, "%s", MessageText(message));
     else snprintf(text, sizeof text, "Error Code: %lx", static_cast<unsigned long>(result));
     // Shown whatever the flags say, as the fatal boxes are.
-    MessageBoxA(nullptr, text, "OLE Error", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+    MessageBoxA(nullptr, text, "OLE Error", MB_OK);
     return 1;
 }
 

@@ -177,14 +177,13 @@ TEST_F(OleContainerUnit, FirstViewChangePutsThePendingObjectInTheText) {
     EXPECT_EQ(e->frameIndex, 3);
     EXPECT_EQ(e->vertAlign, 1);
     EXPECT_EQ(e->charStyleId, 7);
-    char text[16] = {};
-    EXPECT_EQ(GetCharFormatId(rec, 0, 2), id);
-    (void)text;
+    EXPECT_EQ(GetCharFormatId(rec, 0, 2), id) << "inserted at the cursor";
     // A second view change replaces the presentation and inserts nothing.
+    const int length = LineLength(rec, 0);
     HMETAFILE first = e->hMeta;
     SinkOf(rec, id)->OnViewChange(DVASPECT_CONTENT, -1);
     EXPECT_NE(rec->fontTable[id].hMeta, first);
-    EXPECT_EQ(LineLength(rec, 0), 3);
+    EXPECT_EQ(LineLength(rec, 0), length);
 }
 
 TEST_F(OleContainerUnit, NativeDocumentGivesTheServerItsPayloadBack) {
@@ -599,7 +598,7 @@ TEST_F(OleContainerUnit, ClipboardLinkStringsAreBoundedByTheirData) {
         std::string data;
         std::string cls, doc, item;
     } cases[] = {
-        {"three strings", std::string("Cls\0C:\\dir\\doc.vyr\0Item 1\0", 25), "Cls", "C:\\dir\\doc.vyr", "Item 1"},
+        {"three strings", std::string("Cls\0C:\\dir\\doc.vyr\0Item 1\0", 26), "Cls", "C:\\dir\\doc.vyr", "Item 1"},
         {"item without its NUL", std::string("Cls\0Doc\0Item", 12), "Cls", "Doc", ""},
         {"one unterminated string", "Class", "", "", ""},
         {"long class cut to its buffer", std::string(40, 'k') + std::string("\0d\0i\0", 5), std::string(15, 'k'), "d",
