@@ -30,3 +30,6 @@ struct Ole1Layout {
 Ole1Check CheckOle1Stream(const uint8_t* data, size_t size, Ole1Layout* layout);
 // Native data that is a compound file of its own.
 bool IsCompoundFile(const uint8_t* data, size_t size);
+// A compound file whose sector chains and directory tree stay inside it, end,
+// and visit nothing twice: only such a file is opened as a storage.
+bool CheckCompoundFile(const uint8_t* data, size_t size);

@@ -115,6 +115,13 @@ int StreamIntoStorage(InstanceRecord* rec, IStorage* storage, const char* routin
 
 // Loads the object of a storage made ready for it and takes it into the entry.
 int LoadFromStorage(InstanceRecord* rec, int entry, OleClientSite* site, IStorage* storage, const char* routine) {
+    // A class without its registered name could be neither run nor written back
+    // as an OLE 1 stream: OLE would make a blank object of it.
+    CLSID classId{};
+    LPOLESTR progId = nullptr;
+    if (FAILED(ReadClassStg(storage, &classId)) || FAILED(ProgIDFromCLSID(classId, &progId)) || !progId)
+        return ReportError(rec, MSG_OLE_CLASS_NOT_FOUND, routine);
+    CoTaskMemFree(progId);
     IOleObject* object = nullptr;
     HRESULT hr = OleLoad(storage, IID_IOleObject, AsClientSite(site), reinterpret_cast<void**>(&object));
     if (FAILED(hr) || !object) {
@@ -445,7 +452,7 @@ int VyrOleLoad(InstanceRecord* rec, int id) {
     if (!e || (rec->flags & FLAG_NO_OLE) || !rec->oleStarted) return 1;
     if (!e->hOleData || e->oleObject) return 0;
     const int size = HeldSize(*e);
-    void* bytes = size > 0 ? GlobalLock(e->hOleData) : nullptr;
+    void* bytes = GlobalLock(e->hOleData);
     if (!bytes) return ReportError(rec, MSG_OUT_OF_MEMORY, "VyrOleLoad");
     const int pictHeight = e->pictHeight, pictWidth = e->pictWidth;
     const int inUse = e->inUse;
@@ -466,13 +473,17 @@ int VyrOleLoad(InstanceRecord* rec, int id) {
     };
     Ole1Layout layout;
     Ole1Check check = CheckOle1Stream(static_cast<const uint8_t*>(bytes), size_t(size), &layout);
-    if (check == Ole1Check::BadClassName) {
-        ReportError(rec, MSG_OLE_CLASS_NOT_FOUND, "VyrOleLoad");
-        return fail();
-    }
     if (check != Ole1Check::Ok) {
-        ReportError(rec, MSG_OLE_CONVERSION_ERROR, "VyrOleLoad");
-        return fail();
+        // A stream that does not hold what it states is no object: the entry is its picture alone.
+        ReportError(rec, check == Ole1Check::BadClassName ? MSG_OLE_CLASS_NOT_FOUND : MSG_OLE_CONVERSION_ERROR,
+                    "VyrOleLoad");
+        EndStreamUse(rec);
+        GlobalFree(stream);
+        e = FontAt(rec, id);
+        e->hOleData = nullptr;
+        e->oleDataSize = 0;
+        e->oleType = OLE_TYPE_NONE;
+        return 0;
     }
     OleClientSite* site = nullptr;
     IStorage* storage = nullptr;

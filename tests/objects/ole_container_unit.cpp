@@ -309,6 +309,7 @@ TEST_F(OleContainerUnit, BadStreamsGiveTheirMessageAndKeepThePicture) {
         const char* name;
         std::string stream;
         int message;
+        bool keptAsObject = false;
     } cases[] = {
         {"class-name length past the data", U32(0x501) + U32(2) + U32(0x7FFFFFF0) + "Vyr", MSG_OLE_CLASS_NOT_FOUND},
         {"class name without its NUL", U32(0x501) + U32(2) + U32(4) + "Vyrx" + empties + U32(0),
@@ -323,7 +324,7 @@ TEST_F(OleContainerUnit, BadStreamsGiveTheirMessageAndKeepThePicture) {
              std::string("METAFILEPICT", 13) + U32(1) + U32(1) + U32(0x10000000),
          MSG_OLE_CONVERSION_ERROR},
         {"unknown class", U32(0x501) + U32(2) + U32(6) + std::string("NoSuc", 6) + empties + U32(2) + "ab",
-         MSG_OLE_CLASS_NOT_FOUND},
+         MSG_OLE_CLASS_NOT_FOUND, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,10 +340,17 @@ TEST_F(OleContainerUnit, BadStreamsGiveTheirMessageAndKeepThePicture) {
         ASSERT_EQ(ids.size(), 1u) << "the picture stays";
         EXPECT_EQ(Record(w)->fontTable[ids[0]].oleObject, nullptr);
         EXPECT_EQ(TestOleServerLog().liveObjects, 0);
-        // The stream that could not be loaded goes out again as it came in.
-        int size = 0;
-        EXPECT_EQ(VyrOleQuerySize(Record(w), ids[0], &size), 1);
-        EXPECT_EQ(size, int(c.stream.size()));
+        const FontEntry& e = Record(w)->fontTable[ids[0]];
+        if (c.keptAsObject) {
+            // A sound stream of a class this machine lacks goes out again as it came in.
+            int size = 0;
+            EXPECT_EQ(VyrOleQuerySize(Record(w), ids[0], &size), 1);
+            EXPECT_EQ(size, int(c.stream.size()));
+        } else {
+            EXPECT_EQ(e.oleType, 0) << "a stream that does not hold what it states is dropped";
+            EXPECT_EQ(e.hOleData, nullptr);
+        }
+        EXPECT_FALSE(Save(w, VYR_FORMAT_NATIVE).empty());
     }
     ResetLastMessage();
 }
@@ -627,6 +635,53 @@ TEST_F(OleContainerUnit, ClipboardLinkStringsAreBoundedByTheirData) {
     char cls[8] = "x";
     EXPECT_EQ(GetOleClipItem(rec, cls, sizeof cls, nullptr, 0, nullptr, 0), 0);
     EXPECT_STREQ(cls, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A compound file whose directory links back to itself would send OLE's own
+// walk of the tree round until its stack ran out.
+TEST_F(OleContainerUnit, CompoundFileWithACyclicDirectoryIsRefused) {
+    const int id = InsertShownObject(window);
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(GetOleStorageData(rec, id), 1);
+    int size = 0;
+    VyrOleQuerySize(rec, id, &size);
+    std::string stream(static_cast<const char*>(rec->oleStreamPtr), size_t(size));
+    GlobalUnlock(rec->oleStreamMem);
+    GlobalFree(rec->oleStreamMem);
+    rec->oleStreamMem = nullptr;
+    rec->oleStreamPtr = nullptr;
+    // The native data follows the class name, the empty topic and item, and its size.
+    const size_t native = 12 + 18 + 4 + 4 + 4;
+    ASSERT_EQ(stream.substr(native, 4), "\xD0\xCF\x11\xE0");
+    uint32_t directorySector = 0;
+    memcpy(&directorySector, &stream[native + 0x30], 4);
+    const size_t firstChild = native + 512 * (size_t(directorySector) + 1) + 128;
+    ASSERT_LT(firstChild + 128, stream.size());
+    const uint32_t self = 1;
+    struct Case {
+        const char* name;
+        size_t offset;  // of the link in entry 1
+    } cases[] = {{"left sibling", 68}, {"right sibling", 72}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bad = stream;
+        memcpy(&bad[firstChild + c.offset], &self, 4);
+        HWND w = Fresh();
+        ResetLastMessage();
+        TestOleServerLog().calls.clear();
+        const std::string rtf = "{\\rtf1 {\\object\\objemb{\\*\\objdata " + Hex(bad) +
+                                "}{\\result{\\pict\\wmetafile8\\picwgoal1440\\pichgoal720 " + kWmfHex + "}}}\\par}";
+        HGLOBAL h = NewBlock(rtf);
+        EXPECT_EQ(SetVyrBuffer(w, h, int(rtf.size()), nullptr, 0), 1);
+        GlobalFree(h);
+        EXPECT_EQ(gLastMessageId, MSG_OLE_CONVERSION_ERROR);
+        EXPECT_EQ(TestOleServerLog().CountOf("Load()"), 0);
+    }
+    ResetLastMessage();
 }
 
 }  // namespace
