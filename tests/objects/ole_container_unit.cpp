@@ -685,3 +685,84 @@ TEST_F(OleContainerUnit, CompoundFileWithACyclicDirectoryIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drop of one file at a point of the client area, as the shell makes it.
+HGLOBAL DropOf(const std::string& file, POINT at) {
+    const size_t size = sizeof(DROPFILES) + file.size() + 2;
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    auto* d = static_cast<DROPFILES*>(GlobalLock(h));
+    d->pFiles = sizeof(DROPFILES);
+    d->pt = at;
+    memcpy(reinterpret_cast<char*>(d) + sizeof(DROPFILES), file.data(), file.size());
+    GlobalUnlock(h);
+    return h;
+}
+
+std::string TempFileNamed(const char* name, const std::string& content) {
+    char dir[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    std::string path = std::string(dir) + name;
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(f, content.data(), DWORD(content.size()), &written, nullptr);
+    CloseHandle(f);
+    return path;
+}
+
+TEST_F(OleContainerUnit, DroppedFilesBecomeTextOrObjects) {
+    ShowWindow(window, SW_SHOW);
+    const std::string text = TempFileNamed("vyrdrop.txt", "dropped words");
+    const std::string object = TempFileNamed("vyrdrop.vyrtest", "object file");
+    const std::string other = TempFileNamed("vyrdrop.doc", "not RTF");
+    struct Case {
+        const char* name;
+        std::string file;
+        bool asText;
+        bool asObject;
+    } cases[] = {
+        {"a .TXT file that is no RTF is inserted as text", text, true, false},
+        {"a file of the server's extension is embedded", object, false, true},
+        {"a name longer than a path inserts nothing", std::string(MAX_PATH + 10, 'n') + ".txt", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND w = Fresh();
+        ShowWindow(w, SW_SHOW);
+        InstanceRecord* r = Record(w);
+        TestOleServerLog().Clear();
+        ResetLastMessage();
+        HGLOBAL drop = DropOf(c.file, POINT{5, 5});
+        SendMessageA(w, WM_DROPFILES, WPARAM(drop), 0);
+        // A freed handle may be taken again by what the insertion allocates.
+        if (!c.asText && !c.asObject)
+            EXPECT_EQ(GlobalFlags(drop), UINT(GMEM_INVALID_HANDLE)) << "the drop is finished all the same";
+        char line[64] = {};
+        GetVyrLine(w, 0, line, nullptr);
+        EXPECT_EQ(std::string(line).find("dropped words") != std::string::npos, c.asText) << line;
+        std::vector<int> ids = ObjectsIn(r);
+        EXPECT_EQ(ids.size(), c.asObject ? 1u : 0u);
+        if (c.asObject && ids.empty())
+            for (const auto& call : TestOleServerLog().calls) ADD_FAILURE() << call;
+        if (c.asObject && ids.size() == 1) {
+            EXPECT_EQ(r->fontTable[ids[0]].oleType, 1);
+            EXPECT_EQ(TestOleServerLog().loadedFile, c.file);
+            EXPECT_EQ(GetCharFormatId(r, 0, 0), ids[0]);
+        }
+    }
+    // A file of an unknown kind that is no RTF: nothing can embed it.
+    HWND w = Fresh();
+    ShowWindow(w, SW_SHOW);
+    BoxRecorder boxes;
+    SendMessageA(w, WM_DROPFILES, WPARAM(DropOf(other, POINT{5, 5})), 0);
+    EXPECT_TRUE(ObjectsIn(Record(w)).empty());
+    EXPECT_EQ(gLastMessageId, MSG_SERVER_NOT_FOUND);
+    for (const auto& b : boxes.boxes()) EXPECT_EQ(b.caption, "OLE Error");
+    DeleteFileA(text.c_str());
+    DeleteFileA(object.c_str());
+    DeleteFileA(other.c_str());
+    ResetLastMessage();
+}
+
+}  // namespace

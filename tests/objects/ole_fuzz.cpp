@@ -56,6 +56,7 @@ Bytes gCurrent;
 std::atomic<DWORD> gInputStart{0};
 std::atomic<bool> gRunning{false};
 int gFailed = 0;
+int gLoaded = 0;  // inputs whose object reached the server's Load
 
 void Keep(const Bytes& input, const char* why) {
     CreateDirectoryA(gFailures.c_str(), nullptr);
@@ -241,6 +242,11 @@ bool Check(HWND host, const Bytes& input) {
     for (AllocFamily f : {ALLOC_OUR, ALLOC_S, ALLOC_MEM}) SetAllocFault(f, 0, ALLOC_CAP_BYTES);
     SetVyrBuffer(w, h, int(input.size()), nullptr, 0);
     ClearAllocFaults();
+    for (const auto& c : TestOleServerLog().calls)
+        if (c.rfind("Load(", 0) == 0) {
+            ++gLoaded;
+            break;
+        }
     const bool saved = !SaveAs(w, VYR_FORMAT_NATIVE).empty() && !SaveAs(w, VYR_FORMAT_RTF).empty();
     gRunning = false;
     GlobalFree(h);
@@ -348,8 +354,8 @@ int main(int argc, char** argv) {
         Check(host, WithObject(s.document, Mutate(rng, s.stream), s.linked));
         ++count, ++mutated;
     }
-    printf("seed %llu: %d inputs (%d mutated), %d failed, %zu OLE error boxes\n", (unsigned long long)seed, count,
-           mutated, gFailed, boxes.boxes().size());
+    printf("seed %llu: %d inputs (%d mutated, %d loaded as objects), %d failed, %zu OLE error boxes\n",
+           (unsigned long long)seed, count, mutated, gLoaded, gFailed, boxes.boxes().size());
     DestroyWindow(host);
     UnregisterTestOleServer();
     OleUninitialize();

@@ -191,8 +191,12 @@ public:
         out->ptd = nullptr;
         return E_NOTIMPL;
     }
-    // Also IOleCache::SetData, which has the same signature.
-    STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    // Also IOleCache::SetData, which has the same signature: the file-based
+    // creation fills the cache through it.
+    STDMETHODIMP SetData(FORMATETC*, STGMEDIUM* medium, BOOL release) override {
+        if (release && medium) ReleaseStgMedium(medium);
+        return S_OK;
+    }
     STDMETHODIMP EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
     STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
     STDMETHODIMP DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
