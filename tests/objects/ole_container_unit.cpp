@@ -766,3 +766,92 @@ TEST_F(OleContainerUnit, DroppedFilesBecomeTextOrObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+class OleControlUnit : public OleContainerUnit {
+protected:
+    // An OLE control of the test server as a document would give it: an entry
+    // of kind 5 with its site and companions, placed where it was painted.
+    int NewControl() {
+        TestOleServerLog().control = true;
+        const int id = AllocFontSlot(rec);
+        EXPECT_GT(id, 0);
+        FontEntry& e = rec->fontTable[id];
+        e.inUse = 1;
+        e.style = CSTYLE_PICTURE;
+        e.pictKind = PICT_METAFILE;
+        e.oleType = 5;
+        SetPictCharMetrics(rec, id, 30, 40, 0);
+        e.pictX = 10;
+        e.pictY = 20;
+        OleClientSite* site = nullptr;
+        IStorage* storage = nullptr;
+        FORMATETC format;
+        EXPECT_EQ(CreateObjectStorage(rec, id, &site, &storage, &format), 1);
+        IOleObject* object = nullptr;
+        EXPECT_EQ(OleCreate(TestOleClassId(), IID_IOleObject, OLERENDER_FORMAT, &format, AsClientSite(site), storage,
+                            reinterpret_cast<void**>(&object)),
+                  S_OK);
+        storage->Release();
+        rec->fontTable[id].oleObject = object;
+        EXPECT_EQ(VyrOlePostCreate(rec, id), 1);
+        TestOleServerLog().calls.clear();
+        return id;
+    }
+};
+
+TEST_F(OleControlUnit, ControlIsActivatedInPlaceOnceAndDeactivatedOnDemand) {
+    const int id = NewControl();
+    ASSERT_GT(id, 0);
+    rec->bkColor = RGB(10, 20, 30);
+    PostQuitMessage(7);
+    ASSERT_EQ(InPlaceActivateControl(rec, id), 1);
+    const OleServerLog& log = TestOleServerLog();
+    EXPECT_EQ(rec->fontTable[id].flags & 0x6, 0x4u) << "in place active";
+    EXPECT_EQ(log.CountOf("CanInPlaceActivate"), 2) << "the activation and the pump's";
+    EXPECT_EQ(log.activationPosition.left, 10 + rec->textRect.left);
+    EXPECT_EQ(log.activationPosition.top, 20 + rec->textRect.top);
+    EXPECT_EQ(log.activationPosition.right - log.activationPosition.left, 40);
+    EXPECT_EQ(log.activationPosition.bottom - log.activationPosition.top, 30);
+    EXPECT_TRUE(EqualRect(&log.activationClip, &rec->textRect));
+    EXPECT_EQ(log.activationFrameWindow, window);
+    ASSERT_GE(log.ambients.size(), 4u);
+    EXPECT_EQ(log.ambients[0].second, "11:-1") << "user mode is VARIANT_TRUE";
+    EXPECT_EQ(log.ambients[1].second, "3:" + std::to_string(long(RGB(10, 20, 30))));
+    EXPECT_EQ(log.ambients[2].second, "11:0");
+    EXPECT_EQ(log.ambients[3].second, "failed");
+    // The pump leaves the host's quit for the host's loop.
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
+    // Active already: nothing more is sent.
+    const size_t verbs = log.verbs.size();
+    InPlaceActivateControl(rec, id);
+    EXPECT_EQ(log.verbs.size(), verbs);
+    ASSERT_EQ(DeactivateInPlaceObjects(rec, 0), 1);
+    EXPECT_EQ(log.CountOf("InPlaceDeactivate"), 1);
+    EXPECT_EQ(log.verbs.back(), OLEIVERB_HIDE);
+    EXPECT_EQ(rec->fontTable[id].flags & 0x4, 0u);
+    ReleaseFontEntry(rec, id);
+}
+
+TEST_F(OleControlUnit, ControlThatCannotBeActiveStaysItsPicture) {
+    const int id = NewControl();
+    ASSERT_GT(id, 0);
+    TestOleServerLog().failActivation = true;
+    ASSERT_EQ(InPlaceActivateControl(rec, id), 1);
+    EXPECT_EQ(rec->fontTable[id].flags & 0x6, 0x2u);
+    const size_t verbs = TestOleServerLog().verbs.size();
+    InPlaceActivateControl(rec, id);
+    EXPECT_EQ(TestOleServerLog().verbs.size(), verbs) << "never tried again";
+    // Double clicks and the edit command leave a control alone.
+    rec->curLine = 0;
+    rec->curCol = 0;
+    ASSERT_EQ(InsertObjectId(rec, id, 0), 1);
+    rec->curCol = 0;
+    EXPECT_EQ(ActivateOleObject(rec, 0), 1);
+    EXPECT_EQ(TestOleServerLog().verbs.size(), verbs);
+}
+
+}  // namespace
