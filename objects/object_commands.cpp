@@ -188,6 +188,7 @@ int InsertOleObjectByIndex(InstanceRecord* rec, int index) {
     if (FAILED(hr) || !object) {
         if (object) object->Release();
         FreeObjectEntry(rec, id, site);
+        ShowOleError(rec, hr);
         return ReportError(rec, MSG_SERVER_NOT_FOUND, "InsertOleObjectByIndex");
     }
     FontAt(rec, id)->oleObject = object;

@@ -855,3 +855,64 @@ TEST_F(OleControlUnit, ControlThatCannotBeActiveStaysItsPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OleContainerUnit, ObjectsThatCannotBeMadeLeaveNoEntry) {
+    // The decoy class names a class id no server serves.
+    int decoy = -1;
+    char name[300];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = sizeof name;
+        if (RegEnumKeyExA(HKEY_CLASSES_ROOT, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        if (strcmp(name, TEST_OLE_DECOY_PROGID) == 0) decoy = int(i);
+    }
+    ASSERT_GE(decoy, 0);
+    const std::vector<int> before = ObjectsIn(rec);
+    {
+        BoxRecorder boxes;
+        ResetLastMessage();
+        EXPECT_EQ(InsertOleObjectByIndex(rec, decoy), 0);
+        EXPECT_EQ(gLastMessageId, MSG_SERVER_NOT_FOUND);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].caption, "OLE Error");
+    }
+    EXPECT_EQ(ObjectsIn(rec), before);
+    // Every allocation of the site and its sink that fails: no object, no entry, no block.
+    for (int failing = 1; failing <= 4; ++failing) {
+        SCOPED_TRACE(failing);
+        ResetLastMessage();
+        const int blocks = AllocLiveBlocks(ALLOC_OUR);
+        const int serial = gOleObjectSerial;
+        // The site's allocations come after the storage is made: fail the failing-th from there.
+        SetAllocFault(ALLOC_OUR, failing, 0);
+        const int id = VyrInsertOleObject(window, "vyrolesrv.exe");
+        ClearAllocFaults();
+        EXPECT_EQ(id, 0);
+        EXPECT_EQ(gLastMessageId, MSG_CLIENT_SITE_ERROR);
+        EXPECT_EQ(gOleObjectSerial, serial + 1);
+        EXPECT_EQ(ObjectsIn(rec), before);
+        EXPECT_EQ(AllocLiveBlocks(ALLOC_OUR), blocks);
+        EXPECT_EQ(TestOleServerLog().liveObjects, 0);
+    }
+    ResetLastMessage();
+}
+
+TEST_F(OleContainerUnit, WindowsOfOneThreadShareTheRootStorage) {
+    HWND second = Fresh();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(rec->oleRootStorage, nullptr);
+    EXPECT_EQ(Record(second)->oleRootStorage, rec->oleRootStorage);
+    EXPECT_EQ(rec->oleStream, &rec->oleStreamGet);
+    EXPECT_EQ(rec->oleStreamOwner, rec);
+    // Closing one leaves OLE running for the other: it still makes objects.
+    VyrSetModify(window, 0);
+    DestroyWindow(window);
+    windows_.erase(windows_.begin());
+    window = nullptr;
+    const int id = VyrInsertOleObject(second, "vyrolesrv.exe");
+    EXPECT_GT(id, 0);
+}
+
+}  // namespace
