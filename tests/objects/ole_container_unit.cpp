@@ -19,6 +19,7 @@
 #include "objects/ole/ole_internal.h"
 #include "tests/foundation/control_unit.h"
 #include "tests/objects/ole_test_server.h"
+#include "ui/param_dialogs.h"
 
 namespace {
 
@@ -913,6 +914,40 @@ TEST_F(OleContainerUnit, WindowsOfOneThreadShareTheRootStorage) {
     window = nullptr;
     const int id = VyrInsertOleObject(second, "vyrolesrv.exe");
     EXPECT_GT(id, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OleContainerUnit, ClipboardObjectIsEmbeddedAtTheCursor) {
+    InsertVyrText(window, "ab", 0);
+    rec->curLine = 0;
+    rec->curCol = 1;
+    IDataObject* clip = NewTestClipboardObject("clip-payload", "C:\\docs\\source.vyr", "range 1");
+    ASSERT_EQ(OleSetClipboard(clip), S_OK);
+    clip->Release();
+    // What paste special offers the user for it.
+    {
+        BoxRecorder boxes{IDCANCEL};
+        EXPECT_EQ(RunPasteSpecialDialog(rec), 1);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].caption, "Paste Special");
+        EXPECT_STREQ(gScratchText, TEST_OLE_DISPLAY_NAME);
+        EXPECT_STREQ(gScratchText2, "source.vyr range 1");
+    }
+    EXPECT_TRUE(ObjectsIn(rec).empty()) << "the dialog was cancelled";
+    TestOleServerLog().Clear();
+    ASSERT_EQ(VyrOleFromClipboard(rec, rec->cfNative, 0), 1);
+    OleSetClipboard(nullptr);
+    std::vector<int> ids = ObjectsIn(rec);
+    ASSERT_EQ(ids.size(), 1u);
+    const FontEntry& e = rec->fontTable[ids[0]];
+    EXPECT_EQ(e.oleType, 1);
+    EXPECT_NE(e.hMeta, nullptr);
+    EXPECT_EQ(GetCharFormatId(rec, 0, 1), ids[0]);
+    EXPECT_EQ(TestOleServerLog().loadedPayload, "clip-payload");
+    EXPECT_EQ(TestOleServerLog().CountOf("SetContainedObject(1)"), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tests/objects/ole_test_server.h"
 
 #include <olectl.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstring>
@@ -391,6 +392,120 @@ public:
     }
 };
 
+class ClipObject : public IDataObject {
+public:
+    ClipObject(std::string payload, std::string document, std::string item)
+        : payload_(std::move(payload)), document_(std::move(document)), item_(std::move(item)) {
+        embedSource_ = CLIPFORMAT(RegisterClipboardFormatA("Embed Source"));
+        descriptor_ = CLIPFORMAT(RegisterClipboardFormatA("Object Descriptor"));
+        ownerLink_ = CLIPFORMAT(RegisterClipboardFormatA("OwnerLink"));
+    }
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+        *out = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDataObject) return E_NOINTERFACE;
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        ULONG left = --refs_;
+        if (!left) delete this;
+        return left;
+    }
+    STDMETHODIMP GetData(FORMATETC* f, STGMEDIUM* m) override {
+        *m = STGMEDIUM{};
+        if (f->cfFormat == embedSource_ && (f->tymed & TYMED_ISTORAGE)) {
+            ILockBytes* bytes = nullptr;
+            IStorage* storage = nullptr;
+            if (FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes))) return E_OUTOFMEMORY;
+            HRESULT hr = StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage);
+            bytes->Release();
+            if (FAILED(hr)) return hr;
+            Fill(storage);
+            m->tymed = TYMED_ISTORAGE;
+            m->pstg = storage;
+            return S_OK;
+        }
+        if (f->cfFormat == descriptor_ && (f->tymed & TYMED_HGLOBAL)) {
+            HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(OBJECTDESCRIPTOR));
+            auto* d = static_cast<OBJECTDESCRIPTOR*>(GlobalLock(h));
+            d->cbSize = sizeof *d;
+            d->clsid = kClassId;
+            d->dwDrawAspect = DVASPECT_CONTENT;
+            d->sizel = {2540, 1270};
+            GlobalUnlock(h);
+            m->tymed = TYMED_HGLOBAL;
+            m->hGlobal = h;
+            return S_OK;
+        }
+        if (f->cfFormat == ownerLink_ && (f->tymed & TYMED_HGLOBAL)) {
+            const std::string text = std::string(TEST_OLE_PROGID) + '\0' + document_ + '\0' + item_ + '\0' + '\0';
+            HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, text.size());
+            memcpy(GlobalLock(h), text.data(), text.size());
+            GlobalUnlock(h);
+            m->tymed = TYMED_HGLOBAL;
+            m->hGlobal = h;
+            return S_OK;
+        }
+        if (f->cfFormat == CF_METAFILEPICT && (f->tymed & TYMED_MFPICT)) {
+            HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+            auto* mfp = static_cast<METAFILEPICT*>(GlobalLock(block));
+            *mfp = {MM_ANISOTROPIC, 2540, 1270, RedMetafile()};
+            GlobalUnlock(block);
+            m->tymed = TYMED_MFPICT;
+            m->hMetaFilePict = block;
+            return S_OK;
+        }
+        return DV_E_FORMATETC;
+    }
+    STDMETHODIMP GetDataHere(FORMATETC* f, STGMEDIUM* m) override {
+        if (f->cfFormat != embedSource_ || m->tymed != TYMED_ISTORAGE || !m->pstg) return DV_E_FORMATETC;
+        Fill(m->pstg);
+        return S_OK;
+    }
+    STDMETHODIMP QueryGetData(FORMATETC* f) override {
+        for (const FORMATETC& mine : Formats())
+            if (mine.cfFormat == f->cfFormat) return S_OK;
+        return DV_E_FORMATETC;
+    }
+    STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+        out->ptd = nullptr;
+        return DATA_S_SAMEFORMATETC;
+    }
+    STDMETHODIMP SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumFormatEtc(DWORD direction, IEnumFORMATETC** out) override {
+        if (direction != DATADIR_GET) return E_NOTIMPL;
+        std::vector<FORMATETC> formats = Formats();
+        return SHCreateStdEnumFmtEtc(UINT(formats.size()), formats.data(), out);
+    }
+    STDMETHODIMP DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+    STDMETHODIMP DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    STDMETHODIMP EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+private:
+    std::vector<FORMATETC> Formats() const {
+        return {{embedSource_, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE},
+                {descriptor_, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
+                {ownerLink_, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
+                {CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT}};
+    }
+    void Fill(IStorage* storage) {
+        WriteClassStg(storage, kClassId);
+        IStream* stream = nullptr;
+        if (SUCCEEDED(storage->CreateStream(TEST_OLE_PAYLOAD_STREAM, STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                            0, &stream))) {
+            ULONG written = 0;
+            stream->Write(payload_.data(), ULONG(payload_.size()), &written);
+            stream->Release();
+        }
+        storage->Commit(STGC_DEFAULT);
+    }
+    ULONG refs_ = 1;
+    std::string payload_, document_, item_;
+    CLIPFORMAT embedSource_, descriptor_, ownerLink_;
+};
+
 class Factory : public IClassFactory {
 public:
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
@@ -442,6 +557,10 @@ void OleServerLog::Clear() {
 OleServerLog& TestOleServerLog() { return gLog; }
 
 const CLSID& TestOleClassId() { return kClassId; }
+
+IDataObject* NewTestClipboardObject(const std::string& payload, const std::string& document, const std::string& item) {
+    return new ClipObject(payload, document, item);
+}
 
 bool RegisterTestOleServer() {
     const std::string progId = TEST_OLE_PROGID;

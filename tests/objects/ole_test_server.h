@@ -51,5 +51,10 @@ OleServerLog& TestOleServerLog();
 bool RegisterTestOleServer();
 void UnregisterTestOleServer();
 
+// A data object as the server puts its object on the clipboard: "Embed
+// Source" (the object's storage holding payload), "Object Descriptor",
+// "OwnerLink" (class, document, item) and its metafile presentation.
+IDataObject* NewTestClipboardObject(const std::string& payload, const std::string& document, const std::string& item);
+
 // The test server's class id.
 const CLSID& TestOleClassId();
