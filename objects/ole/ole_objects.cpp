@@ -92,19 +92,13 @@ int StreamIntoStorage(InstanceRecord* rec, IStorage* storage, const char* routin
             return ReportError(rec, MSG_OLE_USER_TYPE_ERROR, routine);
     }
     if (compound) {
-        HRESULT hr = CopyCompoundFile(bytes + layout.nativeOffset, layout.nativeSize, storage);
-        if (FAILED(hr)) {
-            ReportCode(rec, MSG_OLE_CONVERSION_ERROR, hr, routine);
-            return 0;
-        }
+        if (FAILED(CopyCompoundFile(bytes + layout.nativeOffset, layout.nativeSize, storage)))
+            return ReportError(rec, MSG_OLE_CONVERSION_ERROR, routine);
         return 1;
     }
     rec->oleStreamPos = 0;
-    HRESULT hr = OleConvertOLESTREAMToIStorage(StreamOf(rec), storage, nullptr);
-    if (FAILED(hr)) {
-        ReportCode(rec, MSG_OLE_CONVERSION_ERROR, hr, routine);
-        return 0;
-    }
+    if (FAILED(OleConvertOLESTREAMToIStorage(StreamOf(rec), storage, nullptr)))
+        return ReportError(rec, MSG_OLE_CONVERSION_ERROR, routine);
     // The conversion names no class: the stream's class name does.
     if (layout.formatId == OLE1_FORMAT_EMBEDDED) {
         if (FAILED(WriteClassStg(storage, classId))) return ReportError(rec, MSG_OLE_CLASS_ID_ERROR, routine);
@@ -126,8 +120,7 @@ int LoadFromStorage(InstanceRecord* rec, int entry, OleClientSite* site, IStorag
     HRESULT hr = OleLoad(storage, IID_IOleObject, AsClientSite(site), reinterpret_cast<void**>(&object));
     if (FAILED(hr) || !object) {
         if (object) object->Release();
-        ReportCode(rec, MSG_OLE_LOAD_ERROR, hr, routine);
-        return 0;
+        return ReportError(rec, MSG_OLE_LOAD_ERROR, routine);
     }
     FontEntry* e = FontAt(rec, entry);
     e->oleObject = object;
@@ -590,7 +583,7 @@ int VyrCreateTempOle(InstanceRecord* rec, int id) {
     rec->oleStreamPos = 0;
     HRESULT hr = OleConvertOLESTREAMToIStorage(StreamOf(rec), storage, nullptr);
     if (FAILED(hr)) {
-        ReportCode(rec, MSG_OLE_CONVERSION_ERROR, hr, "VyrCreateTempOle");
+        ReportError(rec, MSG_OLE_CONVERSION_ERROR, "VyrCreateTempOle");
     } else {
         // The conversion leaves the class id null: the drawing's class is known.
         WriteClassStg(storage, classId);

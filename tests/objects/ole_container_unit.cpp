@@ -160,12 +160,17 @@ TEST_F(OleContainerUnit, FirstViewChangePutsThePendingObjectInTheText) {
     InsertVyrText(window, "ab", 0);
     const int id = VyrInsertOleObject(window, "vyrolesrv.exe");
     ASSERT_GT(id, 0);
-    const int modified = rec->modifyCount;
     FontEntry* e = &rec->fontTable[id];
     e->frameType = 2;
     e->frameIndex = 3;
     e->vertAlign = 1;
     e->charStyleId = 7;
+    // A save drops the pictures the text does not hold, but not an object its server is still to show.
+    EXPECT_FALSE(Save(window, VYR_FORMAT_NATIVE).empty());
+    e = &rec->fontTable[id];
+    ASSERT_EQ(e->oleType, 4);
+    ASSERT_NE(e->oleObject, nullptr);
+    const int modified = rec->modifyCount;
     SinkOf(rec, id)->OnViewChange(DVASPECT_CONTENT, -1);
     e = &rec->fontTable[id];
     EXPECT_EQ(e->oleType, 1);
