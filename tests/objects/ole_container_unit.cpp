@@ -956,3 +956,25 @@ TEST_F(OleContainerUnit, ClipboardObjectIsEmbeddedAtTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+// An object inserted but not yet shown is in no text: the document saved
+// meanwhile reads back whole.
+TEST_F(OleContainerUnit, DocumentSavedWhileAnObjectIsPendingReadsBack) {
+    InsertVyrText(window, "kept text", 0);
+    const int id = VyrInsertOleObject(window, "vyrolesrv.exe");
+    ASSERT_GT(id, 0);
+    for (int format : {VYR_FORMAT_NATIVE, VYR_FORMAT_RTF}) {
+        SCOPED_TRACE(format);
+        const std::string saved = Save(window, format);
+        ASSERT_FALSE(saved.empty());
+        HWND back = ReadBack(saved);
+        char line[64] = {};
+        GetVyrLine(back, 0, line, nullptr);
+        EXPECT_EQ(std::string(line).substr(0, 9), "kept text");
+    }
+    EXPECT_EQ(rec->fontTable[id].oleType, 4);
+}
+
+}  // namespace
