@@ -978,3 +978,57 @@ TEST_F(OleContainerUnit, DocumentSavedWhileAnObjectIsPendingReadsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OleContainerUnit, DibPictureBecomesADrawingObjectOnDoubleClick) {
+    uint8_t bytes[40 + 8] = {};
+    BITMAPINFOHEADER h{};
+    h.biSize = 40;
+    h.biWidth = 2;
+    h.biHeight = 1;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    memcpy(bytes, &h, sizeof h);
+    HGLOBAL packed = GlobalAlloc(GMEM_MOVEABLE, sizeof bytes);
+    memcpy(GlobalLock(packed), bytes, sizeof bytes);
+    GlobalUnlock(packed);
+    const int id = ExtractDIB(rec, packed);
+    GlobalFree(packed);
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(InsertObjectId(rec, id, 0), 1);
+    rec->curLine = 0;
+    rec->curCol = 0;
+    const int blocks = AllocLiveBlocks(ALLOC_MEM);
+    TestOleServerLog().Clear();
+    ASSERT_EQ(ActivateOleObject(rec, 0), 1);
+    const FontEntry& e = rec->fontTable[id];
+    EXPECT_EQ(e.pictKind, PICT_METAFILE);
+    EXPECT_EQ(e.oleType, 3);
+    EXPECT_EQ(e.hImage, nullptr) << "the DIB's own blocks went with it";
+    EXPECT_EQ(e.hInfo, nullptr);
+    EXPECT_LE(AllocLiveBlocks(ALLOC_MEM), blocks);
+    ASSERT_FALSE(TestOleServerLog().verbs.empty());
+    EXPECT_EQ(TestOleServerLog().verbs.back(), 0) << "a double click sends the primary verb";
+    // Refused: read-only, protected, or activation switched off.
+    struct Refusal {
+        const char* name;
+        void (*set)(InstanceRecord*, int);
+    } refusals[] = {
+        {"read-only", [](InstanceRecord* r, int) { r->readOnly = 1; }},
+        {"protected", [](InstanceRecord* r, int i) { r->fontTable[i].style |= CSTYLE_PROTECT; }},
+        {"no activation", [](InstanceRecord* r, int) { r->flags |= FLAG_NO_OBJECT_ACTIVATION; }},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        const size_t verbs = TestOleServerLog().verbs.size();
+        refusal.set(rec, id);
+        EXPECT_EQ(ActivateOleObject(rec, 1), 0);
+        EXPECT_EQ(TestOleServerLog().verbs.size(), verbs);
+        rec->readOnly = 0;
+        rec->fontTable[id].style &= ~CSTYLE_PROTECT;
+        rec->flags &= ~FLAG_NO_OBJECT_ACTIVATION;
+    }
+}
+
+}  // namespace
