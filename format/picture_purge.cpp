@@ -122,7 +122,8 @@ int PurgeUnusedPictures(InstanceRecord* rec) {
         const FontEntry& e = rec->fontTable[id];
         // An object its server has not shown yet is in no text, but alive.
         constexpr int OLE_PENDING = 4;
-        if (IsPictureInUse(e) && !(e.flags & FONT_FLAG_REFERENCED) && e.oleType != OLE_PENDING) ReleaseFontEntry(rec, id);
+        if (IsPictureInUse(e) && !(e.flags & FONT_FLAG_REFERENCED) && e.oleType != OLE_PENDING)
+            ReleaseFontEntry(rec, id);
     }
     return 1;
 }

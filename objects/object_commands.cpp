@@ -1,6 +1,6 @@
-#include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstring>
 
@@ -57,7 +57,8 @@ int VyrInsertDragObject(InstanceRecord* rec, HDROP drop) {
     if (!drop) return 0;
     POINT at{};
     RECT client{};
-    const bool inside = rec->hWnd && DragQueryPoint(drop, &at) && GetClientRect(rec->hWnd, &client) && PtInRect(&client, at);
+    const bool inside =
+        rec->hWnd && DragQueryPoint(drop, &at) && GetClientRect(rec->hWnd, &client) && PtInRect(&client, at);
     if ((rec->flags & FLAG_NO_OLE) || rec->readOnly || !inside) {
         DragFinish(drop);
         return (rec->flags & FLAG_NO_OLE) ? 1 : 0;
@@ -141,7 +142,8 @@ int RunPasteSpecialDialog(InstanceRecord* rec) {
     int count = 0;
     for (int i = 0; i < 6; ++i) count += (available[i] = IsClipboardFormatAvailable(formats[i]) ? 1 : 0);
     if (count == 0) return 1;
-    const INT_PTR chosen = RunDialog(rec, "PasteSpecialParam", PasteSpecialParam, int(reinterpret_cast<INT_PTR>(available)));
+    const INT_PTR chosen =
+        RunDialog(rec, "PasteSpecialParam", PasteSpecialParam, int(reinterpret_cast<INT_PTR>(available)));
     if (chosen < 0) return 1;
     const bool link = chosen >= 6;
     int index = int(chosen % 6), kind = -1;
@@ -151,13 +153,18 @@ int RunPasteSpecialDialog(InstanceRecord* rec) {
             break;
         }
     switch (kind) {
-        case 0: return VyrOleFromClipboard(rec, rec->cfNative, link ? 1 : 0);
-        case 1: return CopyFromClipboard(rec, rec->cfRtf);
-        case 2: return CopyFromClipboard(rec, CF_TEXT);
+        case 0:
+            return VyrOleFromClipboard(rec, rec->cfNative, link ? 1 : 0);
+        case 1:
+            return CopyFromClipboard(rec, rec->cfRtf);
+        case 2:
+            return CopyFromClipboard(rec, CF_TEXT);
         case 3:
         case 4:
-        case 5: return VyrPastePicture(rec->hWnd, formats[kind], nullptr, 0, 0, 1) ? 1 : 0;
-        default: return 1;
+        case 5:
+            return VyrPastePicture(rec->hWnd, formats[kind], nullptr, 0, 0, 1) ? 1 : 0;
+        default:
+            return 1;
     }
 }
 
@@ -213,8 +220,8 @@ int ActivateOleObject(InstanceRecord* rec, int show) {
     e = FontAt(rec, id);
     auto* object = static_cast<IOleObject*>(e->oleObject);
     if (!object) return 0;
-    object->DoVerb(show ? OLEIVERB_SHOW : OLEIVERB_PRIMARY, nullptr, AsClientSite(static_cast<OleClientSite*>(e->oleSite)),
-                   0, rec->hWnd, nullptr);
+    object->DoVerb(show ? OLEIVERB_SHOW : OLEIVERB_PRIMARY, nullptr,
+                   AsClientSite(static_cast<OleClientSite*>(e->oleSite)), 0, rec->hWnd, nullptr);
     return 1;
 }
 

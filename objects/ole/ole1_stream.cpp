@@ -60,7 +60,8 @@ Ole1Check CheckOle1Stream(const uint8_t* data, size_t size, Ole1Layout* layout) 
     if (!r.U32(&classLength)) return Ole1Check::BadClassName;
     const size_t classAt = r.pos();
     if (classLength == 0 || classLength > OLE1_CLASS_NAME_MAX || !r.Skip(classLength) ||
-        data[classAt + classLength - 1] != 0 || memchr(data + classAt, 0, classLength) != data + classAt + classLength - 1)
+        data[classAt + classLength - 1] != 0 ||
+        memchr(data + classAt, 0, classLength) != data + classAt + classLength - 1)
         return Ole1Check::BadClassName;
     layout->formatId = formatId;
     layout->className = reinterpret_cast<const char*>(data + classAt);
@@ -97,7 +98,9 @@ constexpr uint32_t CFB_END_OF_CHAIN = 0xFFFFFFFE;
 constexpr size_t CFB_DIRECTORY_ENTRY = 128;
 constexpr int CFB_TREE_DEPTH_MAX = 64;
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 class CompoundFile {
@@ -143,7 +146,8 @@ private:
             if (difat >= sectors_ || ++steps > sectors_) return false;
             const uint8_t* p = SectorAt(difat);
             const size_t perSector = sector_ / 4 - 1;
-            for (size_t i = 0; i < perSector && fatSectors.size() < fatCount; ++i) fatSectors.push_back(Le32(p + 4 * i));
+            for (size_t i = 0; i < perSector && fatSectors.size() < fatCount; ++i)
+                fatSectors.push_back(Le32(p + 4 * i));
             difat = Le32(p + 4 * perSector);
         }
         for (uint32_t s : fatSectors) {

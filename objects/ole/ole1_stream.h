@@ -19,11 +19,11 @@ enum class Ole1Check {
 };
 
 struct Ole1Layout {
-    uint32_t formatId = 0;         // 1 linked, 2 embedded
+    uint32_t formatId = 0;            // 1 linked, 2 embedded
     const char* className = nullptr;  // NUL-terminated, inside the data
-    size_t nativeOffset = 0;       // embedded: where the native data starts
+    size_t nativeOffset = 0;          // embedded: where the native data starts
     uint32_t nativeSize = 0;
-    size_t objectEnd = 0;          // the end of the object part (before its presentation)
+    size_t objectEnd = 0;  // the end of the object part (before its presentation)
 };
 
 // size is the bytes the stream may use (never more than the block holds).

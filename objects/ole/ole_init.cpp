@@ -1,6 +1,6 @@
-#include <windows.h>
 #include <ole2.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "foundation/errors.h"
 #include "foundation/flags.h"
@@ -70,10 +70,10 @@ int InitOle(InstanceRecord* rec) {
                 ShowOleError(rec, hr);
                 message = MSG_OLE_INIT_ERROR;
             } else {
-                hr = StgCreateDocfile(nullptr,
-                                      STGM_DELETEONRELEASE | STGM_TRANSACTED | STGM_CREATE | STGM_SHARE_EXCLUSIVE |
-                                          STGM_READWRITE,
-                                      0, &root);
+                hr = StgCreateDocfile(
+                    nullptr,
+                    STGM_DELETEONRELEASE | STGM_TRANSACTED | STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0,
+                    &root);
                 if (FAILED(hr) || !root) {
                     ShowOleError(rec, hr);
                     OleUninitialize();

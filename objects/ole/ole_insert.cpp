@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include <cstring>
 
@@ -91,7 +91,7 @@ int GetOleClipItem(InstanceRecord* rec, char* className, int classSize, char* do
     if (document && documentSize > 0) document[0] = 0;
     if (item && itemSize > 0) item[0] = 0;
     if (!OpenClipboard(rec->hWnd)) return 0;
-    UINT format = IsClipboardFormatAvailable(rec->cfObjectLink) ? rec->cfObjectLink
+    UINT format = IsClipboardFormatAvailable(rec->cfObjectLink)  ? rec->cfObjectLink
                   : IsClipboardFormatAvailable(rec->cfOwnerLink) ? rec->cfOwnerLink
                                                                  : 0;
     if (format) {
@@ -124,7 +124,8 @@ int VyrOleFromClipboard(InstanceRecord* rec, UINT format, int link) {
     FontEntry* e = id >= 0 ? FontAt(rec, id) : nullptr;
     if (!e) return 0;
     IDataObject* data = nullptr;
-    if (FAILED(OleGetClipboard(&data)) || !data) return ReportError(rec, MSG_CLIPBOARD_READ_ERROR, "VyrOleFromClipboard");
+    if (FAILED(OleGetClipboard(&data)) || !data)
+        return ReportError(rec, MSG_CLIPBOARD_READ_ERROR, "VyrOleFromClipboard");
     e->inUse = 1;
     e->style = CSTYLE_PICTURE;
     e->pictKind = PICT_METAFILE;

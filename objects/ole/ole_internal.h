@@ -4,8 +4,8 @@
 // the files of this folder.  Each record's first word points to its method
 // table, one pointer per method in the interface's published order.
 
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include <cstddef>
 #include <cstdint>

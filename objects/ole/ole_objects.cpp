@@ -1,5 +1,5 @@
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,8 +38,10 @@ LPOLESTREAM StreamOf(InstanceRecord* rec) { return reinterpret_cast<LPOLESTREAM>
 
 void ReportCode(InstanceRecord* rec, int message, HRESULT hr, const char* routine) {
     char detail[80];
-    if (routine) snprintf(detail, sizeof detail, "Code: %lx (%s)", static_cast<unsigned long>(hr), routine);
-    else snprintf(detail, sizeof detail, "Code: %lx", static_cast<unsigned long>(hr));
+    if (routine)
+        snprintf(detail, sizeof detail, "Code: %lx (%s)", static_cast<unsigned long>(hr), routine);
+    else
+        snprintf(detail, sizeof detail, "Code: %lx", static_cast<unsigned long>(hr));
     ReportError(rec, message, detail);
 }
 
@@ -62,7 +64,8 @@ HRESULT CopyCompoundFile(const uint8_t* bytes, size_t size, IStorage* target) {
     hr = lockBytes->WriteAt(at, bytes, ULONG(size), &written);
     if (SUCCEEDED(hr) && written != size) hr = E_OUTOFMEMORY;
     IStorage* source = nullptr;
-    if (SUCCEEDED(hr)) hr = StgOpenStorageOnILockBytes(lockBytes, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &source);
+    if (SUCCEEDED(hr))
+        hr = StgOpenStorageOnILockBytes(lockBytes, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &source);
     if (SUCCEEDED(hr)) {
         hr = source->CopyTo(0, nullptr, nullptr, target);
         source->Release();
@@ -191,15 +194,26 @@ DWORD CALLBACK VyrOlePut(void* stream, const void* buffer, DWORD count) {
 int ShowOleError(InstanceRecord* rec, HRESULT result) {
     int message = 0;
     switch (result) {
-        case REGDB_E_CLASSNOTREG: message = MSG_CLASS_NOT_REGISTERED; break;
-        case STG_E_SHAREREQUIRED: message = MSG_SHARE_REQUIRED; break;
-        case STG_E_TOOMANYOPENFILES: message = MSG_NO_FILE_HANDLES; break;
-        case STG_E_ACCESSDENIED: message = MSG_FILE_ACCESS_ERROR; break;
-        default: break;
+        case REGDB_E_CLASSNOTREG:
+            message = MSG_CLASS_NOT_REGISTERED;
+            break;
+        case STG_E_SHAREREQUIRED:
+            message = MSG_SHARE_REQUIRED;
+            break;
+        case STG_E_TOOMANYOPENFILES:
+            message = MSG_NO_FILE_HANDLES;
+            break;
+        case STG_E_ACCESSDENIED:
+            message = MSG_FILE_ACCESS_ERROR;
+            break;
+        default:
+            break;
     }
     char text[64];
-    if (message) snprintf(text, sizeof text, "%s", MessageText(message));
-    else snprintf(text, sizeof text, "Error Code: %lx", static_cast<unsigned long>(result));
+    if (message)
+        snprintf(text, sizeof text, "%s", MessageText(message));
+    else
+        snprintf(text, sizeof text, "Error Code: %lx", static_cast<unsigned long>(result));
     // Shown whatever the flags say, as the fatal boxes are.
     MessageBoxA(nullptr, text, "OLE Error", MB_OK);
     return 1;
@@ -243,8 +257,9 @@ int CreateObjectStorage(InstanceRecord* rec, int entry, OleClientSite** siteOut,
     wchar_t wide[48];
     AnsiToWide(name, wide, 48);
     IStorage* storage = nullptr;
-    HRESULT hr = root ? root->CreateStorage(wide, STGM_TRANSACTED | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0, &storage)
-                      : E_UNEXPECTED;
+    HRESULT hr =
+        root ? root->CreateStorage(wide, STGM_TRANSACTED | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0, &storage)
+             : E_UNEXPECTED;
     if (FAILED(hr) || !storage) {
         e->inUse = 0;
         char detail[32];
@@ -263,8 +278,10 @@ int CreateObjectStorage(InstanceRecord* rec, int entry, OleClientSite** siteOut,
     if (format) *format = PresentationFormat();
     if (siteOut) *siteOut = site;
     // The site holds its own reference; the caller's is the one made here.
-    if (storageOut) *storageOut = storage;
-    else storage->Release();
+    if (storageOut)
+        *storageOut = storage;
+    else
+        storage->Release();
     return 1;
 }
 
@@ -275,8 +292,10 @@ int VyrOlePostCreate(InstanceRecord* rec, int entry) {
     if (!object || !site) return 0;
     object->SetClientSite(AsClientSite(site));
     char objectName[sizeof rec->fileName + 24];
-    if (rec->fileName[0]) snprintf(objectName, sizeof objectName, "%s, obj#%d", rec->fileName, entry);
-    else snprintf(objectName, sizeof objectName, "VyrObject#%d", entry);
+    if (rec->fileName[0])
+        snprintf(objectName, sizeof objectName, "%s, obj#%d", rec->fileName, entry);
+    else
+        snprintf(objectName, sizeof objectName, "VyrObject#%d", entry);
     wchar_t container[sizeof rec->fileName + 1], name[sizeof objectName + 1];
     AnsiToWide(rec->fileName, container, int(sizeof rec->fileName + 1));
     AnsiToWide(objectName, name, int(sizeof objectName + 1));
@@ -298,7 +317,8 @@ int TakePresentation(InstanceRecord* rec, int entry, IDataObject* data, const ch
     STGMEDIUM medium{};
     if (!data || FAILED(data->GetData(&format, &medium))) return ReportError(rec, MSG_PRESENTATION_DATA_ERROR, routine);
     int ok = 0;
-    if (medium.tymed == TYMED_MFPICT && medium.hMetaFilePict) ok = MetafilePictToPict(rec, medium.hMetaFilePict, entry) >= 0;
+    if (medium.tymed == TYMED_MFPICT && medium.hMetaFilePict)
+        ok = MetafilePictToPict(rec, medium.hMetaFilePict, entry) >= 0;
     ReleaseStgMedium(&medium);
     return ok ? 1 : ReportError(rec, MSG_PRESENTATION_DATA_ERROR, routine);
 }
@@ -481,7 +501,8 @@ int VyrOleLoad(InstanceRecord* rec, int id) {
     OleClientSite* site = nullptr;
     IStorage* storage = nullptr;
     if (!CreateObjectStorage(rec, id, &site, &storage, nullptr)) return fail();
-    const bool loaded = StreamIntoStorage(rec, storage, "VyrOleLoad") && LoadFromStorage(rec, id, site, storage, "VyrOleLoad");
+    const bool loaded =
+        StreamIntoStorage(rec, storage, "VyrOleLoad") && LoadFromStorage(rec, id, site, storage, "VyrOleLoad");
     storage->Release();
     if (!loaded || !VyrOlePostCreate(rec, id)) return fail();
     EndStreamUse(rec);

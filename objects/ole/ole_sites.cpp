@@ -1,6 +1,6 @@
-#include <windows.h>
 #include <ole2.h>
 #include <olectl.h>
+#include <windows.h>
 
 #include <cstring>
 #include <vector>
@@ -66,12 +66,18 @@ HRESULT STDMETHODCALLTYPE SiteQueryInterface(OleClientSite* self, REFIID iid, vo
     if (!out) return E_POINTER;
     *out = nullptr;
     void* found = nullptr;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleClientSite)) found = self;
-    else if (IsEqualIID(iid, IID_IAdviseSink)) found = self->adviseSink;
-    else if (IsEqualIID(iid, IID_IOleInPlaceSite)) found = self->inPlaceSite;
-    else if (IsEqualIID(iid, IID_IOleInPlaceFrame)) found = self->inPlaceFrame;
-    else if (IsEqualIID(iid, IID_IOleControlSite)) found = self->controlSite;
-    else if (IsEqualIID(iid, IID_IDispatch)) found = self->ambientDispatch;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleClientSite))
+        found = self;
+    else if (IsEqualIID(iid, IID_IAdviseSink))
+        found = self->adviseSink;
+    else if (IsEqualIID(iid, IID_IOleInPlaceSite))
+        found = self->inPlaceSite;
+    else if (IsEqualIID(iid, IID_IOleInPlaceFrame))
+        found = self->inPlaceFrame;
+    else if (IsEqualIID(iid, IID_IOleControlSite))
+        found = self->controlSite;
+    else if (IsEqualIID(iid, IID_IDispatch))
+        found = self->ambientDispatch;
     if (!found) return E_NOINTERFACE;
     // Every record starts with its table and count: raising the count is the same for each.
     InterlockedIncrement(&static_cast<OleCompanion*>(found)->refCount);
@@ -302,8 +308,8 @@ HRESULT STDMETHODCALLTYPE DispatchGetIDsOfNames(OleAmbientDispatch*, REFIID, LPO
     return DISP_E_UNKNOWNNAME;
 }
 
-HRESULT STDMETHODCALLTYPE DispatchInvoke(OleAmbientDispatch* self, DISPID id, REFIID, LCID, WORD flags,
-                                         DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) {
+HRESULT STDMETHODCALLTYPE DispatchInvoke(OleAmbientDispatch* self, DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*,
+                                         VARIANT* result, EXCEPINFO*, UINT*) {
     if (!(flags & DISPATCH_PROPERTYGET)) return DISP_E_MEMBERNOTFOUND;
     VARIANT local;
     VARIANT* v = result ? result : &local;
@@ -322,7 +328,8 @@ HRESULT STDMETHODCALLTYPE DispatchInvoke(OleAmbientDispatch* self, DISPID id, RE
             v->vt = VT_I4;
             v->lVal = LONG(self->inst ? self->inst->bkColor : 0);
             return S_OK;
-        default: return DISP_E_MEMBERNOTFOUND;
+        default:
+            return DISP_E_MEMBERNOTFOUND;
     }
 }
 
@@ -347,11 +354,11 @@ OleAdviseSink* CreateOleAdviseSink(InstanceRecord* rec, int entry, IStorage* sto
     sink->entry = entry;
     sink->storage = storage;
     sink->site = site;
-    FillTable(sink->methods, {Fn(&ForwardQueryInterface<OleAdviseSink>), Fn(&CompanionAddRef<OleAdviseSink>),
-                              Fn(&CompanionRelease<OleAdviseSink, &OleClientSite::adviseSink>),
-                              Fn(&SinkNothing2) /* OnDataChange */, Fn(&SinkOnViewChange),
-                              Fn(&SinkNothing1) /* OnRename */, Fn(&SinkNothing0) /* OnSave */,
-                              Fn(&SinkNothing0) /* OnClose */});
+    FillTable(sink->methods,
+              {Fn(&ForwardQueryInterface<OleAdviseSink>), Fn(&CompanionAddRef<OleAdviseSink>),
+               Fn(&CompanionRelease<OleAdviseSink, &OleClientSite::adviseSink>), Fn(&SinkNothing2) /* OnDataChange */,
+               Fn(&SinkOnViewChange), Fn(&SinkNothing1) /* OnRename */, Fn(&SinkNothing0) /* OnSave */,
+               Fn(&SinkNothing0) /* OnClose */});
     return sink;
 }
 
@@ -374,14 +381,14 @@ OleInPlaceFrame* CreateOleInPlaceFrame(InstanceRecord* rec, int entry, OleClient
     auto* r = NewRecord<OleInPlaceFrame>(15);
     if (!r) return nullptr;
     InitCompanion(r, rec, entry, site);
-    FillTable(r->methods,
-              {Fn(&ForwardQueryInterface<OleInPlaceFrame>), Fn(&CompanionAddRef<OleInPlaceFrame>),
-               Fn(&CompanionRelease<OleInPlaceFrame, &OleClientSite::inPlaceFrame>), Fn(&CompanionGetWindow),
-               Fn(&ReturnOk1) /* ContextSensitiveHelp */, Fn(&FrameNoToolSpace) /* GetBorder */,
-               Fn(&FrameNoToolSpace) /* RequestBorderSpace */, Fn(&ReturnOk1) /* SetBorderSpace */,
-               Fn(&FrameSetActiveObject), Fn(&ReturnOk2) /* InsertMenus */, Fn(&ReturnOk3) /* SetMenu */,
-               Fn(&ReturnOk1) /* RemoveMenus */, Fn(&ReturnOk1) /* SetStatusText */,
-               Fn(&ReturnOk1) /* EnableModeless */, Fn(&FrameTranslateAccelerator)});
+    FillTable(
+        r->methods,
+        {Fn(&ForwardQueryInterface<OleInPlaceFrame>), Fn(&CompanionAddRef<OleInPlaceFrame>),
+         Fn(&CompanionRelease<OleInPlaceFrame, &OleClientSite::inPlaceFrame>), Fn(&CompanionGetWindow),
+         Fn(&ReturnOk1) /* ContextSensitiveHelp */, Fn(&FrameNoToolSpace) /* GetBorder */,
+         Fn(&FrameNoToolSpace) /* RequestBorderSpace */, Fn(&ReturnOk1) /* SetBorderSpace */, Fn(&FrameSetActiveObject),
+         Fn(&ReturnOk2) /* InsertMenus */, Fn(&ReturnOk3) /* SetMenu */, Fn(&ReturnOk1) /* RemoveMenus */,
+         Fn(&ReturnOk1) /* SetStatusText */, Fn(&ReturnOk1) /* EnableModeless */, Fn(&FrameTranslateAccelerator)});
     return r;
 }
 
@@ -389,13 +396,12 @@ OleControlSite* CreateOleControlSite(InstanceRecord* rec, int entry, OleClientSi
     auto* r = NewRecord<OleControlSite>(10);
     if (!r) return nullptr;
     InitCompanion(r, rec, entry, site);
-    FillTable(r->methods,
-              {Fn(&ForwardQueryInterface<OleControlSite>), Fn(&CompanionAddRef<OleControlSite>),
-               Fn(&CompanionRelease<OleControlSite, &OleClientSite::controlSite>),
-               Fn(&ReturnOk) /* OnControlInfoChanged */, Fn(&ReturnOk1) /* LockInPlaceActive */,
-               Fn(&ControlGetExtendedControl), Fn(&ReturnOk3) /* TransformCoords: no conversion */,
-               Fn(&ReturnOk2) /* TranslateAccelerator */, Fn(&ReturnOk1) /* OnFocus */,
-               Fn(&ReturnOk) /* ShowPropertyFrame */});
+    FillTable(r->methods, {Fn(&ForwardQueryInterface<OleControlSite>), Fn(&CompanionAddRef<OleControlSite>),
+                           Fn(&CompanionRelease<OleControlSite, &OleClientSite::controlSite>),
+                           Fn(&ReturnOk) /* OnControlInfoChanged */, Fn(&ReturnOk1) /* LockInPlaceActive */,
+                           Fn(&ControlGetExtendedControl), Fn(&ReturnOk3) /* TransformCoords: no conversion */,
+                           Fn(&ReturnOk2) /* TranslateAccelerator */, Fn(&ReturnOk1) /* OnFocus */,
+                           Fn(&ReturnOk) /* ShowPropertyFrame */});
     return r;
 }
 
@@ -429,9 +435,9 @@ OleClientSite* CreateOleClientSite(InstanceRecord* rec, int entry, IStorage* sto
         ReleaseOleSiteRecords(site);
         return nullptr;
     }
-    FillTable(site->methods, {Fn(&SiteQueryInterface), Fn(&SiteAddRef), Fn(&SiteRelease), Fn(&SiteSaveObject),
-                              Fn(&SiteGetMoniker), Fn(&SiteGetContainer), Fn(&SiteShowObject),
-                              Fn(&SiteOnShowWindow), Fn(&SiteRequestNewObjectLayout)});
+    FillTable(site->methods,
+              {Fn(&SiteQueryInterface), Fn(&SiteAddRef), Fn(&SiteRelease), Fn(&SiteSaveObject), Fn(&SiteGetMoniker),
+               Fn(&SiteGetContainer), Fn(&SiteShowObject), Fn(&SiteOnShowWindow), Fn(&SiteRequestNewObjectLayout)});
     site->storage = storage;
     if (storage) storage->AddRef();
     return site;

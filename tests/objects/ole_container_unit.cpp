@@ -1,10 +1,10 @@
 // The OLE container against the tests' own server: objects inserted, shown,
 // saved into documents and read back, and the streams and records OLE sees.
 
-#include <windows.h>
 #include <ole2.h>
 #include <olectl.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <cstring>
 #include <string>
@@ -125,7 +125,7 @@ TEST_F(OleContainerUnit, HostInsertsAnObjectByItsServerName) {
         {"vyrolesrv.exe", true},
         {"VYROLESRV.EXE", true},
         {"c:\\VYRTEST\\bin\\vyrolesrv.exe", true},
-        {"olesrv.exe", false},  // the end of a name is not a name
+        {"olesrv.exe", false},          // the end of a name is not a name
         {"bin\\vyrolesrv.exe", false},  // a path is compared whole
         {"", false},
     };
@@ -835,6 +835,23 @@ TEST_F(OleControlUnit, ControlIsActivatedInPlaceOnceAndDeactivatedOnDemand) {
     const size_t verbs = log.verbs.size();
     InPlaceActivateControl(rec, id);
     EXPECT_EQ(log.verbs.size(), verbs);
+    // While active the server draws the control where it was painted.
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 100, 100);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all = {0, 0, 100, 100};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_EQ(DrawInPlaceObject(rec, id, dc), 1);
+    EXPECT_EQ(log.CountOf("SetObjectRects"), 1);
+    const int x = 10 + rec->winOrgX, y = 20 + rec->winOrgY;
+    EXPECT_EQ(GetPixel(dc, x + 1, y + 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, x + 38, y + 28), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, x + 41, y + 15), RGB(255, 255, 255)) << "nothing outside the control";
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
     ASSERT_EQ(DeactivateInPlaceObjects(rec, 0), 1);
     EXPECT_EQ(log.CountOf("InPlaceDeactivate"), 1);
     EXPECT_EQ(log.verbs.back(), OLEIVERB_HIDE);

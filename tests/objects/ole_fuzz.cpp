@@ -10,8 +10,8 @@
 //
 //   ole_fuzz [--seconds N] [--seed N] [--corpus DIR] [--failures DIR]
 
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
@@ -179,19 +179,30 @@ void PokeU32(Bytes& s, size_t at, uint32_t v) {
 }
 
 Bytes Mutate(Rng& rng, Bytes s) {
-    static const uint32_t hostile[] = {0, 1, 2, 5, 7, 0xFFFFFFFF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFF0, 300, 301, 0x10000};
+    static const uint32_t hostile[] = {0,          1,          2,          5,   7,   0xFFFFFFFF,
+                                       0x7FFFFFFF, 0x80000000, 0xFFFFFFF0, 300, 301, 0x10000};
     const int steps = 1 + int(rng.Below(3));
     for (int k = 0; k < steps && !s.empty(); ++k) {
         // The lengths sit in the header and after each string: aim there often.
-        const size_t at = rng.Below(2) ? rng.Below(uint32_t(std::min<size_t>(s.size(), 64))) : rng.Below(uint32_t(s.size()));
+        const size_t at =
+            rng.Below(2) ? rng.Below(uint32_t(std::min<size_t>(s.size(), 64))) : rng.Below(uint32_t(s.size()));
         switch (rng.Below(6)) {
-            case 0: PokeU32(s, at & ~size_t(3), hostile[rng.Below(sizeof hostile / sizeof hostile[0])]); break;
-            case 1: PokeU32(s, at, hostile[rng.Below(sizeof hostile / sizeof hostile[0])]); break;
-            case 2:
-                for (int b = 1 + int(rng.Below(8)); b > 0; --b) s[rng.Below(uint32_t(s.size()))] ^= char(1 << rng.Below(8));
+            case 0:
+                PokeU32(s, at & ~size_t(3), hostile[rng.Below(sizeof hostile / sizeof hostile[0])]);
                 break;
-            case 3: s.resize(at); break;
-            case 4: s.erase(at, std::min<size_t>(rng.Below(64) + 1, s.size() - at)); break;
+            case 1:
+                PokeU32(s, at, hostile[rng.Below(sizeof hostile / sizeof hostile[0])]);
+                break;
+            case 2:
+                for (int b = 1 + int(rng.Below(8)); b > 0; --b)
+                    s[rng.Below(uint32_t(s.size()))] ^= char(1 << rng.Below(8));
+                break;
+            case 3:
+                s.resize(at);
+                break;
+            case 4:
+                s.erase(at, std::min<size_t>(rng.Below(64) + 1, s.size() - at));
+                break;
             case 5: {
                 Bytes piece = s.substr(at, std::min<size_t>(1 + rng.Below(32), s.size() - at));
                 for (int r = int(rng.Below(8)); r > 0; --r) s.insert(at, piece);
@@ -253,8 +264,10 @@ bool Check(HWND host, const Bytes& input) {
     Close(w);
     Baseline after = Now();
     const char* why = nullptr;
-    if (!saved) why = "the document read could not be saved";
-    else if (after.objects != before.objects) why = "server objects left";
+    if (!saved)
+        why = "the document read could not be saved";
+    else if (after.objects != before.objects)
+        why = "server objects left";
     else if (after.our != before.our || after.sBlocks != before.sBlocks || after.mem != before.mem ||
              after.handles.gdi != before.handles.gdi || after.handles.user != before.handles.user)
         why = "blocks or objects left";
@@ -276,11 +289,16 @@ int main(int argc, char** argv) {
     std::string replay;  // one input read alone, with the messages it gave
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
-        if (a == "--seconds") seconds = atof(argv[i + 1]);
-        else if (a == "--seed") seed = strtoull(argv[i + 1], nullptr, 10);
-        else if (a == "--corpus") corpus = argv[i + 1];
-        else if (a == "--failures") gFailures = argv[i + 1];
-        else if (a == "--replay") replay = argv[i + 1];
+        if (a == "--seconds")
+            seconds = atof(argv[i + 1]);
+        else if (a == "--seed")
+            seed = strtoull(argv[i + 1], nullptr, 10);
+        else if (a == "--corpus")
+            corpus = argv[i + 1];
+        else if (a == "--failures")
+            gFailures = argv[i + 1];
+        else if (a == "--replay")
+            replay = argv[i + 1];
     }
     ModuleAttach(GetModuleHandleA(nullptr));
     gDefaultFlags |= FLAG_STORE_MESSAGES | FLAG_NO_PRINTER_LOOKUP;
@@ -318,7 +336,8 @@ int main(int argc, char** argv) {
     HANDLE find = FindFirstFileA((corpus + "\\*.rtf").c_str(), &fd);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            if (fd.nFileSizeLow < 16384 && fd.nFileSizeHigh == 0) documents.push_back(ReadWhole(corpus + "\\" + fd.cFileName));
+            if (fd.nFileSizeLow < 16384 && fd.nFileSizeHigh == 0)
+                documents.push_back(ReadWhole(corpus + "\\" + fd.cFileName));
         } while (documents.size() < 2 && FindNextFileA(find, &fd));
         FindClose(find);
     }

@@ -1,8 +1,8 @@
 // OLE objects as a host sees them: inserted by server name, shown when the
 // server reports its view, written into the document and read back.
 
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // What an object shows: its server's presentation, painted as a picture.
 
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include "objects/objects.h"
 #include "objects/ole/ole_internal.h"
@@ -63,7 +63,8 @@ TEST_F(OlePresentationUnit, ObjectShowsItsServersMetafile) {
     const int id = VyrInsertOleObject(window, "vyrolesrv.exe");
     ASSERT_GT(id, 0);
     EXPECT_EQ(rec->fontTable[id].hMeta, nullptr) << "pending: nothing to show yet";
-    AsAdviseSink(static_cast<OleClientSite*>(rec->fontTable[id].oleSite)->adviseSink)->OnViewChange(DVASPECT_CONTENT, -1);
+    AsAdviseSink(static_cast<OleClientSite*>(rec->fontTable[id].oleSite)->adviseSink)
+        ->OnViewChange(DVASPECT_CONTENT, -1);
     const FontEntry& e = rec->fontTable[id];
     ASSERT_NE(e.hMeta, nullptr);
     // 2540 x 1270 hundredths of a millimetre, converted as clipboard metafiles are.

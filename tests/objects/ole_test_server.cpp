@@ -76,13 +76,20 @@ public:
     // IUnknown
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
         *out = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IOleObject) *out = static_cast<IOleObject*>(this);
-        else if (iid == IID_IDataObject) *out = static_cast<IDataObject*>(this);
-        else if (iid == IID_IPersistStorage || iid == IID_IPersist) *out = static_cast<IPersistStorage*>(this);
-        else if (iid == IID_IPersistFile) *out = static_cast<IPersistFile*>(this);
-        else if (iid == IID_IOleCache) *out = static_cast<IOleCache*>(this);
-        else if (iid == IID_IViewObject || iid == IID_IViewObject2) *out = static_cast<IViewObject2*>(this);
-        else if (iid == IID_IRunnableObject) *out = static_cast<IRunnableObject*>(this);
+        if (iid == IID_IUnknown || iid == IID_IOleObject)
+            *out = static_cast<IOleObject*>(this);
+        else if (iid == IID_IDataObject)
+            *out = static_cast<IDataObject*>(this);
+        else if (iid == IID_IPersistStorage || iid == IID_IPersist)
+            *out = static_cast<IPersistStorage*>(this);
+        else if (iid == IID_IPersistFile)
+            *out = static_cast<IPersistFile*>(this);
+        else if (iid == IID_IOleCache)
+            *out = static_cast<IOleCache*>(this);
+        else if (iid == IID_IViewObject || iid == IID_IViewObject2)
+            *out = static_cast<IViewObject2*>(this);
+        else if (iid == IID_IRunnableObject)
+            *out = static_cast<IRunnableObject*>(this);
         else if (control_ && (iid == IID_IOleInPlaceObject || iid == IID_IOleWindow))
             *out = static_cast<IOleInPlaceObject*>(this);
         if (!*out) return E_NOINTERFACE;
@@ -364,8 +371,9 @@ private:
                 VariantInit(&v);
                 DISPPARAMS none{};
                 HRESULT got = ambient->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &v, nullptr, nullptr);
-                std::string text = FAILED(got) ? "failed" : std::to_string(v.vt) + ":" +
-                                                                 std::to_string(v.vt == VT_BOOL ? v.boolVal : v.lVal);
+                std::string text =
+                    FAILED(got) ? "failed"
+                                : std::to_string(v.vt) + ":" + std::to_string(v.vt == VT_BOOL ? v.boolVal : v.lVal);
                 gLog.ambients.emplace_back(long(id), text);
             }
             ambient->Release();
@@ -419,7 +427,8 @@ public:
             ILockBytes* bytes = nullptr;
             IStorage* storage = nullptr;
             if (FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes))) return E_OUTOFMEMORY;
-            HRESULT hr = StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage);
+            HRESULT hr =
+                StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage);
             bytes->Release();
             if (FAILED(hr)) return hr;
             Fill(storage);
@@ -533,7 +542,8 @@ Factory gFactory;
 
 bool SetKey(const std::string& path, const char* value, const char* name = nullptr) {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
         return false;
     LONG r = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), DWORD(strlen(value) + 1));
     RegCloseKey(key);
@@ -564,25 +574,26 @@ IDataObject* NewTestClipboardObject(const std::string& payload, const std::strin
 
 bool RegisterTestOleServer() {
     const std::string progId = TEST_OLE_PROGID;
-    bool ok = SetKey(progId, TEST_OLE_DISPLAY_NAME) && SetKey(progId + "\\CLSID", kClassIdText) &&
-              SetKey(progId + "\\protocol\\StdFileEditing\\server", TEST_OLE_SERVER_PATH) &&
-              SetKey(std::string("CLSID\\") + kClassIdText, TEST_OLE_DISPLAY_NAME) &&
-              SetKey(std::string("CLSID\\") + kClassIdText + "\\ProgID", TEST_OLE_PROGID) &&
-              SetKey(TEST_OLE_EXTENSION, TEST_OLE_PROGID) && SetKey("MSDraw\\CLSID", kClassIdText) &&
-              SetKey(std::string(TEST_OLE_DECOY_PROGID), "Vyr Ole Test Decoy") &&
-              SetKey(std::string(TEST_OLE_DECOY_PROGID) + "\\CLSID", kDecoyClassIdText) &&
-              SetKey(std::string(TEST_OLE_DECOY_PROGID) + "\\protocol\\StdFileEditing\\server",
-                     TEST_OLE_DECOY_SERVER_PATH);
+    bool ok =
+        SetKey(progId, TEST_OLE_DISPLAY_NAME) && SetKey(progId + "\\CLSID", kClassIdText) &&
+        SetKey(progId + "\\protocol\\StdFileEditing\\server", TEST_OLE_SERVER_PATH) &&
+        SetKey(std::string("CLSID\\") + kClassIdText, TEST_OLE_DISPLAY_NAME) &&
+        SetKey(std::string("CLSID\\") + kClassIdText + "\\ProgID", TEST_OLE_PROGID) &&
+        SetKey(TEST_OLE_EXTENSION, TEST_OLE_PROGID) && SetKey("MSDraw\\CLSID", kClassIdText) &&
+        SetKey(std::string(TEST_OLE_DECOY_PROGID), "Vyr Ole Test Decoy") &&
+        SetKey(std::string(TEST_OLE_DECOY_PROGID) + "\\CLSID", kDecoyClassIdText) &&
+        SetKey(std::string(TEST_OLE_DECOY_PROGID) + "\\protocol\\StdFileEditing\\server", TEST_OLE_DECOY_SERVER_PATH);
     if (ok && !gRegistration)
-        ok = SUCCEEDED(CoRegisterClassObject(kClassId, &gFactory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &gRegistration));
+        ok = SUCCEEDED(
+            CoRegisterClassObject(kClassId, &gFactory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &gRegistration));
     return ok;
 }
 
 void UnregisterTestOleServer() {
     if (gRegistration) CoRevokeClassObject(gRegistration);
     gRegistration = 0;
-    for (const std::string key : {std::string(TEST_OLE_PROGID), std::string("CLSID\\") + kClassIdText,
-                                  std::string(TEST_OLE_EXTENSION), std::string("MSDraw"),
-                                  std::string(TEST_OLE_DECOY_PROGID)})
+    for (const std::string key :
+         {std::string(TEST_OLE_PROGID), std::string("CLSID\\") + kClassIdText, std::string(TEST_OLE_EXTENSION),
+          std::string("MSDraw"), std::string(TEST_OLE_DECOY_PROGID)})
         RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str());
 }

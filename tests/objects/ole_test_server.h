@@ -4,8 +4,8 @@
 // prefix's registry and with the test thread's class table, whose objects
 // record what the container asks of them.
 
-#include <windows.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -24,22 +24,22 @@ struct OleServerLog {
     std::vector<std::string> calls;  // method names, with arguments where they matter
     std::string initNewStorage;      // the storage name InitNew saw
     std::string payloadToSave = "payload-1";
-    std::string savedPayload;        // what the last Save wrote
-    std::string loadedPayload;       // what the last Load read
-    std::string ole10Native;         // the bytes of "\1Ole10Native" that Load found, if any
-    std::string loadedFile;          // IPersistFile::Load
+    std::string savedPayload;   // what the last Save wrote
+    std::string loadedPayload;  // what the last Load read
+    std::string ole10Native;    // the bytes of "\1Ole10Native" that Load found, if any
+    std::string loadedFile;     // IPersistFile::Load
     std::vector<LONG> verbs;
     std::vector<HWND> verbWindows;
     int getDataRequests = 0;
     int liveObjects = 0;
-    bool failActivation = false;     // DoVerb(OLEIVERB_INPLACEACTIVATE) fails
-    bool control = false;            // new objects are controls with an in-place window
+    bool failActivation = false;  // DoVerb(OLEIVERB_INPLACEACTIVATE) fails
+    bool control = false;         // new objects are controls with an in-place window
     RECT activationPosition{};
     RECT activationClip{};
     HWND activationFrameWindow = nullptr;
     std::vector<std::pair<long, std::string>> ambients;  // dispid and "vt:value"
-    IOleObject* lastObject = nullptr;  // no reference held
-    IOleClientSite* lastSite = nullptr;  // no reference held
+    IOleObject* lastObject = nullptr;                    // no reference held
+    IOleClientSite* lastSite = nullptr;                  // no reference held
 
     int CountOf(const std::string& call) const;
     void Clear();
