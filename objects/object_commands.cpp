@@ -208,9 +208,10 @@ int InsertOleObjectByIndex(InstanceRecord* rec, int index) {
     return id;
 }
 
+// Without OLE nothing is activated: the double click keeps its ordinary meaning.
 int ActivateOleObject(InstanceRecord* rec, int show) {
     NoteCall(__func__);
-    if (rec->flags & FLAG_NO_OLE) return 1;
+    if (rec->flags & FLAG_NO_OLE) return 0;
     const int id = PictureUnderCursor(rec);
     FontEntry* e = id >= 0 ? FontAt(rec, id) : nullptr;
     if (!e) return 0;

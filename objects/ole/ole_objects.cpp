@@ -411,6 +411,7 @@ int VyrOleQuerySize(InstanceRecord* rec, int id, int* size) {
 
 int GetOleStorageData(InstanceRecord* rec, int id) {
     NoteCall(__func__);
+    if (!rec || (rec->flags & FLAG_NO_OLE)) return 0;
     int size = 0;
     if (!VyrOleQuerySize(rec, id, &size)) return 0;
     if (size <= 0) return ReportError(rec, MSG_OLE_SIZE_ERROR, "GetOleStorageData");
