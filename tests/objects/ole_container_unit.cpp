@@ -1049,3 +1049,25 @@ TEST_F(OleContainerUnit, DibPictureBecomesADrawingObjectOnDoubleClick) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OleContainerUnit, ClipboardObjectIsLinkedWhenAsked) {
+    const std::string source = TempFileNamed("vyrlink.vyrtest", "linked file");
+    IDataObject* clip = NewTestClipboardObject("clip-payload", source, "");
+    ASSERT_EQ(OleSetClipboard(clip), S_OK);
+    clip->Release();
+    TestOleServerLog().Clear();
+    BoxRecorder boxes;
+    const int result = VyrOleFromClipboard(rec, rec->cfNative, 1);
+    OleSetClipboard(nullptr);
+    for (const auto& b : boxes.boxes()) ADD_FAILURE() << b.caption << ": " << b.text;
+    ASSERT_EQ(result, 1) << gLastMessageId;
+    std::vector<int> ids = ObjectsIn(rec);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(rec->fontTable[ids[0]].oleType, 2);
+    EXPECT_NE(rec->fontTable[ids[0]].hMeta, nullptr);
+    DeleteFileA(source.c_str());
+}
+
+}  // namespace

@@ -407,6 +407,7 @@ public:
         embedSource_ = CLIPFORMAT(RegisterClipboardFormatA("Embed Source"));
         descriptor_ = CLIPFORMAT(RegisterClipboardFormatA("Object Descriptor"));
         ownerLink_ = CLIPFORMAT(RegisterClipboardFormatA("OwnerLink"));
+        linkSource_ = CLIPFORMAT(RegisterClipboardFormatA("Link Source"));
     }
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
         *out = nullptr;
@@ -457,6 +458,27 @@ public:
             m->hGlobal = h;
             return S_OK;
         }
+        if (f->cfFormat == linkSource_ && (f->tymed & TYMED_ISTREAM)) {
+            // The document's file moniker, then the class, as a link source is written.
+            IStream* stream = nullptr;
+            IMoniker* moniker = nullptr;
+            wchar_t wide[MAX_PATH];
+            MultiByteToWideChar(CP_ACP, 0, document_.c_str(), -1, wide, MAX_PATH);
+            if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return E_OUTOFMEMORY;
+            HRESULT hr = CreateFileMoniker(wide, &moniker);
+            if (SUCCEEDED(hr)) hr = OleSaveToStream(reinterpret_cast<IPersistStream*>(moniker), stream);
+            if (SUCCEEDED(hr)) hr = WriteClassStm(stream, kClassId);
+            if (moniker) moniker->Release();
+            if (FAILED(hr)) {
+                stream->Release();
+                return hr;
+            }
+            LARGE_INTEGER zero{};
+            stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+            m->tymed = TYMED_ISTREAM;
+            m->pstm = stream;
+            return S_OK;
+        }
         if (f->cfFormat == CF_METAFILEPICT && (f->tymed & TYMED_MFPICT)) {
             HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
             auto* mfp = static_cast<METAFILEPICT*>(GlobalLock(block));
@@ -497,6 +519,7 @@ private:
         return {{embedSource_, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE},
                 {descriptor_, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
                 {ownerLink_, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL},
+                {linkSource_, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM},
                 {CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT}};
     }
     void Fill(IStorage* storage) {
@@ -512,7 +535,7 @@ private:
     }
     ULONG refs_ = 1;
     std::string payload_, document_, item_;
-    CLIPFORMAT embedSource_, descriptor_, ownerLink_;
+    CLIPFORMAT embedSource_, descriptor_, ownerLink_, linkSource_;
 };
 
 class Factory : public IClassFactory {
