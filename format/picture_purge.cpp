@@ -120,7 +120,10 @@ int PurgeUnusedPictures(InstanceRecord* rec) {
     }
     for (int id = 0; id < rec->totalFonts; ++id) {
         const FontEntry& e = rec->fontTable[id];
-        if (IsPictureInUse(e) && !(e.flags & FONT_FLAG_REFERENCED)) ReleaseFontEntry(rec, id);
+        // An object its server has not shown yet is in no text, but alive.
+        constexpr int OLE_PENDING = 4;
+        if (IsPictureInUse(e) && !(e.flags & FONT_FLAG_REFERENCED) && e.oleType != OLE_PENDING)
+            ReleaseFontEntry(rec, id);
     }
     return 1;
 }

@@ -1248,6 +1248,9 @@ INT_PTR WINAPI CtlDlgFn(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 INT_PTR WINAPI BookmarkParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR WINAPI ObjectPosParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR WINAPI ObjectAttribParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+/* OLE objects: a new object of the class whose registered server is server
+   (a path, or a bare file name); its picture id or 0. */
+int WINAPI VyrInsertOleObject(HWND window, LPCSTR server);
 
 #ifdef __cplusplus
 }

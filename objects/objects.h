@@ -16,16 +16,27 @@ struct InstanceRecord;
 constexpr int OLE_THREAD_SLOTS = 50;
 constexpr UINT CF_ENHMETAFILE_STANDARD = 14;
 
+// The OLE 1 stream callbacks of the conversions (the stream's table: Get, then Put).
+using OleStreamGetFn = DWORD(CALLBACK*)(void* stream, void* buffer, DWORD count);
+using OleStreamPutFn = DWORD(CALLBACK*)(void* stream, const void* buffer, DWORD count);
+
 struct OleState {
-    UINT cfRtf;
+    void* oleRootStorage;    // IStorage of the window's thread while OLE is started
+    void* oleStream;         // the OLE 1 stream handed to the conversions: points at oleStreamGet
+    void* oleStreamOwner;    // this record: the callbacks find the buffer through it
+    int oleStreamPos;        // read or write position in the buffer
+    int oleStreamSize;       // the buffer's limit; in count-only mode the bytes written so far
+    OleStreamGetFn oleStreamGet;
+    OleStreamPutFn oleStreamPut;
     UINT cfNative;
-    UINT cfOwnerLink;
     UINT cfObjectLink;
+    UINT cfOwnerLink;
+    HGLOBAL oleStreamMem;  // an object's OLE 1 stream while it is written or read, locked at oleStreamPtr
+    void* oleStreamPtr;    // null: the stream only counts the bytes put
+    int lastPictId;        // picture made while a document's shape or object is read; -1 none
+    UINT cfRtf;
     UINT cfEnhMetafile;
-    void* rootStorage;  // the thread's root storage while OLE is started
     int oleStarted;  // this control holds a use of its thread's OLE entry
-    HGLOBAL oleStreamMem;  // an object's OLE 1 stream while it is written, locked at oleStreamPtr
-    void* oleStreamPtr;
 };
 
 // The animation record of a picture: 52 bytes, stored whole in native files.
@@ -92,6 +103,16 @@ int NextAnimFrame(InstanceRecord* rec, int head);
 int InitOle(InstanceRecord* rec);
 // Gives back what InitOle took.
 int ExitOle(InstanceRecord* rec);
+
+// OLE controls in place: activated when first drawn, drawn by their server while
+// active; entry <= 0 deactivates every active control.
+int InPlaceActivateControl(InstanceRecord* rec, int entry);
+int InPlaceActivateAndPump(InstanceRecord* rec, int entry);
+int DrawInPlaceObject(InstanceRecord* rec, int entry, HDC dc);
+int DeactivateInPlaceObjects(InstanceRecord* rec, int entry);
+// A new object of the class whose registered server is server (a path, or a
+// bare file name matched with the path's file-name part); its entry or 0.
+int InsertOleObject(InstanceRecord* rec, const char* server);
 
 // An empty hook, run for WM_CTL_WAKEUP.
 int OleIdleHook(InstanceRecord* rec);

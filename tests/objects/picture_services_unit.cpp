@@ -444,7 +444,7 @@ TEST_F(PictureServicesUnit, LinkNamesAreStoredCut) {
     ReleaseFontEntry(rec, id);
 }
 
-TEST_F(PictureServicesUnit, OleLoadLetsTheStreamGoUnlessOleIsOff) {
+TEST_F(PictureServicesUnit, OleLoadKeepsTheStreamWithoutOle) {
     int id = NewPicture();
     FontEntry& e = rec->fontTable[id];
     e.hOleData = GlobalAlloc(GMEM_MOVEABLE, 16);
@@ -452,9 +452,11 @@ TEST_F(PictureServicesUnit, OleLoadLetsTheStreamGoUnlessOleIsOff) {
     ASSERT_TRUE(rec->flags & FLAG_NO_OLE);
     EXPECT_EQ(VyrOleLoad(rec, id), 1);
     EXPECT_NE(e.hOleData, nullptr) << "the entry keeps the stream and frees it with itself";
+    // A control made under the flag never started OLE: clearing it later loads nothing.
     rec->flags &= ~FLAG_NO_OLE;
     EXPECT_EQ(VyrOleLoad(rec, id), 1);
-    EXPECT_EQ(e.hOleData, nullptr);
+    EXPECT_NE(e.hOleData, nullptr);
+    EXPECT_EQ(e.oleObject, nullptr);
     rec->flags |= FLAG_NO_OLE;
     ReleaseFontEntry(rec, id);
 }
