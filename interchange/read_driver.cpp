@@ -80,10 +80,21 @@ TextPartResult ReadTextPart(InstanceRecord* rec, NativeSource& src, bool buffer,
     // A native stream holds its lines whole; plain text is cut into pieces
     // that the line store holds with their paragraph end.
     const int limit = buffer && !native ? MAX_LINE_LEN : TEXT_PIECE_MAX;
+    // Plain text of a multi-byte code page is held as characters and lead
+    // bytes; a double-byte character cut by the piece limit goes whole to the
+    // next piece.
+    const bool split = !native && gMbcsMode;
+    int carried = -1;
     char piece[TEXT_PIECE_MAX + 2];
-    while (src.Peek() >= 0) {
+    char chars[TEXT_PIECE_MAX + 2];
+    uint8_t leads[TEXT_PIECE_MAX + 2];
+    while (src.Peek() >= 0 || carried >= 0) {
         int len = 0;
         bool lineEnd = false;
+        if (carried >= 0) {
+            piece[len++] = char(carried);
+            carried = -1;
+        }
         auto endHere = [&]() {
             const int c = src.Peek();
             if (buffer) {
@@ -122,6 +133,32 @@ TextPartResult ReadTextPart(InstanceRecord* rec, NativeSource& src, bool buffer,
             break;
         }
         if (full) continue;
+        const uint8_t* lead = nullptr;
+        if (split) {
+            int n = 0;
+            bool any = false;
+            for (int i = 0; i < len; ++n) {
+                const uint8_t b = uint8_t(piece[i]);
+                const bool starts = b >= 32 && IsLeadByte(b);
+                if (starts && i + 1 < len) {
+                    leads[n] = b;
+                    chars[n] = piece[i + 1];
+                    any = true;
+                    i += 2;
+                    continue;
+                }
+                if (starts && !lineEnd && src.Peek() >= 0) {
+                    carried = b;
+                    break;
+                }
+                leads[n] = 0;
+                chars[n] = char(b);
+                ++i;
+            }
+            memcpy(piece, chars, size_t(n));
+            len = n;
+            if (any) lead = leads;
+        }
         if (native && version < 9) {
             for (int i = 0; i < len; ++i) {
                 if (uint8_t(piece[i]) == rec->paraMarkGlyph) piece[i] = char(rec->paraChar);
@@ -129,15 +166,17 @@ TextPartResult ReadTextPart(InstanceRecord* rec, NativeSource& src, bool buffer,
             }
         }
         bool ok = true;
-        if (plainWrap && (lineEnd || src.Peek() < 0)) {
+        if (plainWrap && (lineEnd || (src.Peek() < 0 && carried < 0))) {
             // The paragraph end goes on a line of its own when the piece is full.
             if (len >= TEXT_PIECE_MAX) {
-                ok = AppendLine(rec, piece, len, nullptr);
+                ok = AppendLine(rec, piece, len, lead);
                 len = 0;
+                lead = nullptr;
             }
+            leads[len] = 0;
             piece[len++] = char(rec->paraChar);
         }
-        if (ok) ok = AppendLine(rec, piece, len, nullptr);
+        if (ok) ok = AppendLine(rec, piece, len, lead);
         if (!ok) {
             full = true;
             const int saved = rec->bypassMessages;

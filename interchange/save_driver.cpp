@@ -111,10 +111,8 @@ bool WriteLines(InstanceRecord* rec, NativeSink& sink, int format, bool buffer) 
 // The whole document in the save format; 0 with its message.
 int WriteDocument(InstanceRecord* rec, NativeSink& sink, int format, bool buffer) {
     if (format == 2 && rec->wordWrap && rec->hWnd) VyrRewrap(rec->hWnd);
-    if (!WriteLines(rec, sink, format, buffer)) {
-        if (format == 0) return ReportError(rec, MSG_SAVE_INCOMPLETE, "SaveCfmt");
-        return ReportError(rec, MSG_FILE_WRITE_ERROR, "VyrSave");
-    }
+    // The text lines are the driver's (31), the body and trailer the native writer's (126).
+    if (!WriteLines(rec, sink, format, buffer)) return ReportError(rec, MSG_FILE_WRITE_ERROR, "VyrSave");
     if (format == 0) return WriteNativeBody(rec, sink);
     return 1;
 }

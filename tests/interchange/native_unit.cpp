@@ -624,3 +624,400 @@ TEST_F(NativeFormat, OpenAndSaveCommandsAskFirst) {
         EXPECT_EQ(LinesOf(rec), "$|");
     }
 }
+
+namespace {
+
+void Put16(Bytes& b, size_t at, uint16_t v) { memcpy(&b[at], &v, 2); }
+void Put32(Bytes& b, size_t at, uint32_t v) { memcpy(&b[at], &v, 4); }
+
+// A 2 x 2 bitmap file of 24 bits a pixel.
+Bytes SmallBmp() {
+    Bytes b(14 + 40 + 2 * 8, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b, 2, uint32_t(b.size()));
+    Put32(b, 10, 14 + 40);
+    Put32(b, 14, 40);
+    Put32(b, 18, 2);
+    Put32(b, 22, 2);
+    Put16(b, 26, 1);
+    Put16(b, 28, 24);
+    for (size_t i = 54; i < b.size(); ++i) b[i] = char(i * 7);
+    return b;
+}
+
+// A placeable metafile of 1 x 1 inch holding one rectangle.
+Bytes PlaceableWmf() {
+    HDC dc = CreateMetaFileA(nullptr);
+    Rectangle(dc, 0, 0, 40, 20);
+    HMETAFILE meta = CloseMetaFile(dc);
+    Bytes bits(GetMetaFileBitsEx(meta, 0, nullptr), '\0');
+    GetMetaFileBitsEx(meta, UINT(bits.size()), bits.data());
+    DeleteMetaFile(meta);
+    Bytes b(22, '\0');
+    Put32(b, 0, 0x9AC6CDD7u);
+    Put16(b, 10, 1000);
+    Put16(b, 12, 1000);
+    Put16(b, 14, 1000);
+    return b + bits;
+}
+
+void WriteEmf(const std::string& name) {
+    RECT frame = {0, 0, 2540, 1270};
+    HDC dc = CreateEnhMetaFileA(nullptr, name.c_str(), &frame, nullptr);
+    Rectangle(dc, 0, 0, 40, 20);
+    DeleteEnhMetaFile(CloseEnhMetaFile(dc));
+}
+
+// The offsets of the 32-bit words in which two records differ, for a readable failure.
+std::string DifferingWords(const void* a, const void* b, size_t size) {
+    std::string out;
+    for (size_t i = 0; i + 4 <= size; i += 4)
+        if (memcmp(static_cast<const char*>(a) + i, static_cast<const char*>(b) + i, 4)) {
+            int32_t x, y;
+            memcpy(&x, static_cast<const char*>(a) + i, 4);
+            memcpy(&y, static_cast<const char*>(b) + i, 4);
+            out += std::to_string(i) + ":" + std::to_string(x) + "/" + std::to_string(y) + " ";
+        }
+    return out;
+}
+
+struct PictureSeen {
+    int pictKind;
+    int pictHeight, pictWidth;
+    uint32_t style;
+    std::string link;
+    bool drawable;  // a bitmap or metafile to draw
+    bool operator==(const PictureSeen&) const = default;
+};
+
+// The pictures of the text in order, as the display would find them.
+std::vector<PictureSeen> PicturesOf(InstanceRecord* rec) {
+    std::vector<PictureSeen> out;
+    for (int line = 0; line < rec->totalLines; ++line)
+        for (int col = 0; col < LineAt(rec, line)->len; ++col) {
+            const FontEntry& f = rec->fontTable[GetCharFormatId(rec, line, col)];
+            if (!(f.style & CSTYLE_PICTURE)) continue;
+            out.push_back({f.pictKind, f.pictHeight, f.pictWidth, f.style, f.linkFileName ? f.linkFileName : "",
+                           f.hBitmap || f.hMeta || f.hEnhMeta});
+        }
+    return out;
+}
+
+int TextFormatsOfPictureChars(InstanceRecord* rec) {
+    int n = 0;
+    for (int line = 0; line < rec->totalLines; ++line) {
+        const LineRecord* rl = LineAt(rec, line);
+        for (int col = 0; col < rl->len; ++col) {
+            const uint8_t c = uint8_t(rl->text[col]);
+            const FontEntry& f = rec->fontTable[GetCharFormatId(rec, line, col)];
+            if ((c == CHAR_PICTURE || c == '_') && !(f.style & CSTYLE_PICTURE) && f.pointSize == 12) ++n;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(NativeFormat, PicturesComeBackAndWriteTheSameBytes) {
+    const std::string bmp = Dir() + "\\PICT.BMP", wmf = Dir() + "\\PICT.WMF", emf = Dir() + "\\PICT.EMF";
+    WriteBytes(bmp, SmallBmp());
+    WriteBytes(wmf, PlaceableWmf());
+    WriteEmf(emf);
+    HWND w = Fresh();
+    InsertVyrText(w, "pictures: ", 1);
+    for (const auto& [name, embed] : {std::pair{bmp, 1}, {wmf, 1}, {emf, 1}, {bmp, 0}})
+        ASSERT_GT(VyrInsertPictureFile(w, name.c_str(), embed, 0, 1), 0) << name << " " << gLastMessageText;
+    const std::vector<PictureSeen> want = PicturesOf(Record(w));
+    ASSERT_EQ(want.size(), 4u);
+    EXPECT_EQ(std::count_if(want.begin(), want.end(), [&](const PictureSeen& p) { return p.link == bmp; }), 1);
+    ResetLastMessage();
+    const Bytes s = Native(w);
+    // The linked picture is stored by its name alone.
+    EXPECT_NE(s.find(bmp), Bytes::npos);
+    HWND back = ReadBack(s);
+    EXPECT_EQ(gLastMessageId, 0) << gLastMessageText;
+    EXPECT_EQ(PicturesOf(Record(back)), want);
+    for (const PictureSeen& p : PicturesOf(Record(back))) EXPECT_TRUE(p.drawable);
+    const Bytes again = Native(back);
+    EXPECT_EQ(FirstDifference(again, s), "same");
+    EXPECT_EQ(FirstDifference(Native(ReadBack(again)), again), "same");
+
+    // A link whose file went, or whose name is refused, becomes text of the default face and size.
+    DeleteFileA(bmp.c_str());
+    HWND lost = ReadBack(s);
+    EXPECT_EQ(PicturesOf(Record(lost)).size(), 3u);
+    EXPECT_EQ(TextFormatsOfPictureChars(Record(lost)), 1);
+    WriteBytes(bmp, SmallBmp());
+    int linked = 0;
+    for (int col = 0; col < LineAt(Record(back), 0)->len; ++col)
+        if (const FontEntry& f = Record(back)->fontTable[GetCharFormatId(Record(back), 0, col)]; f.linkFileName)
+            linked = GetCharFormatId(Record(back), 0, col);
+    ASSERT_GT(linked, 0);
+    ASSERT_EQ(VyrPictLinkName(back, linked, 0, const_cast<char*>("\\\\server\\share\\PICT.BMP")), 1);
+    HWND refused = ReadBack(Native(back));
+    EXPECT_EQ(PicturesOf(Record(refused)).size(), 3u);
+    EXPECT_EQ(TextFormatsOfPictureChars(Record(refused)), 1);
+}
+
+TEST_F(NativeFormat, PictureBitsThatBelieTheirHeadersBecomeText) {
+    const std::string bmp = Dir() + "\\PICT.BMP", wmf = Dir() + "\\PICT.WMF", emf = Dir() + "\\PICT.EMF";
+    WriteBytes(bmp, SmallBmp());
+    WriteBytes(wmf, PlaceableWmf());
+    WriteEmf(emf);
+    struct Case {
+        const char* name;
+        std::string file;
+        Bytes header;  // found in the stream
+        size_t at;     // the field poked, from the header's start
+        uint32_t value;
+    } cases[] = {
+        {"DIB of no width", bmp, SmallBmp().substr(14, 16), 4, 0},
+        {"DIB of more rows than bits", bmp, SmallBmp().substr(14, 16), 8, 40},
+        {"DIB header longer than its record", bmp, SmallBmp().substr(14, 16), 0, 120},
+        {"metafile longer than its bits", wmf, PlaceableWmf().substr(22, 6), 6, 0x7FFF},
+        {"enhanced metafile longer than its bits", emf, " EMF", 8, 0x100000},  // nBytes, after the signature
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND w = Fresh();
+        InsertVyrText(w, "x", 1);
+        ASSERT_GT(VyrInsertPictureFile(w, c.file.c_str(), 1, 0, 1), 0);
+        Bytes s = Native(w);
+        const size_t body = s.find(NATIVE_SIGNATURE_LINE);
+        const size_t at = s.find(c.header, body);
+        ASSERT_NE(at, Bytes::npos);
+        Put32(s, at + c.at, c.value);
+        HWND back = ReadBack(s);
+        EXPECT_TRUE(PicturesOf(Record(back)).empty());
+        EXPECT_EQ(TextFormatsOfPictureChars(Record(back)), 1);
+        EXPECT_GT(Native(back).size(), 603u);
+    }
+}
+
+TEST_F(NativeFormat, TagsBookmarksAndTablesComeBack) {
+    HWND w = Fresh();
+    InsertVyrText(w, "alpha beta gamma\r\n", 1);
+    ASSERT_EQ(VyrInsertBookmark(w, 0, 2, "MARK1"), 1);
+    ASSERT_GT(VyrSetTag(w, 0, 7, "tagname", "second text", 42, 0), 0);
+    ASSERT_GT(VyrSetTag(w, 0, 7, "another", "", 7, 0), 0);
+    SetVyrCursorPos(w, 1, 0, 0);
+    ASSERT_EQ(VyrCreateTable(w, 2, 3, 0), 1);
+    InsertVyrText(w, "cell text", 1);
+    InstanceRecord* a = Record(w);
+    ResetLastMessage();
+    const Bytes s = Native(w);
+    HWND back = ReadBack(s);
+    InstanceRecord* b = Record(back);
+    EXPECT_EQ(gLastMessageId, 0) << gLastMessageText;
+    EXPECT_EQ(Describe(b), Describe(a));
+    // Rows and cells as stored, but for the fields the layout makes again.
+    ASSERT_EQ(b->rowCount, a->rowCount);
+    ASSERT_EQ(b->cellCount, a->cellCount);
+    EXPECT_GE(a->cellCount, 7);
+    for (int i = 0; i < a->rowCount; ++i) {
+        RowRecord x = a->rowTable[i], y = b->rowTable[i];
+        x.height = y.height = x.leftPx = y.leftPx = x.firstFrame = y.firstFrame = x.lastFrame = y.lastFrame = 0;
+        EXPECT_EQ(DifferingWords(&x, &y, sizeof x), "") << "row " << i;
+    }
+    for (int i = 0; i < a->cellCount; ++i)
+        EXPECT_EQ(DifferingWords(&a->cellTable[i], &b->cellTable[i], sizeof(CellRecord)), "") << "cell " << i;
+    // Tags with their chains, texts and values, on the same characters.
+    ASSERT_EQ(b->tagCount, a->tagCount);
+    for (int i = 0; i < a->tagCount; ++i) {
+        const TagEntry &x = a->tagTable[i], &y = b->tagTable[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(y.inUse, x.inUse);
+        EXPECT_EQ(y.type, x.type);
+        EXPECT_EQ(y.auxValue, x.auxValue);
+        EXPECT_EQ(y.next, x.next);
+        EXPECT_STREQ(y.name ? y.name : "", x.name ? x.name : "");
+        EXPECT_STREQ(y.auxText ? y.auxText : "", x.auxText ? x.auxText : "");
+    }
+    for (int line = 0; line < a->totalLines; ++line) {
+        const LineRecord *x = LineAt(a, line), *y = LineAt(b, line);
+        ASSERT_EQ(!!x->ctid, !!y->ctid) << "line " << line;
+        if (x->ctid) {
+            EXPECT_EQ(memcmp(x->ctid, y->ctid, sizeof(uint16_t) * size_t(x->len)), 0) << "line " << line;
+        }
+    }
+    char name[300] = "", text[300] = "";
+    int number = 0;
+    EXPECT_GT(VyrGetTag(back, 0, 7, name, text, &number, nullptr), 0);
+    EXPECT_EQ(VyrPosBookmark(back, "MARK1", 0), 1);
+    const Bytes again = Native(back);
+    EXPECT_EQ(FirstDifference(again, s), "same");
+}
+
+TEST_F(NativeFormat, StoredPaperAndPrinterRulesAfterARead) {
+    const Bytes s = Native(Fresh());
+    struct Case {
+        const char* name;
+        int version, heightTw, widthTw, paperSize, orientation;
+        bool applied;
+    } cases[] = {
+        {"sound custom paper", 25, 20160, 12240, 0, 1, true},
+        {"version 24 has paper", 24, 20160, 12240, 0, 1, true},
+        {"version 23 has none", 23, 20160, 12240, 0, 1, false},
+        {"orientation 3", 25, 20160, 12240, 0, 3, false},
+        {"height below an inch", 25, 1000, 12240, 0, 1, false},
+        {"width over 22 inches", 25, 20160, 40000, 0, 1, false},
+        {"negative paper size", 25, 20160, 12240, -1, 1, false},
+        {"the control's own paper", 25, 20160, 12240, 9, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes t = s;
+        const size_t info = t.size() - 602;
+        t[info + 2] = char(c.version);
+        Put32(t, info + 3, uint32_t(c.heightTw));
+        Put32(t, info + 7, uint32_t(c.widthTw));
+        Put32(t, info + 11, uint32_t(c.paperSize));
+        Put32(t, info + 15, uint32_t(c.orientation));
+        HWND w = Fresh();
+        InstanceRecord* rec = Record(w);
+        rec->paperSize = 9;
+        const float height = rec->pageHeight;
+        HGLOBAL h = NewBlock(t);
+        ASSERT_EQ(SetVyrBuffer(w, h, int(t.size()), nullptr, 0), 1);
+        GlobalFree(h);
+        EXPECT_EQ(std::lround(rec->pageHeight * 1440.0), c.applied ? c.heightTw : std::lround(height * 1440.0));
+    }
+    // With a printer: the sections take its orientation when asked to, or
+    // when they must follow it.
+    struct Printer {
+        const char* name;
+        bool applySetup, aspectDiffers;
+        int orient;
+    } printers[] = {
+        {"setup applied", true, false, 2},
+        {"orientation must follow", false, true, 2},
+        {"neither", false, false, 1},
+    };
+    for (const auto& p : printers) {
+        SCOPED_TRACE(p.name);
+        HWND w = Fresh();
+        InstanceRecord* rec = Record(w);
+        auto* dm = static_cast<DEVMODEA*>(OurAlloc(sizeof(DEVMODEA)));
+        memset(dm, 0, sizeof *dm);
+        dm->dmSize = sizeof *dm;
+        dm->dmOrientation = DMORIENT_LANDSCAPE;
+        dm->dmDefaultSource = 3;
+        OurFree(rec->devMode);
+        rec->devMode = dm;
+        rec->printerAspectDiffers = p.aspectDiffers ? 1 : 0;
+        VyrSetFlags(w, p.applySetup ? 1 : 0, FLAG_APPLY_PRINTER_SETUP);
+        HGLOBAL h = NewBlock(s);
+        ASSERT_EQ(SetVyrBuffer(w, h, int(s.size()), nullptr, 0), 1);
+        GlobalFree(h);
+        EXPECT_EQ(rec->sectionTable[0].orient, p.orient);
+        EXPECT_EQ(rec->sectionTable[0].firstPageBin, p.orient == 2 ? 3 : 0);
+    }
+}
+
+TEST_F(NativeFormat, AFullDiskHalfWayKeepsTheOldFiles) {
+    struct Case {
+        const char* name;
+        int format;
+        long long failAt;  // bytes of the new file written before the disk is full
+        int message;
+        const char* routine;
+    } cases[] = {
+        {"native, in the text", 0, 5, MSG_FILE_WRITE_ERROR, "VyrSave"},
+        {"native, in the body", 0, 400, MSG_SAVE_INCOMPLETE, "SaveCfmt"},
+        {"native, in the trailer", 0, -603 + 100, MSG_SAVE_INCOMPLETE, "SaveCfmt"},
+        {"plain text", 1, 5, MSG_FILE_WRITE_ERROR, "VyrSave"},
+        {"text with line breaks", 2, 5, MSG_FILE_WRITE_ERROR, "VyrSave"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND w = Fresh();
+        InsertVyrText(w, "the first words of the document\r\nand more", 1);
+        VyrSetOutputFormat(w, c.format);
+        const std::string name = Dir() + "\\FULL.VYR";
+        ASSERT_EQ(SaveVyrFile(w, name.c_str()), 1);
+        InsertVyrText(w, " changed", 1);
+        ASSERT_EQ(SaveVyrFile(w, name.c_str()), 1);
+        const Bytes target = FileBytes(name), backup = FileBytes(Dir() + "\\FULL.BU");
+        InsertVyrText(w, " again", 1);
+        ResetLastMessage();
+        gNativeIoFaults.shortWriteAt = c.failAt >= 0 ? c.failAt : static_cast<long long>(target.size()) + c.failAt;
+        EXPECT_EQ(SaveVyrFile(w, name.c_str()), 0);
+        gNativeIoFaults = {};
+        EXPECT_EQ(gLastMessageId, c.message);
+        EXPECT_EQ(FilesIn(Dir()), (std::vector<std::string>{"FULL.BU", "FULL.VYR"}));
+        EXPECT_EQ(FileBytes(name), target);
+        EXPECT_EQ(FileBytes(Dir() + "\\FULL.BU"), backup);
+        EXPECT_NE(Record(w)->modifyCount, 0) << "the document is still unsaved";
+        DeleteFileA(name.c_str());
+        DeleteFileA((Dir() + "\\FULL.BU").c_str());
+    }
+}
+
+// Plain text of a double-byte code page (run as NativeMbcsIsolated.* under a
+// Japanese locale): characters and lead bytes, with no character cut in two
+// by the piece limits.
+class NativeMbcsIsolated : public NativeFormat {};
+
+TEST_F(NativeMbcsIsolated, PlainTextSplitsIntoCharactersAndLeadBytes) {
+    ASSERT_EQ(GetACP(), 932u);
+    ASSERT_EQ(gMbcsMode, 1);
+    const Bytes kana = "\x82\xa0";  // one double-byte character
+    struct Case {
+        const char* name;
+        Bytes input;
+        bool file;
+        std::vector<std::string> lines;  // text bytes (second bytes) of each line
+        std::vector<int> leadAt;         // per line: the column of its one lead byte, or -1
+    } cases[] = {
+        {"in the middle", "a" + kana + "b\r\n", true, {"a\xa0" "b"}, {1}},
+        {"cut by the file piece", std::string(299, 'a') + kana + "z\r\n", true,
+         {std::string(299, 'a'), "\xa0z"}, {-1, 0}},
+        {"ending a full file piece", std::string(298, 'a') + kana + "\r\nz\r\n", true,
+         {std::string(298, 'a') + "\xa0", "z"}, {298, -1}},
+        {"cut by the block piece", std::string(MAX_LINE_LEN - 1, 'a') + kana + "z\r\n", false,
+         {std::string(MAX_LINE_LEN - 1, 'a'), "\xa0z"}, {-1, 0}},
+        {"a lead byte at the end of the data", "ab\x82", true, {"ab\x82"}, {-1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND w;
+        if (c.file) {
+            const std::string name = Dir() + "\\mbcs.txt";
+            WriteBytes(name, c.input);
+            w = Fresh(0);
+            ASSERT_EQ(ReadVyrFile(w, name.c_str()), 1);
+        } else {
+            w = ReadBack(c.input, 0);
+        }
+        InstanceRecord* rec = Record(w);
+        ASSERT_EQ(rec->totalLines, int(c.lines.size())) << LinesOf(rec);
+        for (int i = 0; i < rec->totalLines; ++i) {
+            const LineRecord* rl = LineAt(rec, i);
+            EXPECT_EQ(std::string(rl->text, size_t(rl->len)), c.lines[size_t(i)]) << "line " << i;
+            for (int col = 0; col < rl->len; ++col)
+                EXPECT_EQ(rl->lead ? rl->lead[col] : 0, col == c.leadAt[size_t(i)] ? 0x82 : 0) << i << ":" << col;
+        }
+        // Saved as text, the bytes come back as they were.
+        VyrSetOutputFormat(w, 1);
+        int size = 0;
+        HGLOBAL h = GetVyrBuffer(w, &size);
+        Bytes out = BlockBytes(h, size);
+        GlobalFree(h);
+        Bytes joined = c.input;
+        if (joined.size() >= 2 && joined.substr(joined.size() - 2) != "\r\n") joined += "\r\n";
+        out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+        out.erase(std::remove(out.begin(), out.end(), '\n'), out.end());
+        joined.erase(std::remove(joined.begin(), joined.end(), '\r'), joined.end());
+        joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
+        EXPECT_EQ(out, joined);
+    }
+    // In word-wrap mode the paragraph end after a double-byte character has no lead byte.
+    HWND wrap = ReadBack("a" + kana + "\r\n", 1);
+    const LineRecord* rl = LineAt(Record(wrap), 0);
+    ASSERT_EQ(rl->len, 3);
+    ASSERT_NE(rl->lead, nullptr);
+    EXPECT_EQ(rl->lead[1], 0x82);
+    EXPECT_EQ(rl->lead[2], 0);
+    EXPECT_EQ(uint8_t(rl->text[2]), CHAR_PARA);
+}
