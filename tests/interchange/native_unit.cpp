@@ -4,6 +4,7 @@
 // without harm; saves replace a file only once the new one is complete.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -590,6 +591,221 @@ TEST_F(NativeFormat, OlderVersionsRead) {
     // Written again, it is the current version.
     const Bytes again = Native(back);
     EXPECT_EQ(uint8_t(again[again.size() - 600]), NATIVE_VERSION);
+}
+
+namespace {
+
+// The blocks of a current stream of a document without pictures, and the
+// same document written as an older writer would have written it.
+struct StreamBlocks {
+    Bytes text;                              // the text part and the signature line
+    std::vector<std::vector<uint16_t>> ids;  // block 1: per line one id (packed) or one per character
+    std::vector<Bytes> fonts;                // block 4, 120-byte records
+    std::vector<std::array<int32_t, 3>> lineIds;
+    std::vector<NativeParaRecord> paras;
+    std::vector<Bytes> raw[7];  // blocks 7 to 13
+    Bytes trailer;              // the 602-byte record
+};
+
+constexpr int kRawSizes[7] = {184, 68, 104, 92, 86, 192, 55};
+
+StreamBlocks SplitStream(const Bytes& s, int lines) {
+    StreamBlocks b;
+    size_t p = s.find(NATIVE_SIGNATURE_LINE) + NATIVE_SIGNATURE_LEN + 2;
+    b.text = s.substr(0, p);
+    auto i32 = [&](size_t at) {
+        int32_t v;
+        memcpy(&v, &s[at], 4);
+        return v;
+    };
+    for (int i = 0; i < lines; ++i) {
+        const int32_t count = i32(p);
+        p += 4;
+        std::vector<uint16_t> ids(size_t(count == 1 ? 1 : count));
+        if (!ids.empty()) memcpy(ids.data(), &s[p], ids.size() * 2);
+        p += ids.size() * 2;
+        b.ids.push_back(ids);
+    }
+    for (int elem : {2, 1}) {  // blocks 2 and 3
+        ++p;
+        for (int covered = 0; covered < lines; ++covered) {
+            const int32_t k = i32(p);
+            p += 4;
+            if (k == 0) {
+                covered += i32(p) - 1;
+                p += 4;
+            } else {
+                p += size_t(k) * size_t(elem);
+            }
+        }
+    }
+    uint16_t fonts;
+    memcpy(&fonts, &s[p + 1], 2);
+    p += 3;
+    for (int i = 0; i < fonts; ++i, p += 120) b.fonts.push_back(s.substr(p, 120));
+    ++p;
+    for (int i = 0; i < lines; ++i, p += 12) {
+        std::array<int32_t, 3> ids;
+        memcpy(ids.data(), &s[p], 12);
+        b.lineIds.push_back(ids);
+    }
+    const int32_t paras = i32(p + 1);
+    p += 5;
+    for (int i = 0; i < paras; ++i, p += 72) {
+        NativeParaRecord r;
+        memcpy(&r, &s[p], 72);
+        b.paras.push_back(r);
+    }
+    for (int k = 0; k < 7; ++k) {
+        const int32_t count = i32(p + 1);
+        p += 5;
+        for (int i = 0; i < count; ++i, p += size_t(kRawSizes[k])) b.raw[k].push_back(s.substr(p, size_t(kRawSizes[k])));
+    }
+    b.trailer = s.substr(s.size() - 602);
+    return b;
+}
+
+void Append32(Bytes& out, int32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
+
+// Versions 3 to 17.  Before version 11 every line gets a paragraph record of
+// its own that carries its cell and frame, as those writers kept them.
+Bytes OldStream(const StreamBlocks& b, int version, bool legacyFonts = false, bool legacyParas = false) {
+    Bytes out = b.text;
+    if (version < 9)
+        for (char& c : out) {
+            if (uint8_t(c) == CHAR_PARA) c = char(182);
+            else if (uint8_t(c) == CHAR_CELL_END) c = char(164);
+        }
+    for (const auto& ids : b.ids) {
+        Append32(out, ids.size() == 1 ? 1 : int32_t(ids.size()));
+        for (uint16_t id : ids)
+            version >= 13 ? out.append(reinterpret_cast<const char*>(&id), 2) : out.append(1, char(id));
+    }
+    out += char(legacyFonts ? NATIVE_OLD_FONT_MARK : NATIVE_BLOCK_MARK);
+    const uint16_t fonts = uint16_t(b.fonts.size());
+    version >= 13 ? out.append(reinterpret_cast<const char*>(&fonts), 2) : out.append(1, char(fonts));
+    for (const Bytes& f : b.fonts) {
+        if (!legacyFonts) {
+            out += f.substr(0, version >= 25 ? 120 : 100);
+            continue;
+        }
+        NativeFontRecord r;
+        memcpy(&r, f.data(), sizeof r);
+        LegacyFontRecord l{};
+        l.style = uint8_t(r.style);
+        l.pointSize = int16_t(r.pointSize);
+        memcpy(l.typeFace, r.typeFace, sizeof l.typeFace);
+        out.append(reinterpret_cast<const char*>(&l), sizeof l);
+    }
+    out += char(NATIVE_BLOCK_MARK);
+    std::vector<NativeParaRecord> paras = b.paras;
+    if (version >= 11) {
+        for (const auto& ids : b.lineIds) out.append(reinterpret_cast<const char*>(ids.data()), 12);
+    } else {
+        paras.resize(1);
+        for (size_t i = 0; i < b.lineIds.size(); ++i) {
+            Append32(out, int32_t(i + 1));
+            NativeParaRecord r = b.paras[size_t(b.lineIds[i][0])];
+            r.bulletId = b.lineIds[i][1];
+            r.pflags = uint32_t(b.lineIds[i][2]);
+            paras.push_back(r);
+        }
+    }
+    out += char(legacyParas ? NATIVE_OLD_FONT_MARK : NATIVE_BLOCK_MARK);
+    Append32(out, int32_t(paras.size()));
+    for (const NativeParaRecord& r : paras) {
+        if (!legacyParas) {
+            out.append(reinterpret_cast<const char*>(&r), 72);
+            continue;
+        }
+        LegacyParaRecord l{};
+        l.leftIndent = r.leftIndent;
+        l.rightIndent = r.rightIndent;
+        l.flags = r.flags;
+        out.append(reinterpret_cast<const char*>(&l), sizeof l);
+    }
+    const int sizes[7] = {version >= 8 ? 184 : 164, 68, version >= 21 ? 104 : 80, version >= 12 ? 92 : 76,
+                          version >= 7 ? 86 : 68, 192, 55};
+    for (int k = 0; k < 7; ++k) {
+        out += char(NATIVE_BLOCK_MARK);
+        Append32(out, int32_t(b.raw[k].size()));
+        for (Bytes r : b.raw[k]) {
+            if (k == 1 && version < 15) {  // section flags stored inverted
+                SectionRecord sect;
+                memcpy(&sect, r.data(), sizeof sect);
+                sect.flags = (sect.flags & 1) ? 0 : 1;
+                memcpy(r.data(), &sect, sizeof sect);
+            }
+            out += r.substr(0, size_t(sizes[k]));
+        }
+    }
+    out += char(NATIVE_TRAILER_MARK);
+    Bytes trailer = b.trailer;
+    trailer[2] = char(version);
+    return out + trailer;
+}
+
+std::vector<int> CellsOfLines(InstanceRecord* rec) {
+    std::vector<int> out;
+    for (int i = 0; i < rec->totalLines; ++i) out.push_back(LineAt(rec, i)->cell);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(NativeFormat, StreamsOfOlderWritersRead) {
+    HWND w = Fresh();
+    InsertVyrText(w, "old words\r\nin two paragraphs\r\n", 1);
+    Sel(w, 0, 0, 0, 3);
+    SetVyrCharStyle(w, CSTYLE_BOLD, 1, 0);
+    Sel(w, 1, 0, 1, 1);
+    ParaIndentTwips(w, 720, 0, 360, 0);
+    VyrSetTab(w, TAB_RIGHT, 2880, TAB_LEADER_DOTS, 0);
+    SetVyrCursorPos(w, 2, 0, 0);
+    ASSERT_EQ(VyrCreateTable(w, 1, 2, 0), 1);
+    InsertVyrText(w, "in a cell", 1);
+    InstanceRecord* a = Record(w);
+    const Bytes s = Native(w);
+    const StreamBlocks blocks = SplitStream(s, a->totalLines);
+    ASSERT_EQ(OldStream(blocks, NATIVE_VERSION).size(), s.size() - 9 - 9 - (5 + 40 * size_t(a->tagCount)))
+        << "the same stream without blocks 2, 3 and 14";
+    struct Case {
+        const char* name;
+        int version;
+        bool legacyFonts, legacyParas;
+    } cases[] = {
+        {"version 17", 17, false, false},
+        {"version 10: cells from the paragraph records", 10, false, false},
+        {"version 8: paragraph marks in the text", 8, false, false},
+        {"legacy font and paragraph records", 8, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetLastMessage();
+        HWND back = ReadBack(OldStream(blocks, c.version, c.legacyFonts, c.legacyParas));
+        InstanceRecord* r = Record(back);
+        EXPECT_EQ(gLastMessageId, 0) << gLastMessageText;
+        EXPECT_EQ(LinesOf(r), LinesOf(a));
+        // The legacy paragraph record has no field that could hold the lines' cells.
+        EXPECT_EQ(CellsOfLines(r), c.legacyParas ? std::vector<int>(size_t(a->totalLines), 0) : CellsOfLines(a));
+        const FontEntry& bold = r->fontTable[GetCharFormatId(r, 0, 0)];
+        EXPECT_TRUE(bold.style & CSTYLE_BOLD);
+        EXPECT_EQ(bold.pointSize, a->fontTable[GetCharFormatId(a, 0, 0)].pointSize);
+        EXPECT_STREQ(bold.typeFace, a->fontTable[GetCharFormatId(a, 0, 0)].typeFace);
+        const ParaFormat p = LineParaFormat(r, 1), want = LineParaFormat(a, 1);
+        EXPECT_EQ(p.leftIndent, 720);
+        EXPECT_EQ(p.firstIndent, c.legacyParas ? 0 : want.firstIndent);
+        EXPECT_EQ(p.tabId, c.legacyParas ? 0 : want.tabId);
+        if (!c.legacyParas) EXPECT_EQ(r->tabTable[p.tabId].leader[0], TAB_LEADER_DOTS);
+        for (int i = 1; i < r->paraCount; ++i) EXPECT_EQ(r->paraTable[i].bulletId, 0) << "paragraph " << i;
+        EXPECT_EQ(r->sectionTable[0].flags & 1, a->sectionTable[0].flags & 1);
+        EXPECT_EQ(r->rowCount, a->rowCount);
+        EXPECT_EQ(r->cellCount, a->cellCount);
+        // Written again, it is the current version and comes back as written.
+        const Bytes again = Native(back);
+        EXPECT_EQ(uint8_t(again[again.size() - 600]), NATIVE_VERSION);
+        EXPECT_EQ(FirstDifference(Native(ReadBack(again)), again), "same");
+    }
 }
 
 TEST_F(NativeFormat, OpenAndSaveCommandsAskFirst) {
