@@ -273,6 +273,8 @@ int RunSaveAsDialog(InstanceRecord* rec) {
     return 1;
 }
 
+FileDialogSeam gFileDialogSeam = nullptr;
+
 int FileNameDialog(InstanceRecord* rec, int open, char* name, int nameSize, const char* filter) {
     char list[256];
     lstrcpynA(list, filter ? filter : "", sizeof list - 1);
@@ -292,12 +294,12 @@ int FileNameDialog(InstanceRecord* rec, int open, char* name, int nameSize, cons
     ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_SHOWHELP;
     BOOL ok;
     if (open) {
-        ok = GetOpenFileNameA(&ofn);
+        ok = gFileDialogSeam ? gFileDialogSeam(&ofn, 1) : GetOpenFileNameA(&ofn);
     } else {
         const int format = SaveFormat(rec);
         ofn.nFilterIndex = DWORD((format >= 0 && format <= 3 ? format : 0) + 1);
         ofn.Flags |= OFN_OVERWRITEPROMPT;
-        ok = GetSaveFileNameA(&ofn);
+        ok = gFileDialogSeam ? gFileDialogSeam(&ofn, 0) : GetSaveFileNameA(&ofn);
         if (ok && ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= 4) rec->outputFormat = int(ofn.nFilterIndex) - 1;
     }
     if (ok) {

@@ -1237,3 +1237,90 @@ TEST_F(NativeMbcsIsolated, PlainTextSplitsIntoCharactersAndLeadBytes) {
     EXPECT_EQ(rl->lead[2], 0);
     EXPECT_EQ(uint8_t(rl->text[2]), CHAR_PARA);
 }
+
+namespace {
+
+// The file dialogs as the control fills them, answered with a name and a filter.
+struct DialogSeen {
+    int open;
+    std::string filter;  // the pairs, NULs as '|'
+    DWORD filterIndex, flags, maxFile;
+    std::string proposed;
+};
+std::vector<DialogSeen> gDialogs;
+std::string gAnswerName;
+DWORD gAnswerIndex = 0;
+
+BOOL AnswerFileDialog(OPENFILENAMEA* o, int open) {
+    DialogSeen seen{open, "", o->nFilterIndex, o->Flags, o->nMaxFile, o->lpstrFile};
+    for (const char* p = o->lpstrFilter; *p; p += strlen(p) + 1) seen.filter += std::string(p) + "|";
+    gDialogs.push_back(seen);
+    if (gAnswerName.empty()) return FALSE;
+    lstrcpynA(o->lpstrFile, gAnswerName.c_str(), int(o->nMaxFile));
+    if (gAnswerIndex) o->nFilterIndex = gAnswerIndex;
+    return TRUE;
+}
+
+}  // namespace
+
+TEST_F(NativeFormat, CommandsWithTheFileDialogs) {
+    gDialogs.clear();
+    gFileDialogSeam = AnswerFileDialog;
+    CreateParams p = ChildParams();
+    p.inputType = 'F';
+    p.outputFormat = 1;
+    HWND w = Create(p);
+    ASSERT_NE(w, nullptr);
+    windows_.push_back(w);
+    InstanceRecord* rec = Record(w);
+    InsertVyrText(w, "saved through the dialog", 1);
+    const DWORD common = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_SHOWHELP;
+
+    // Save As: the save filter at the control's format; "Text with Line Breaks" chosen.
+    gAnswerName = Dir() + "\\SAVED.TXT";
+    gAnswerIndex = 3;
+    SendMessageA(w, WM_COMMAND, CMD_SAVE_AS, 0);
+    ASSERT_EQ(gDialogs.size(), 1u);
+    EXPECT_EQ(gDialogs[0].open, 0);
+    EXPECT_EQ(gDialogs[0].filter,
+              "VYR Format(*.VYR)|*.VYR|Text Format(*.TXT)|*.TXT|Text with Line Breaks|*.TXT|Rich Text Format(*.RTF)|*.RTF|");
+    EXPECT_EQ(gDialogs[0].filterIndex, 2u);
+    EXPECT_EQ(gDialogs[0].flags, common | OFN_OVERWRITEPROMPT);
+    EXPECT_EQ(gDialogs[0].maxFile, 128u);
+    EXPECT_EQ(rec->outputFormat, 2) << "the chosen filter is the format of later saves";
+    EXPECT_STREQ(rec->fileName, gAnswerName.c_str());
+    EXPECT_EQ(FileBytes(gAnswerName), "saved through the dialog\r\n");
+    EXPECT_EQ(rec->modifyCount, 0);
+
+    // Save: to the control's name, without a dialog.
+    InsertVyrText(w, "!", 1);
+    SendMessageA(w, WM_COMMAND, CMD_SAVE, 0);
+    EXPECT_EQ(gDialogs.size(), 1u);
+    EXPECT_EQ(FileBytes(gAnswerName), "saved through the dialog!\r\n");
+
+    // Open: the open filter without the third pair; the document's own name reads nothing.
+    WriteBytes(Dir() + "\\OTHER.TXT", "another document\r\n");
+    gAnswerName = Dir() + "\\OTHER.TXT";
+    gAnswerIndex = 0;
+    SendMessageA(w, WM_COMMAND, CMD_OPEN, 0);
+    ASSERT_EQ(gDialogs.size(), 2u);
+    EXPECT_EQ(gDialogs[1].open, 1);
+    EXPECT_EQ(gDialogs[1].filter, "VYR Format(*.VYR)|*.VYR|Text Format(*.TXT)|*.TXT|Rich Text Format(*.RTF)|*.RTF|");
+    EXPECT_EQ(gDialogs[1].filterIndex, 1u);
+    EXPECT_EQ(gDialogs[1].flags, common);
+    EXPECT_EQ(gDialogs[1].proposed, "");
+    EXPECT_EQ(TextOf(rec), "another document" + std::string(1, char(CHAR_PARA)));
+    InsertVyrText(w, "x", 1);
+    VyrSetModify(w, 0);
+    gAnswerName = rec->fileName;
+    EXPECT_EQ(RunOpenFileDialog(rec), 1);
+    EXPECT_EQ(TextOf(rec).substr(0, 1), "x") << "the same file is not read again";
+
+    // Cancelled dialogs change nothing; New empties the document.
+    gAnswerName.clear();
+    EXPECT_EQ(RunOpenFileDialog(rec), 0);
+    EXPECT_EQ(RunSaveAsDialog(rec), 0);
+    SendMessageA(w, WM_COMMAND, CMD_NEW, 0);
+    EXPECT_EQ(LinesOf(rec), "$|");
+    gFileDialogSeam = nullptr;
+}
