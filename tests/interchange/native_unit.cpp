@@ -1011,9 +1011,14 @@ TEST_F(NativeFormat, PictureBitsThatBelieTheirHeadersBecomeText) {
     }
 }
 
-TEST_F(NativeFormat, TagsBookmarksAndTablesComeBack) {
+TEST_F(NativeFormat, TagsBookmarksStylesBulletsAndTablesComeBack) {
     HWND w = Fresh();
     InsertVyrText(w, "alpha beta gamma\r\n", 1);
+    Sel(w, 0, 0, 0, 1);
+    ASSERT_EQ(VyrSetBulletEx(w, 1, 0, 3, 0, NUMBER_UPPER_LETTERS, 0), 1);
+    ASSERT_GE(VyrEditStyle(w, 1, "Listed", 1, STYLE_PARA, 0), 0);
+    SetVyrColor(w, RGB(0, 128, 0), 0);
+    VyrEditStyle(w, 0, nullptr, 0, 0, 0);
     ASSERT_EQ(VyrInsertBookmark(w, 0, 2, "MARK1"), 1);
     ASSERT_GT(VyrSetTag(w, 0, 7, "tagname", "second text", 42, 0), 0);
     ASSERT_GT(VyrSetTag(w, 0, 7, "another", "", 7, 0), 0);
@@ -1038,6 +1043,14 @@ TEST_F(NativeFormat, TagsBookmarksAndTablesComeBack) {
     }
     for (int i = 0; i < a->cellCount; ++i)
         EXPECT_EQ(DifferingWords(&a->cellTable[i], &b->cellTable[i], sizeof(CellRecord)), "") << "cell " << i;
+    ASSERT_EQ(b->styleCount, a->styleCount);
+    EXPECT_GE(a->styleCount, 3);
+    for (int i = 0; i < a->styleCount; ++i)
+        EXPECT_EQ(DifferingWords(&a->styleTable[i], &b->styleTable[i], sizeof(StyleEntry)), "") << "style " << i;
+    ASSERT_EQ(b->bulletCount, a->bulletCount);
+    EXPECT_GE(a->bulletCount, 2);
+    for (int i = 0; i < a->bulletCount; ++i)
+        EXPECT_EQ(memcmp(&a->bulletTable[i], &b->bulletTable[i], sizeof(BulletEntry)), 0) << "bullet " << i;
     // Tags with their chains, texts and values, on the same characters.
     ASSERT_EQ(b->tagCount, a->tagCount);
     for (int i = 0; i < a->tagCount; ++i) {
