@@ -1337,3 +1337,28 @@ TEST_F(NativeFormat, CommandsWithTheFileDialogs) {
     EXPECT_EQ(LinesOf(rec), "$|");
     gFileDialogSeam = nullptr;
 }
+
+TEST_F(NativeFormat, StoredControlsComeBackAsHiddenChildren) {
+    HWND w = Fresh();
+    InsertVyrText(w, "control: ", 1);
+    ASSERT_GT(VyrInsertControl(w, "BUTTON", WS_CHILD, 1440, 720, 0, 77, 1), 0) << gLastMessageText;
+    Bytes s = Native(w);
+    const size_t at = s.find("BUTTON", s.find(NATIVE_SIGNATURE_LINE));
+    ASSERT_NE(at, Bytes::npos);
+    // A style that would make a visible, framed pop-up window of it.
+    const uint32_t stored = WS_POPUP | WS_VISIBLE | WS_SYSMENU | WS_THICKFRAME | WS_TABSTOP | WS_BORDER;
+    Put32(s, at + 60, stored);
+    HWND back = ReadBack(s);
+    InstanceRecord* r = Record(back);
+    HWND control = nullptr;
+    for (int id = 1; id < r->totalFonts; ++id)
+        if (r->fontTable[id].inUse && r->fontTable[id].pictKind == PICT_CONTROL) control = r->fontTable[id].hControl;
+    ASSERT_NE(control, nullptr);
+    const DWORD style = DWORD(GetWindowLongA(control, GWL_STYLE));
+    EXPECT_EQ(style & (WS_POPUP | WS_VISIBLE | WS_SYSMENU | WS_THICKFRAME | WS_TABSTOP), 0u) << std::hex << style;
+    EXPECT_EQ(style & (WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER), DWORD(WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER));
+    const Bytes again = Native(back);
+    uint32_t written;
+    memcpy(&written, &again[again.find("BUTTON", again.find(NATIVE_SIGNATURE_LINE)) + 60], 4);
+    EXPECT_EQ(written, DWORD(WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER)) << std::hex << written;
+}
