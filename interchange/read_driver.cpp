@@ -190,6 +190,43 @@ TextPartResult ReadTextPart(InstanceRecord* rec, NativeSource& src, bool buffer,
     return result;
 }
 
+// A paragraph frame from id 1 on that holds text: neither a drawing object nor a picture's frame.
+bool HasTextFrame(const InstanceRecord* rec) {
+    constexpr uint32_t DRAW_KINDS = 0x380;
+    for (int i = 1; i < rec->paraFrameCount; ++i) {
+        const ParaFrame& f = rec->paraFrameTable[i];
+        if (f.inUse && !(f.flags & DRAW_KINDS) && f.pictId <= 0) return true;
+    }
+    return false;
+}
+
+// With headers and footers shown, the cursor starts in the first header's
+// text (the first-page header's when there is one) rather than on a delimiter.
+void PlaceCursorInHeader(InstanceRecord* rec) {
+    int chosen = -1;
+    for (int line = 0; line < rec->totalLines; ++line) {
+        const uint32_t flags = LineParaFormat(rec, line).flags;
+        if (!(flags & (PFLAG_HEADER | PFLAG_FOOTER))) break;
+        if (!(flags & PFLAG_HEADER)) continue;
+        const LineRecord* rl = LineAt(rec, line);
+        const int c = rl && rl->len == 1 ? uint8_t(rl->text[0]) : 0;
+        if (c == CHAR_HEADER || c == CHAR_FIRST_HEADER) continue;
+        const LineRecord* before = line > 0 ? LineAt(rec, line - 1) : nullptr;
+        const int prev = before && before->len > 0 ? uint8_t(before->text[before->len - 1]) : 0;
+        if (before && before->len == 1 && prev == CHAR_FIRST_HEADER) {
+            chosen = line;
+            break;
+        }
+        // Only the first line of a paragraph.
+        const bool starts = !before || before->len == 1 || prev == rec->paraChar || prev == rec->cellChar;
+        if (chosen < 0 && starts) chosen = line;
+    }
+    if (chosen >= 0) {
+        rec->curLine = chosen;
+        rec->curCol = 0;
+    }
+}
+
 // What follows the load of every form but RTF.
 int FinishRead(InstanceRecord* rec) {
     if (rec->totalLines == 1 && LineLength(rec, 0) == 0) rec->readFormat = 0;
@@ -209,7 +246,23 @@ int FinishRead(InstanceRecord* rec) {
         rec->rtfReading = 1;
         if (rec->pageMode) Repaginate(rec, 0, 0, 0, 1);
         else WordWrap(rec, 0, rec->totalLines);
+        const bool textFrame = rec->pageMode && HasTextFrame(rec);
         MoveHdrFtrToSectStart(rec, 0);
+        if (textFrame) {
+            // Text frames are placed on whole pages: the header/footer view shows them.
+            if (!rec->showHdrFtr) {
+                const int refresh = rec->refreshEnabled;
+                rec->refreshEnabled = 0;
+                ToggleHdrFtrView(rec);
+                rec->refreshEnabled = refresh;
+            }
+            if (rec->hWnd) VyrRepaginate(rec->hWnd, 1);
+        }
+        if (rec->pageMode && rec->showHdrFtr) PlaceCursorInHeader(rec);
+        if (textFrame) {
+            Repaginate(rec, 0, 0, 0, 1);
+            rec->firstDirtyLine = 0;
+        }
         rec->rtfReading = saved;
     }
     UpdateToolBar(rec, 0);

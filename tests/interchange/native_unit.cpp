@@ -1362,3 +1362,49 @@ TEST_F(NativeFormat, StoredControlsComeBackAsHiddenChildren) {
     memcpy(&written, &again[again.find("BUTTON", again.find(NATIVE_SIGNATURE_LINE)) + 60], 4);
     EXPECT_EQ(written, DWORD(WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER)) << std::hex << written;
 }
+
+TEST_F(NativeFormat, TextFramesInPageModeShowTheHeadersAfterARead) {
+    CreateParams p = ChildParams();
+    p.printView = p.pageMode = 1;
+    auto make = [&] {
+        HWND w = Create(p);
+        EXPECT_NE(w, nullptr);
+        windows_.push_back(w);
+        return w;
+    };
+    HWND w = make();
+    InsertVyrText(w, "body text\r\nmore", 1);
+    const Bytes plain = Native(w);
+    ASSERT_GT(VyrInsertParaFrame(w, 0, 0, 2160, 2160, 1), 0);
+    InsertVyrText(w, "in the frame", 1);
+    const Bytes framed = Native(w);
+    struct Case {
+        const char* name;
+        const Bytes& stream;
+        bool headers;
+    } cases[] = {{"no frame", plain, false}, {"a text frame", framed, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The driver itself, without the repaint of the export that follows it.
+        HWND back = make();
+        InstanceRecord* r = Record(back);
+        HGLOBAL h = NewBlock(c.stream);
+        ResetDocument(r);
+        r->bufferHandle = h;
+        r->bufferLength = int(c.stream.size());
+        ASSERT_EQ(VyrRead(r, r->fileName), 1);
+        r->bufferHandle = nullptr;
+        r->bufferLength = 0;
+        GlobalFree(h);
+        EXPECT_EQ(r->showHdrFtr, c.headers ? 1 : 0);
+        EXPECT_EQ(r->modifyCount, 0);
+        if (!c.headers) {
+            EXPECT_EQ(r->curLine, 0);
+            continue;
+        }
+        // The cursor starts in the first header's text, not on its delimiter line.
+        const LineRecord* rl = LineAt(r, r->curLine);
+        EXPECT_TRUE(LineParaFormat(r, r->curLine).flags & PFLAG_HEADER) << LinesOf(r);
+        EXPECT_FALSE(rl->len == 1 && (uint8_t(rl->text[0]) == CHAR_HEADER || uint8_t(rl->text[0]) == CHAR_FIRST_HEADER));
+    }
+}
