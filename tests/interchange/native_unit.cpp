@@ -1408,3 +1408,52 @@ TEST_F(NativeFormat, TextFramesInPageModeShowTheHeadersAfterARead) {
         EXPECT_FALSE(rl->len == 1 && (uint8_t(rl->text[0]) == CHAR_HEADER || uint8_t(rl->text[0]) == CHAR_FIRST_HEADER));
     }
 }
+
+// With the CUPS queue as the win.ini printer (run as NativePrinterIsolated.*,
+// which takes turns with the other cases that change it): the trailer holds
+// the printer's paper, and a stored paper of another size goes to the
+// printer's device mode.
+class NativePrinterIsolated : public NativeFormat {
+protected:
+    void SetUp() override {
+        NativeFormat::SetUp();
+        gDefaultFlags &= ~FLAG_NO_PRINTER_LOOKUP;
+        char line[256] = {};
+        GetProfileStringA("windows", "device", "", line, sizeof line);
+        saved_ = line;
+        ASSERT_TRUE(WriteProfileStringA("windows", "device", "VyrPostScript,wineps.drv,CUPS:VyrPostScript"));
+    }
+    void TearDown() override {
+        NativeFormat::TearDown();
+        WriteProfileStringA("windows", "device", saved_.empty() ? nullptr : saved_.c_str());
+        gDefPrinterDevice[0] = gDefPrinterDriver[0] = gDefPrinterPort[0] = '\0';
+    }
+    std::string saved_;
+};
+
+TEST_F(NativePrinterIsolated, TrailerHoldsThePrintersPaper) {
+    HWND w = Fresh();
+    InstanceRecord* rec = Record(w);
+    ASSERT_NE(rec->devMode, nullptr) << "the CUPS queue is not set up";
+    InsertVyrText(w, "printed", 1);
+    Bytes s = Native(w);
+    FileInfoLayout info;
+    memcpy(&info, &s[s.size() - 602], sizeof info);
+    EXPECT_EQ(info.sig1, 0xBA);
+    EXPECT_EQ(info.sig2, 0x28);
+    EXPECT_EQ(info.version, NATIVE_VERSION);
+    EXPECT_EQ(info.paperSize, rec->paperSize);
+    EXPECT_EQ(info.paperHeight, std::lround(rec->pageHeight * 1440.0));
+    EXPECT_EQ(info.paperWidth, std::lround(rec->pageWidth * 1440.0));
+    EXPECT_EQ(info.orientation, rec->orientation);
+
+    // Another stored paper size is applied to the reader's printer.
+    const int other = rec->paperSize == DMPAPER_A4 ? DMPAPER_LETTER : DMPAPER_A4;
+    Put32(s, s.size() - 602 + 11, uint32_t(other));
+    HWND back = ReadBack(s);
+    InstanceRecord* r = Record(back);
+    ASSERT_NE(r->devMode, nullptr);
+    EXPECT_EQ(r->paperSize, other);
+    EXPECT_EQ(r->devMode->dmPaperSize, other);
+    EXPECT_EQ(TextOf(r), TextOf(rec));
+}
