@@ -140,6 +140,19 @@ std::string FirstDifference(const Bytes& a, const Bytes& b) {
            std::to_string(i);
 }
 
+// The offsets of the 32-bit words in which two records differ, for a readable failure.
+std::string DifferingWords(const void* a, const void* b, size_t size) {
+    std::string out;
+    for (size_t i = 0; i + 4 <= size; i += 4)
+        if (memcmp(static_cast<const char*>(a) + i, static_cast<const char*>(b) + i, 4)) {
+            int32_t x, y;
+            memcpy(&x, static_cast<const char*>(a) + i, 4);
+            memcpy(&y, static_cast<const char*>(b) + i, 4);
+            out += std::to_string(i) + ":" + std::to_string(x) + "/" + std::to_string(y) + " ";
+        }
+    return out;
+}
+
 class NativeFormat : public UnitControlTest {
 protected:
     void SetUp() override {
@@ -280,6 +293,16 @@ TEST_F(NativeFormat, DocumentsComeBackAsWritten) {
              VyrSetTab(w, TAB_RIGHT, 2880, TAB_LEADER_DOTS, 0);
          }},
         {"long line", [](HWND w) { InsertVyrText(w, std::string(290, 'w').c_str(), 1); }},
+        {"sections",
+         [](HWND w) {
+             InsertVyrText(w, "first section\r\nsecond section", 1);
+             SetVyrCursorPos(w, 1, 0, 0);
+             VyrSectBreak(w, 0);
+             VyrSetSectEx(w, 2, 720, 1, 1);
+             VyrSetSectOrient(w, 2, 0);
+             // The wrap puts the break after the paragraph mark, as a read does.
+             VyrRewrap(w);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,6 +317,17 @@ TEST_F(NativeFormat, DocumentsComeBackAsWritten) {
         EXPECT_EQ(r->readFormat, 0);
         EXPECT_EQ(r->rowCount, Record(w)->rowCount);
         EXPECT_EQ(r->cellCount, Record(w)->cellCount);
+        ASSERT_EQ(r->sectionCount, Record(w)->sectionCount);
+        for (int i = 0; i < r->sectionCount; ++i)
+            EXPECT_EQ(DifferingWords(&Record(w)->sectionTable[i], &r->sectionTable[i], sizeof(SectionRecord)), "")
+                << "section " << i;
+        // Each section's last line carries its break again.
+        for (int i = 1; i < r->sectionCount; ++i) {
+            const LineRecord* rl = LineAt(r, r->sectionTable[i].lastLine);
+            ASSERT_NE(rl->info, nullptr);
+            EXPECT_TRUE(rl->info->flags & LINFO_SECTION_BREAK);
+            EXPECT_EQ(rl->info->sectIndex, i);
+        }
         EXPECT_EQ(gLastMessageId, 0) << gLastMessageText;
         const Bytes again = Native(back);
         EXPECT_EQ(FirstDifference(Native(ReadBack(again)), again), "same");
@@ -883,19 +917,6 @@ void WriteEmf(const std::string& name) {
     HDC dc = CreateEnhMetaFileA(nullptr, name.c_str(), &frame, nullptr);
     Rectangle(dc, 0, 0, 40, 20);
     DeleteEnhMetaFile(CloseEnhMetaFile(dc));
-}
-
-// The offsets of the 32-bit words in which two records differ, for a readable failure.
-std::string DifferingWords(const void* a, const void* b, size_t size) {
-    std::string out;
-    for (size_t i = 0; i + 4 <= size; i += 4)
-        if (memcmp(static_cast<const char*>(a) + i, static_cast<const char*>(b) + i, 4)) {
-            int32_t x, y;
-            memcpy(&x, static_cast<const char*>(a) + i, 4);
-            memcpy(&y, static_cast<const char*>(b) + i, 4);
-            out += std::to_string(i) + ":" + std::to_string(x) + "/" + std::to_string(y) + " ";
-        }
-    return out;
 }
 
 struct PictureSeen {
