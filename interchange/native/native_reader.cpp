@@ -96,7 +96,8 @@ struct BodyReader {
     bool idMessageShown = false;
 
     // Every record count is checked in 64 bits against what is left before
-    // the trailer, before anything is allocated for it.
+    // the trailer, before anything is allocated for it.  A block that fails
+    // half-way keeps the records fully read (the count grows with each).
     bool Fits(long long count, long long size) const { return count >= 0 && count * size <= src.Left(); }
     int ReadU8() {
         uint8_t b;
@@ -421,58 +422,64 @@ bool BodyReader::Paragraphs() {
     if (!ReplaceTable(reinterpret_cast<void**>(&rec->paraTable), &rec->paraTableHandle, &rec->paraCapacity, count,
                       sizeof(ParaFormat)))
         return false;
-    for (int i = 0; i < count; ++i) {
-        NativeParaRecord r{};
-        if (legacy) {
-            LegacyParaRecord l;
-            if (!src.Read(&l, sizeof l)) return false;
-            r.leftIndent = l.leftIndent;
-            r.rightIndent = l.rightIndent;
-            r.flags = l.flags;
-            r.bkColor = COLOR_NONE;
-        } else {
-            if (!src.Read(&r, size)) return false;
-            if (version < 5) {
-                r.spaceBefore = r.spaceAfter = r.spaceBetween = r.auxId = r.styleId = 0;
+    auto readAll = [&]() {
+        for (int i = 0; i < count; ++i) {
+            NativeParaRecord r{};
+            if (legacy) {
+                LegacyParaRecord l;
+                if (!src.Read(&l, sizeof l)) return false;
+                r.leftIndent = l.leftIndent;
+                r.rightIndent = l.rightIndent;
+                r.flags = l.flags;
                 r.bkColor = COLOR_NONE;
+            } else {
+                if (!src.Read(&r, size)) return false;
+                if (version < 5) {
+                    r.spaceBefore = r.spaceAfter = r.spaceBetween = r.auxId = r.styleId = 0;
+                    r.bkColor = COLOR_NONE;
+                }
             }
+            if (version < 8) r.styleId = 0;
+            if (version < 17) r.bkColor = COLOR_NONE;
+            ParaFormat& p = rec->paraTable[i];
+            memset(&p, 0, sizeof p);
+            p.leftIndent = Clamp(r.leftIndent, 0, 5760);
+            p.rightIndent = Clamp(r.rightIndent, 0, 5760);
+            p.firstIndent = Clamp(r.firstIndent, -p.leftIndent, 5760);
+            p.flags = r.flags;
+            if (!(p.flags & kStoredAlignBits)) p.flags |= PFLAG_LEFT;
+            p.tabId = r.tabId;
+            // Before version 11 the field holds the lines' cell, taken below.
+            p.bulletId = version < 11 || (p.flags & PFLAG_BULLET) ? r.bulletId : 0;
+            p.shading = Clamp(r.shading, 0, 10000);
+            p.pflags = r.pflags;
+            p.spaceBefore = Clamp(r.spaceBefore, 0, 5000);
+            p.spaceAfter = Clamp(r.spaceAfter, 0, 5000);
+            p.spaceBetween = Clamp(r.spaceBetween, -2000, 2000);
+            p.auxId = r.auxId;
+            p.styleId = r.styleId;
+            p.bkColor = r.bkColor;
+            rec->paraCount = std::max(rec->paraCount, i + 1);
         }
-        if (version < 8) r.styleId = 0;
-        if (version < 17) r.bkColor = COLOR_NONE;
-        ParaFormat& p = rec->paraTable[i];
-        memset(&p, 0, sizeof p);
-        p.leftIndent = Clamp(r.leftIndent, 0, 5760);
-        p.rightIndent = Clamp(r.rightIndent, 0, 5760);
-        p.firstIndent = Clamp(r.firstIndent, -p.leftIndent, 5760);
-        p.flags = r.flags;
-        if (!(p.flags & kStoredAlignBits)) p.flags |= PFLAG_LEFT;
-        p.tabId = r.tabId;
-        // Before version 11 the field holds the lines' cell, taken below.
-        p.bulletId = version < 11 || (p.flags & PFLAG_BULLET) ? r.bulletId : 0;
-        p.shading = Clamp(r.shading, 0, 10000);
-        p.pflags = r.pflags;
-        p.spaceBefore = Clamp(r.spaceBefore, 0, 5000);
-        p.spaceAfter = Clamp(r.spaceAfter, 0, 5000);
-        p.spaceBetween = Clamp(r.spaceBetween, -2000, 2000);
-        p.auxId = r.auxId;
-        p.styleId = r.styleId;
-        p.bkColor = r.bkColor;
-    }
-    rec->paraCount = count;
+        return true;
+    };
+    const bool ok = readAll();
+    // Also after a failure: the records read give up the cells they held.
+    const int read = rec->paraCount;
     if (version < 11) {
         // The cell and frame of the lines were kept in two fields of their paragraph.
         for (int i = 0; i < rec->totalLines; ++i) {
             LineRecord* rl = LineAt(rec, i);
-            if (!rl || rl->para < 0 || rl->para >= count) continue;
+            if (!rl || rl->para < 0 || rl->para >= read) continue;
             rl->cell = rec->paraTable[rl->para].bulletId;
             rl->paraFrame = int(rec->paraTable[rl->para].pflags);
         }
-        for (int i = 1; i < count; ++i) {
+        for (int i = 1; i < read; ++i) {
             rec->paraTable[i].bulletId = 0;
             rec->paraTable[i].pflags = rec->paraTable[i].pflags ? 1 : 0;
         }
     }
-    return true;
+    return ok;
 }
 
 bool BodyReader::Tabs() {
@@ -491,6 +498,7 @@ bool BodyReader::Tabs() {
             if (leader != 0 && leader != 1 && leader != 2 && leader != 4) t.leader[k] = 0;
         }
         rec->tabTable[i] = t;
+        rec->tabCount = std::max(rec->tabCount, i + 1);
     }
     rec->tabCount = count;
     return true;
@@ -516,6 +524,7 @@ bool BodyReader::Sections() {
         if (s.columns < 1) s.columns = 1;
         if (s.orient != 1 && s.orient != 2) s.orient = 1;
         rec->sectionTable[i] = s;
+        rec->sectionCount = std::max(rec->sectionCount, i + 1);
     }
     rec->sectionCount = count;
     return true;
@@ -534,6 +543,7 @@ bool BodyReader::Rows(long long count) {
         // Layout fields are the page layout's, made again.
         r.height = r.leftPx = r.firstFrame = r.lastFrame = 0;
         rec->rowTable[i] = r;
+        rec->rowCount = std::max(rec->rowCount, i + 1);
     }
     rec->rowCount = int(count);
     return true;
@@ -562,6 +572,7 @@ bool BodyReader::Cells(long long count) {
             if (c.colSpan < 1) c.colSpan = 1;
         }
         rec->cellTable[i] = c;
+        rec->cellCount = std::max(rec->cellCount, i + 1);
     }
     rec->cellCount = int(count);
     return true;
@@ -582,6 +593,7 @@ bool BodyReader::Frames(long long count) {
         }
         if (version < 22 && (f.flags & FRAME_DRAW_KINDS)) f.flags |= FRAME_DRAW_OBJECT;
         rec->paraFrameTable[i] = f;
+        rec->paraFrameCount = std::max(rec->paraFrameCount, i + 1);
     }
     rec->paraFrameCount = int(count);
     return true;
@@ -601,6 +613,7 @@ bool BodyReader::Styles(long long count) {
         if (version < 17) s.bkColor = s.paraBkColor = COLOR_NONE;
         if (i < 2 && s.paraBkColor == 0) s.paraBkColor = COLOR_NONE;
         rec->styleTable[i] = s;
+        rec->styleCount = std::max(rec->styleCount, i + 1);
     }
     rec->styleCount = int(count);
     return true;
