@@ -193,7 +193,9 @@ int SaveToBuffer(InstanceRecord* rec, int format) {
     sink.out = &bytes;
     if (!WriteDocument(rec, sink, format, true)) return 0;
     if (bytes.size() > 0x7FFFFFFFu) return ReportError(rec, MSG_OUT_OF_MEMORY, "VyrSave");
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size() ? bytes.size() : 1);
+    HGLOBAL block = FaultFires(&gNativeIoFaults.failBufferAlloc)
+                        ? nullptr
+                        : GlobalAlloc(GMEM_MOVEABLE, bytes.size() ? bytes.size() : 1);
     void* p = block ? GlobalLock(block) : nullptr;
     if (!p) {
         if (block) GlobalFree(block);

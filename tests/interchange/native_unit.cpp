@@ -1478,3 +1478,25 @@ TEST_F(NativePrinterIsolated, TrailerHoldsThePrintersPaper) {
     EXPECT_EQ(r->devMode->dmPaperSize, other);
     EXPECT_EQ(TextOf(r), TextOf(rec));
 }
+
+TEST_F(NativeFormat, ASaveToMemoryWithoutABlockKeepsTheOldOne) {
+    HWND w = Fresh();
+    HGLOBAL mine = NewBlock("kept\r\n");
+    ASSERT_EQ(SetVyrBuffer(w, mine, 6, nullptr, 1), 1);
+    InsertVyrText(w, "more ", 1);
+    ResetLastMessage();
+    gNativeIoFaults.failBufferAlloc = 0;
+    int size = -1;
+    EXPECT_EQ(GetVyrBuffer(w, &size), nullptr);
+    gNativeIoFaults = {};
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(gLastMessageId, MSG_OUT_OF_MEMORY);
+    EXPECT_EQ(Record(w)->bufferHandle, mine);
+    EXPECT_EQ(BlockBytes(mine, 6), "kept\r\n");
+    EXPECT_NE(Record(w)->modifyCount, 0);
+    // The next save gets its block and lets go of the old one.
+    VyrSetOutputFormat(w, 1);
+    HGLOBAL h = GetVyrBuffer(w, &size);
+    EXPECT_EQ(BlockBytes(h, size), "more kept\r\n");
+    if (h) GlobalFree(h);
+}
