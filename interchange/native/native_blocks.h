@@ -154,6 +154,7 @@ struct NativeIoFaults {
     long long shortWriteAt = -1;
     int failMove = -1;
     int failBufferAlloc = -1;  // the block a save to memory writes into
+    int failFileRead = -1;     // the reads of a file, each of up to 4096 bytes
 };
 extern NativeIoFaults gNativeIoFaults;
 bool FaultFires(int* counter);

@@ -21,7 +21,8 @@ int NativeSource::Peek(int ahead) {
         LARGE_INTEGER to;
         to.QuadPart = at;
         DWORD got = 0;
-        if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN) || !ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+        if (FaultFires(&gNativeIoFaults.failFileRead) || !SetFilePointerEx(file, to, nullptr, FILE_BEGIN) ||
+            !ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
             failed = true;
             return -1;
         }

@@ -1500,3 +1500,39 @@ TEST_F(NativeFormat, ASaveToMemoryWithoutABlockKeepsTheOldOne) {
     EXPECT_EQ(BlockBytes(h, size), "more kept\r\n");
     if (h) GlobalFree(h);
 }
+
+TEST_F(NativeFormat, ReadErrorsKeepWhatWasRead) {
+    // Reads of 4096 bytes: the trailer's first, then the text from the start.
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += std::string(98, char('a' + i % 26)) + "\r\n";
+    const std::string name = Dir() + "\\BIG.TXT";
+    WriteBytes(name, text);
+    HWND w = Fresh(0);
+    ResetLastMessage();
+    gNativeIoFaults.failFileRead = 2;  // the third read: the text after its first 4096 bytes
+    EXPECT_EQ(ReadVyrFile(w, name.c_str()), 1);
+    gNativeIoFaults = {};
+    EXPECT_EQ(gLastMessageId, MSG_FILE_READ_ERROR);
+    InstanceRecord* rec = Record(w);
+    EXPECT_EQ(rec->totalLines, 4096 / 100) << "the whole lines before the error";
+    EXPECT_EQ(std::string(LineAt(rec, 0)->text, 98), std::string(98, 'a'));
+    EXPECT_EQ(rec->modifyCount, 0);
+
+    // In a native body: the document keeps its text and what the blocks gave.
+    HWND doc = Fresh();
+    InsertVyrText(doc, text.c_str(), 1);
+    Sel(doc, 0, 0, 0, 5);
+    SetVyrCharStyle(doc, CSTYLE_BOLD, 1, 0);
+    VyrSetOutputFormat(doc, 0);
+    const std::string vyr = Dir() + "\\BIG.VYR";
+    ASSERT_EQ(SaveVyrFile(doc, vyr.c_str()), 1);
+    const long long bodyAt = static_cast<long long>(FileBytes(vyr).find(NATIVE_SIGNATURE_LINE));
+    HWND back = Fresh();
+    ResetLastMessage();
+    gNativeIoFaults.failFileRead = 1 + int((bodyAt + 100) / 4096) + 1;  // a read after the text part
+    EXPECT_EQ(ReadVyrFile(back, vyr.c_str()), 1);
+    gNativeIoFaults = {};
+    EXPECT_NE(gLastMessageId, 0);
+    EXPECT_EQ(TextOf(Record(back)), TextOf(Record(doc)));
+    EXPECT_GT(Native(back).size(), 603u) << "what was read saves again";
+}
