@@ -311,6 +311,8 @@ TEST_F(NativeFormat, DocumentsComeBackAsWritten) {
         const std::string want = Describe(Record(w));
         ResetLastMessage();
         const Bytes s = Native(w);
+        EXPECT_GE(NativeBodySize(Record(w)),
+                  static_cast<long long>(s.size() - s.find(NATIVE_SIGNATURE_LINE) - NATIVE_SIGNATURE_LEN - 2));
         HWND back = ReadBack(s);
         InstanceRecord* r = Record(back);
         EXPECT_EQ(Describe(r), want);
@@ -970,8 +972,10 @@ TEST_F(NativeFormat, PicturesComeBackAndWriteTheSameBytes) {
     EXPECT_EQ(std::count_if(want.begin(), want.end(), [&](const PictureSeen& p) { return p.link == bmp; }), 1);
     ResetLastMessage();
     const Bytes s = Native(w);
-    // The linked picture is stored by its name alone.
+    // The linked picture is stored by its name alone; the size estimate holds what was written.
     EXPECT_NE(s.find(bmp), Bytes::npos);
+    EXPECT_GE(NativeBodySize(Record(w)),
+              static_cast<long long>(s.size() - s.find(NATIVE_SIGNATURE_LINE) - NATIVE_SIGNATURE_LEN - 2));
     HWND back = ReadBack(s);
     EXPECT_EQ(gLastMessageId, 0) << gLastMessageText;
     EXPECT_EQ(PicturesOf(Record(back)), want);
