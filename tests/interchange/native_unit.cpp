@@ -832,7 +832,9 @@ TEST_F(NativeFormat, StreamsOfOlderWritersRead) {
         EXPECT_EQ(p.leftIndent, 720);
         EXPECT_EQ(p.firstIndent, c.legacyParas ? 0 : want.firstIndent);
         EXPECT_EQ(p.tabId, c.legacyParas ? 0 : want.tabId);
-        if (!c.legacyParas) EXPECT_EQ(r->tabTable[p.tabId].leader[0], TAB_LEADER_DOTS);
+        if (!c.legacyParas) {
+            EXPECT_EQ(r->tabTable[p.tabId].leader[0], TAB_LEADER_DOTS);
+        }
         for (int i = 1; i < r->paraCount; ++i) EXPECT_EQ(r->paraTable[i].bulletId, 0) << "paragraph " << i;
         EXPECT_EQ(r->sectionTable[0].flags & 1, a->sectionTable[0].flags & 1);
         EXPECT_EQ(r->rowCount, a->rowCount);
@@ -1266,6 +1268,21 @@ TEST_F(NativeMbcsIsolated, PlainTextSplitsIntoCharactersAndLeadBytes) {
         joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
         EXPECT_EQ(out, joined);
     }
+    // The native format keeps the lead bytes (block 3) and writes the same bytes again.
+    HWND mixed = ReadBack("a" + kana + "b\r\nplain\r\n" + kana + kana + "\r\n", 1);
+    const Bytes s = Native(mixed);
+    HWND back = ReadBack(s, 1);
+    ASSERT_EQ(Record(back)->totalLines, Record(mixed)->totalLines);
+    for (int i = 0; i < Record(mixed)->totalLines; ++i) {
+        const LineRecord *x = LineAt(Record(mixed), i), *y = LineAt(Record(back), i);
+        ASSERT_EQ(std::string(y->text, size_t(y->len)), std::string(x->text, size_t(x->len))) << "line " << i;
+        ASSERT_EQ(!!y->lead, !!x->lead) << "line " << i;
+        if (x->lead) {
+            EXPECT_EQ(memcmp(x->lead, y->lead, size_t(x->len)), 0) << "line " << i;
+        }
+    }
+    EXPECT_EQ(FirstDifference(Native(back), s), "same");
+
     // In word-wrap mode the paragraph end after a double-byte character has no lead byte.
     HWND wrap = ReadBack("a" + kana + "\r\n", 1);
     const LineRecord* rl = LineAt(Record(wrap), 0);
