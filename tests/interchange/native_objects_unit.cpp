@@ -10,11 +10,8 @@
 #include "tests/interchange/native_fixture.h"
 
 namespace {
+
 class NativeObjects : public NativeFormat {};
-}  // namespace
-
-namespace {
-
 
 // A 2 x 2 bitmap file of 24 bits a pixel.
 Bytes SmallBmp() {
