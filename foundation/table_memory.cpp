@@ -156,7 +156,10 @@ int InitDocumentTables(InstanceRecord* rec) {
     rec->tagTable[0].inUse = 1;  // slot 0 is never a real tag
     rec->tagCount = 1;
 
+    // Before any read the trailer is the signature of version 0.
     memset(&rec->fileInfo, 0, sizeof rec->fileInfo);
+    rec->fileInfo.bytes[0] = 0xBA;
+    rec->fileInfo.bytes[1] = 0x28;
     return 1;
 }
 

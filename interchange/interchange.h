@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <commdlg.h>
+
 #include <cstdint>
 #include <string>
 
@@ -80,6 +82,11 @@ int RunSaveAsDialog(InstanceRecord* rec);
 // The common open (open 1) or save dialog; the name buffer holds the proposed
 // name and receives the chosen one.  Saving sets outputFormat from the filter.
 int FileNameDialog(InstanceRecord* rec, int open, char* name, int nameSize, const char* filter);
+// Test seam: answers the common file dialogs of FileNameDialog in their
+// place (open 1: the open dialog).  Set by a test before its controls work
+// and read-only while they run, so it needs no lock.
+using FileDialogSeam = BOOL (*)(OPENFILENAMEA* ofn, int open);
+extern FileDialogSeam gFileDialogSeam;
 // The document's tables and line 0 as a new control has them.
 int ResetDocument(InstanceRecord* rec);
 // Ties the sections read from a native stream to their break lines.

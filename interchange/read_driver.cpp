@@ -80,10 +80,21 @@ TextPartResult ReadTextPart(InstanceRecord* rec, NativeSource& src, bool buffer,
     // A native stream holds its lines whole; plain text is cut into pieces
     // that the line store holds with their paragraph end.
     const int limit = buffer && !native ? MAX_LINE_LEN : TEXT_PIECE_MAX;
+    // Plain text of a multi-byte code page is held as characters and lead
+    // bytes; a double-byte character cut by the piece limit goes whole to the
+    // next piece.
+    const bool split = !native && gMbcsMode;
+    int carried = -1;
     char piece[TEXT_PIECE_MAX + 2];
-    while (src.Peek() >= 0) {
+    char chars[TEXT_PIECE_MAX + 2];
+    uint8_t leads[TEXT_PIECE_MAX + 2];
+    while (src.Peek() >= 0 || carried >= 0) {
         int len = 0;
         bool lineEnd = false;
+        if (carried >= 0) {
+            piece[len++] = char(carried);
+            carried = -1;
+        }
         auto endHere = [&]() {
             const int c = src.Peek();
             if (buffer) {
@@ -122,6 +133,32 @@ TextPartResult ReadTextPart(InstanceRecord* rec, NativeSource& src, bool buffer,
             break;
         }
         if (full) continue;
+        const uint8_t* lead = nullptr;
+        if (split) {
+            int n = 0;
+            bool any = false;
+            for (int i = 0; i < len; ++n) {
+                const uint8_t b = uint8_t(piece[i]);
+                const bool starts = b >= 32 && IsLeadByte(b);
+                if (starts && i + 1 < len) {
+                    leads[n] = b;
+                    chars[n] = piece[i + 1];
+                    any = true;
+                    i += 2;
+                    continue;
+                }
+                if (starts && !lineEnd && src.Peek() >= 0) {
+                    carried = b;
+                    break;
+                }
+                leads[n] = 0;
+                chars[n] = char(b);
+                ++i;
+            }
+            memcpy(piece, chars, size_t(n));
+            len = n;
+            if (any) lead = leads;
+        }
         if (native && version < 9) {
             for (int i = 0; i < len; ++i) {
                 if (uint8_t(piece[i]) == rec->paraMarkGlyph) piece[i] = char(rec->paraChar);
@@ -129,15 +166,17 @@ TextPartResult ReadTextPart(InstanceRecord* rec, NativeSource& src, bool buffer,
             }
         }
         bool ok = true;
-        if (plainWrap && (lineEnd || src.Peek() < 0)) {
+        if (plainWrap && (lineEnd || (src.Peek() < 0 && carried < 0))) {
             // The paragraph end goes on a line of its own when the piece is full.
             if (len >= TEXT_PIECE_MAX) {
-                ok = AppendLine(rec, piece, len, nullptr);
+                ok = AppendLine(rec, piece, len, lead);
                 len = 0;
+                lead = nullptr;
             }
+            leads[len] = 0;
             piece[len++] = char(rec->paraChar);
         }
-        if (ok) ok = AppendLine(rec, piece, len, nullptr);
+        if (ok) ok = AppendLine(rec, piece, len, lead);
         if (!ok) {
             full = true;
             const int saved = rec->bypassMessages;
@@ -149,6 +188,43 @@ TextPartResult ReadTextPart(InstanceRecord* rec, NativeSource& src, bool buffer,
     // Lines were dropped: the body's per-line blocks no longer match them.
     if (full) result.signature = false;
     return result;
+}
+
+// A paragraph frame from id 1 on that holds text: neither a drawing object nor a picture's frame.
+bool HasTextFrame(const InstanceRecord* rec) {
+    constexpr uint32_t DRAW_KINDS = 0x380;
+    for (int i = 1; i < rec->paraFrameCount; ++i) {
+        const ParaFrame& f = rec->paraFrameTable[i];
+        if (f.inUse && !(f.flags & DRAW_KINDS) && f.pictId <= 0) return true;
+    }
+    return false;
+}
+
+// With headers and footers shown, the cursor starts in the first header's
+// text (the first-page header's when there is one) rather than on a delimiter.
+void PlaceCursorInHeader(InstanceRecord* rec) {
+    int chosen = -1;
+    for (int line = 0; line < rec->totalLines; ++line) {
+        const uint32_t flags = LineParaFormat(rec, line).flags;
+        if (!(flags & (PFLAG_HEADER | PFLAG_FOOTER))) break;
+        if (!(flags & PFLAG_HEADER)) continue;
+        const LineRecord* rl = LineAt(rec, line);
+        const int c = rl && rl->len == 1 ? uint8_t(rl->text[0]) : 0;
+        if (c == CHAR_HEADER || c == CHAR_FIRST_HEADER) continue;
+        const LineRecord* before = line > 0 ? LineAt(rec, line - 1) : nullptr;
+        const int prev = before && before->len > 0 ? uint8_t(before->text[before->len - 1]) : 0;
+        if (before && before->len == 1 && prev == CHAR_FIRST_HEADER) {
+            chosen = line;
+            break;
+        }
+        // Only the first line of a paragraph.
+        const bool starts = !before || before->len == 1 || prev == rec->paraChar || prev == rec->cellChar;
+        if (chosen < 0 && starts) chosen = line;
+    }
+    if (chosen >= 0) {
+        rec->curLine = chosen;
+        rec->curCol = 0;
+    }
 }
 
 // What follows the load of every form but RTF.
@@ -170,7 +246,23 @@ int FinishRead(InstanceRecord* rec) {
         rec->rtfReading = 1;
         if (rec->pageMode) Repaginate(rec, 0, 0, 0, 1);
         else WordWrap(rec, 0, rec->totalLines);
+        const bool textFrame = rec->pageMode && HasTextFrame(rec);
         MoveHdrFtrToSectStart(rec, 0);
+        if (textFrame) {
+            // Text frames are placed on whole pages: the header/footer view shows them.
+            if (!rec->showHdrFtr) {
+                const int refresh = rec->refreshEnabled;
+                rec->refreshEnabled = 0;
+                ToggleHdrFtrView(rec);
+                rec->refreshEnabled = refresh;
+            }
+            if (rec->hWnd) VyrRepaginate(rec->hWnd, 1);
+        }
+        if (rec->pageMode && rec->showHdrFtr) PlaceCursorInHeader(rec);
+        if (textFrame) {
+            Repaginate(rec, 0, 0, 0, 1);
+            rec->firstDirtyLine = 0;
+        }
         rec->rtfReading = saved;
     }
     UpdateToolBar(rec, 0);

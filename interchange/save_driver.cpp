@@ -111,10 +111,8 @@ bool WriteLines(InstanceRecord* rec, NativeSink& sink, int format, bool buffer) 
 // The whole document in the save format; 0 with its message.
 int WriteDocument(InstanceRecord* rec, NativeSink& sink, int format, bool buffer) {
     if (format == 2 && rec->wordWrap && rec->hWnd) VyrRewrap(rec->hWnd);
-    if (!WriteLines(rec, sink, format, buffer)) {
-        if (format == 0) return ReportError(rec, MSG_SAVE_INCOMPLETE, "SaveCfmt");
-        return ReportError(rec, MSG_FILE_WRITE_ERROR, "VyrSave");
-    }
+    // The text lines are the driver's (31), the body and trailer the native writer's (126).
+    if (!WriteLines(rec, sink, format, buffer)) return ReportError(rec, MSG_FILE_WRITE_ERROR, "VyrSave");
     if (format == 0) return WriteNativeBody(rec, sink);
     return 1;
 }
@@ -195,7 +193,9 @@ int SaveToBuffer(InstanceRecord* rec, int format) {
     sink.out = &bytes;
     if (!WriteDocument(rec, sink, format, true)) return 0;
     if (bytes.size() > 0x7FFFFFFFu) return ReportError(rec, MSG_OUT_OF_MEMORY, "VyrSave");
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size() ? bytes.size() : 1);
+    HGLOBAL block = FaultFires(&gNativeIoFaults.failBufferAlloc)
+                        ? nullptr
+                        : GlobalAlloc(GMEM_MOVEABLE, bytes.size() ? bytes.size() : 1);
     void* p = block ? GlobalLock(block) : nullptr;
     if (!p) {
         if (block) GlobalFree(block);
@@ -275,6 +275,8 @@ int RunSaveAsDialog(InstanceRecord* rec) {
     return 1;
 }
 
+FileDialogSeam gFileDialogSeam = nullptr;
+
 int FileNameDialog(InstanceRecord* rec, int open, char* name, int nameSize, const char* filter) {
     char list[256];
     lstrcpynA(list, filter ? filter : "", sizeof list - 1);
@@ -294,12 +296,12 @@ int FileNameDialog(InstanceRecord* rec, int open, char* name, int nameSize, cons
     ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_SHOWHELP;
     BOOL ok;
     if (open) {
-        ok = GetOpenFileNameA(&ofn);
+        ok = gFileDialogSeam ? gFileDialogSeam(&ofn, 1) : GetOpenFileNameA(&ofn);
     } else {
         const int format = SaveFormat(rec);
         ofn.nFilterIndex = DWORD((format >= 0 && format <= 3 ? format : 0) + 1);
         ofn.Flags |= OFN_OVERWRITEPROMPT;
-        ok = GetSaveFileNameA(&ofn);
+        ok = gFileDialogSeam ? gFileDialogSeam(&ofn, 0) : GetSaveFileNameA(&ofn);
         if (ok && ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= 4) rec->outputFormat = int(ofn.nFilterIndex) - 1;
     }
     if (ok) {

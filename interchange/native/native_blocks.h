@@ -146,13 +146,15 @@ struct NativeSink {
     bool WriteByte(uint8_t v) { return Write(&v, 1); }
 };
 
-// Test seams of the file paths: each counts down and fails its operation at 0
+// Test seams of the file and buffer paths: each counts down and fails its operation at 0
 // (-1 switches it off).  `gNativeShortWriteAt`: the write that passes this
 // many bytes of the file in total writes short.
 struct NativeIoFaults {
     int failCreate = -1;
     long long shortWriteAt = -1;
     int failMove = -1;
+    int failBufferAlloc = -1;  // the block a save to memory writes into
+    int failFileRead = -1;     // the reads of a file, each of up to 4096 bytes
 };
 extern NativeIoFaults gNativeIoFaults;
 bool FaultFires(int* counter);

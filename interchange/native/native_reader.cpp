@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "foundation/char_arrays.h"
@@ -10,6 +11,7 @@
 #include "foundation/instance.h"
 #include "foundation/memory.h"
 #include "interchange/native/native_blocks.h"
+#include "objects/decoders/picture_checks.h"
 
 int NativeSource::Peek(int ahead) {
     const long long at = pos + ahead;
@@ -19,7 +21,8 @@ int NativeSource::Peek(int ahead) {
         LARGE_INTEGER to;
         to.QuadPart = at;
         DWORD got = 0;
-        if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN) || !ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+        if (FaultFires(&gNativeIoFaults.failFileRead) || !SetFilePointerEx(file, to, nullptr, FILE_BEGIN) ||
+            !ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
             failed = true;
             return -1;
         }
@@ -94,7 +97,8 @@ struct BodyReader {
     bool idMessageShown = false;
 
     // Every record count is checked in 64 bits against what is left before
-    // the trailer, before anything is allocated for it.
+    // the trailer, before anything is allocated for it.  A block that fails
+    // half-way keeps the records fully read (the count grows with each).
     bool Fits(long long count, long long size) const { return count >= 0 && count * size <= src.Left(); }
     int ReadU8() {
         uint8_t b;
@@ -341,7 +345,8 @@ bool BodyReader::Fonts() {
         // The entry is held while it is read, so that any failure frees what it got.
         f.inUse = 1;
         f.style = r.style;
-        f.pointSize = Clamp(r.pointSize, 1, 1638);
+        // A picture's size is its own (0 for most); text has 1 to 1638 points.
+        f.pointSize = Clamp(r.pointSize, (r.style & CSTYLE_PICTURE) ? 0 : 1, 1638);
         strncpy(f.typeFace, r.typeFace, FONT_FACE_LEN);
         f.typeFace[FONT_FACE_LEN] = 0;
         f.family = r.family;
@@ -418,57 +423,64 @@ bool BodyReader::Paragraphs() {
     if (!ReplaceTable(reinterpret_cast<void**>(&rec->paraTable), &rec->paraTableHandle, &rec->paraCapacity, count,
                       sizeof(ParaFormat)))
         return false;
-    for (int i = 0; i < count; ++i) {
-        NativeParaRecord r{};
-        if (legacy) {
-            LegacyParaRecord l;
-            if (!src.Read(&l, sizeof l)) return false;
-            r.leftIndent = l.leftIndent;
-            r.rightIndent = l.rightIndent;
-            r.flags = l.flags;
-            r.bkColor = COLOR_NONE;
-        } else {
-            if (!src.Read(&r, size)) return false;
-            if (version < 5) {
-                r.spaceBefore = r.spaceAfter = r.spaceBetween = r.auxId = r.styleId = 0;
+    auto readAll = [&]() {
+        for (int i = 0; i < count; ++i) {
+            NativeParaRecord r{};
+            if (legacy) {
+                LegacyParaRecord l;
+                if (!src.Read(&l, sizeof l)) return false;
+                r.leftIndent = l.leftIndent;
+                r.rightIndent = l.rightIndent;
+                r.flags = l.flags;
                 r.bkColor = COLOR_NONE;
+            } else {
+                if (!src.Read(&r, size)) return false;
+                if (version < 5) {
+                    r.spaceBefore = r.spaceAfter = r.spaceBetween = r.auxId = r.styleId = 0;
+                    r.bkColor = COLOR_NONE;
+                }
             }
+            if (version < 8) r.styleId = 0;
+            if (version < 17) r.bkColor = COLOR_NONE;
+            ParaFormat& p = rec->paraTable[i];
+            memset(&p, 0, sizeof p);
+            p.leftIndent = Clamp(r.leftIndent, 0, 5760);
+            p.rightIndent = Clamp(r.rightIndent, 0, 5760);
+            p.firstIndent = Clamp(r.firstIndent, -p.leftIndent, 5760);
+            p.flags = r.flags;
+            if (!(p.flags & kStoredAlignBits)) p.flags |= PFLAG_LEFT;
+            p.tabId = r.tabId;
+            // Before version 11 the field holds the lines' cell, taken below.
+            p.bulletId = version < 11 || (p.flags & PFLAG_BULLET) ? r.bulletId : 0;
+            p.shading = Clamp(r.shading, 0, 10000);
+            p.pflags = r.pflags;
+            p.spaceBefore = Clamp(r.spaceBefore, 0, 5000);
+            p.spaceAfter = Clamp(r.spaceAfter, 0, 5000);
+            p.spaceBetween = Clamp(r.spaceBetween, -2000, 2000);
+            p.auxId = r.auxId;
+            p.styleId = r.styleId;
+            p.bkColor = r.bkColor;
+            rec->paraCount = std::max(rec->paraCount, i + 1);
         }
-        if (version < 8) r.styleId = 0;
-        if (version < 17) r.bkColor = COLOR_NONE;
-        ParaFormat& p = rec->paraTable[i];
-        memset(&p, 0, sizeof p);
-        p.leftIndent = Clamp(r.leftIndent, 0, 5760);
-        p.rightIndent = Clamp(r.rightIndent, 0, 5760);
-        p.firstIndent = Clamp(r.firstIndent, -p.leftIndent, 5760);
-        p.flags = r.flags;
-        if (!(p.flags & kStoredAlignBits)) p.flags |= PFLAG_LEFT;
-        p.tabId = r.tabId;
-        p.bulletId = r.bulletId;
-        p.shading = Clamp(r.shading, 0, 10000);
-        p.pflags = r.pflags;
-        p.spaceBefore = Clamp(r.spaceBefore, 0, 5000);
-        p.spaceAfter = Clamp(r.spaceAfter, 0, 5000);
-        p.spaceBetween = Clamp(r.spaceBetween, -2000, 2000);
-        p.auxId = r.auxId;
-        p.styleId = r.styleId;
-        p.bkColor = r.bkColor;
-    }
-    rec->paraCount = count;
+        return true;
+    };
+    const bool ok = readAll();
+    // Also after a failure: the records read give up the cells they held.
+    const int read = rec->paraCount;
     if (version < 11) {
         // The cell and frame of the lines were kept in two fields of their paragraph.
         for (int i = 0; i < rec->totalLines; ++i) {
             LineRecord* rl = LineAt(rec, i);
-            if (!rl || rl->para < 0 || rl->para >= count) continue;
+            if (!rl || rl->para < 0 || rl->para >= read) continue;
             rl->cell = rec->paraTable[rl->para].bulletId;
             rl->paraFrame = int(rec->paraTable[rl->para].pflags);
         }
-        for (int i = 1; i < count; ++i) {
+        for (int i = 1; i < read; ++i) {
             rec->paraTable[i].bulletId = 0;
             rec->paraTable[i].pflags = rec->paraTable[i].pflags ? 1 : 0;
         }
     }
-    return true;
+    return ok;
 }
 
 bool BodyReader::Tabs() {
@@ -487,6 +499,7 @@ bool BodyReader::Tabs() {
             if (leader != 0 && leader != 1 && leader != 2 && leader != 4) t.leader[k] = 0;
         }
         rec->tabTable[i] = t;
+        rec->tabCount = std::max(rec->tabCount, i + 1);
     }
     rec->tabCount = count;
     return true;
@@ -512,6 +525,7 @@ bool BodyReader::Sections() {
         if (s.columns < 1) s.columns = 1;
         if (s.orient != 1 && s.orient != 2) s.orient = 1;
         rec->sectionTable[i] = s;
+        rec->sectionCount = std::max(rec->sectionCount, i + 1);
     }
     rec->sectionCount = count;
     return true;
@@ -530,6 +544,7 @@ bool BodyReader::Rows(long long count) {
         // Layout fields are the page layout's, made again.
         r.height = r.leftPx = r.firstFrame = r.lastFrame = 0;
         rec->rowTable[i] = r;
+        rec->rowCount = std::max(rec->rowCount, i + 1);
     }
     rec->rowCount = int(count);
     return true;
@@ -551,10 +566,14 @@ bool BodyReader::Cells(long long count) {
         CellRecord c{};
         if (!src.Read(&c, size)) return false;
         if (version < 12) c.bkColor = COLOR_NONE;
-        if (c.width <= 0) c.width = 1;
-        if (c.rowSpan < 1) c.rowSpan = 1;
-        if (c.colSpan < 1) c.colSpan = 1;
+        // Entry 0 is the default record, not a cell of the text.
+        if (i > 0 && c.inUse) {
+            if (c.width <= 0) c.width = 1;
+            if (c.rowSpan < 1) c.rowSpan = 1;
+            if (c.colSpan < 1) c.colSpan = 1;
+        }
         rec->cellTable[i] = c;
+        rec->cellCount = std::max(rec->cellCount, i + 1);
     }
     rec->cellCount = int(count);
     return true;
@@ -575,6 +594,7 @@ bool BodyReader::Frames(long long count) {
         }
         if (version < 22 && (f.flags & FRAME_DRAW_KINDS)) f.flags |= FRAME_DRAW_OBJECT;
         rec->paraFrameTable[i] = f;
+        rec->paraFrameCount = std::max(rec->paraFrameCount, i + 1);
     }
     rec->paraFrameCount = int(count);
     return true;
@@ -594,6 +614,7 @@ bool BodyReader::Styles(long long count) {
         if (version < 17) s.bkColor = s.paraBkColor = COLOR_NONE;
         if (i < 2 && s.paraBkColor == 0) s.paraBkColor = COLOR_NONE;
         rec->styleTable[i] = s;
+        rec->styleCount = std::max(rec->styleCount, i + 1);
     }
     rec->styleCount = int(count);
     return true;
@@ -604,7 +625,14 @@ bool BodyReader::Bullets(long long count) {
     auto* records = static_cast<BulletEntry*>(OurAlloc(int(count * sizeof(BulletEntry))));
     if (!records) return false;
     const bool ok = src.Read(records, count * static_cast<long long>(sizeof(BulletEntry)));
-    if (ok) LoadBulletRecords(rec, records, int(count));
+    if (ok) {
+        const int kept = LoadBulletRecords(rec, records, int(count));
+        // The bullet glyph's face is one of three kinds.
+        for (int i = 0; i < kept; ++i) {
+            BulletEntry& e = rec->bulletTable[i];
+            if (e.bulletFont < BULLET_FONT_TEXT || e.bulletFont > BULLET_FONT_WINGDINGS) e.bulletFont = BULLET_FONT_TEXT;
+        }
+    }
     OurFree(records);
     return ok;
 }
@@ -655,6 +683,32 @@ bool BodyReader::Tags(long long count) {
     return true;
 }
 
+// Every chain of links (ids already inside 0..count-1, 0 the end) ends: the
+// link that closes a cycle becomes 0.  Each entry is walked once.
+template <typename Next>
+void CutCycles(int count, Next next) {
+    if (count < 2) return;
+    std::vector<uint8_t> state(size_t(count), 0);  // 0 not seen, 1 on the walk, 2 done
+    std::vector<int> walk;
+    for (int start = 1; start < count; ++start) {
+        if (state[size_t(start)]) continue;
+        walk.clear();
+        int at = start;
+        for (;;) {
+            state[size_t(at)] = 1;
+            walk.push_back(at);
+            const int to = next(at);
+            if (to <= 0 || state[size_t(to)] == 2) break;
+            if (state[size_t(to)] == 1) {
+                next(at) = 0;
+                break;
+            }
+            at = to;
+        }
+        for (int i : walk) state[size_t(i)] = 2;
+    }
+}
+
 // Every id is made to point into its table, and chains end.
 void RepairIds(InstanceRecord* rec) {
     auto fix = [](auto& id, int count) {
@@ -692,39 +746,31 @@ void RepairIds(InstanceRecord* rec) {
         fix(s.tabId, rec->tabCount);
         fix(s.bulletId, std::min(rec->bulletCount, BULLET_TABLE_SIZE));
     }
+    // Links of the row, cell and tag chains end in 0 or -1 (both "none", as
+    // the tables make them); anything else outside the table, or the entry
+    // itself, ends the chain there.
+    auto fixLink = [](int& link, int self, int count) {
+        if (link < -1 || link >= count || (link == self && link > 0)) link = 0;
+    };
     for (int i = 0; i < rec->cellCount; ++i) {
         CellRecord& c = rec->cellTable[i];
         fix(c.row, rec->rowCount);
-        fix(c.nextCell, rec->cellCount);
-        fix(c.prevCell, rec->cellCount);
-        if (c.nextCell == i) c.nextCell = 0;
-        if (c.prevCell == i) c.prevCell = 0;
+        fixLink(c.nextCell, i, rec->cellCount);
+        fixLink(c.prevCell, i, rec->cellCount);
     }
     for (int i = 0; i < rec->rowCount; ++i) {
         RowRecord& r = rec->rowTable[i];
         fix(r.firstCell, rec->cellCount);
         fix(r.lastCell, rec->cellCount);
-        fix(r.prevRow, rec->rowCount);
-        fix(r.nextRow, rec->rowCount);
-        if (r.nextRow == i) r.nextRow = 0;
-        if (r.prevRow == i) r.prevRow = 0;
+        fixLink(r.prevRow, i, rec->rowCount);
+        fixLink(r.nextRow, i, rec->rowCount);
     }
-    for (int i = 0; i < rec->tagCount; ++i) {
-        TagEntry& t = rec->tagTable[i];
-        fix(t.next, rec->tagCount);
-        if (t.next == i) t.next = 0;
-    }
-    // A chain longer than its table is a cycle: cut where it passes the count.
-    auto cut = [](int count, auto next) {
-        for (int start = 1; start < count; ++start) {
-            int at = start, steps = 0;
-            while (next(at) > 0 && ++steps < count) at = next(at);
-            if (steps >= count) next(at) = 0;
-        }
-    };
-    if (rec->rowCount < 2000) cut(rec->rowCount, [&](int i) -> int& { return rec->rowTable[i].nextRow; });
-    if (rec->cellCount < 2000) cut(rec->cellCount, [&](int i) -> int& { return rec->cellTable[i].nextCell; });
-    if (rec->tagCount < 2000) cut(rec->tagCount, [&](int i) -> int& { return rec->tagTable[i].next; });
+    for (int i = 0; i < rec->tagCount; ++i) fixLink(rec->tagTable[i].next, i, rec->tagCount);
+    CutCycles(rec->rowCount, [&](int i) -> int& { return rec->rowTable[i].nextRow; });
+    CutCycles(rec->rowCount, [&](int i) -> int& { return rec->rowTable[i].prevRow; });
+    CutCycles(rec->cellCount, [&](int i) -> int& { return rec->cellTable[i].nextCell; });
+    CutCycles(rec->cellCount, [&](int i) -> int& { return rec->cellTable[i].prevCell; });
+    CutCycles(rec->tagCount, [&](int i) -> int& { return rec->tagTable[i].next; });
     if (rec->sectionTable)
         for (int i = 0; i < rec->sectionCount; ++i) {
             SectionRecord& s = rec->sectionTable[i];
@@ -744,18 +790,112 @@ void MakeDefaultText(InstanceRecord* rec, int id) {
     f.inUse = 1;
 }
 
-bool RevivePicture(InstanceRecord* rec, int id) {
+// The stored bits hold what their headers say, within the sizes stored.
+bool PictureBitsSound(InstanceRecord* rec, int id) {
     FontEntry& f = rec->fontTable[id];
-    if (f.linkFileName) return false;  // linked pictures are loaded again only with the picture files
+    auto view = [](HGLOBAL h, int size, std::vector<uint8_t>* out) {
+        if (!h || size <= 0 || GlobalSize(h) < SIZE_T(size)) return false;
+        const void* p = GlobalLock(h);
+        if (!p) return false;
+        out->assign(static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + size);
+        GlobalUnlock(h);
+        return true;
+    };
+    std::vector<uint8_t> bytes;
+    switch (f.pictKind) {
+        case PICT_DIB: {
+            DibLayout layout{};
+            if (f.infoSize < DIB_HEADER_MIN || !view(f.hInfo, f.infoSize, &bytes) ||
+                !CheckDibHeader(bytes.data(), &layout) || layout.headerBytes > f.infoSize ||
+                layout.infoBytes > f.infoSize)
+                return false;
+            return f.hImage && f.imageSize > 0 && layout.imageBytes <= f.imageSize;
+        }
+        case PICT_METAFILE:
+        case PICT_METAFILE_ISO:
+            return view(f.hImage, f.imageSize, &bytes) && CheckWmfBits(bytes.data(), bytes.size());
+        case PICT_EMF: return view(f.hImage, f.imageSize, &bytes) && CheckEmfBits(bytes.data(), bytes.size());
+        case PICT_CONTROL: {
+            if (f.infoSize != int(sizeof(ControlInfo)) || !f.hInfo || GlobalSize(f.hInfo) < sizeof(ControlInfo))
+                return false;
+            // The record is the document's: its class name ends inside it, and
+            // the window it makes is a hidden child whatever the style stored.
+            auto* control = static_cast<ControlInfo*>(GlobalLock(f.hInfo));
+            if (!control) return false;
+            control->className[sizeof control->className - 1] = 0;
+            control->style = ControlWindowStyle(control->style);
+            GlobalUnlock(f.hInfo);
+            return true;
+        }
+        default: return true;
+    }
+}
+
+// A linked picture is read again from its file, into a slot of its own, and
+// then takes the stored entry's place with the stored style and size.
+bool ReloadLinkedPicture(InstanceRecord* rec, int id) {
+    const FontEntry& stored = rec->fontTable[id];
+    const std::string name = stored.linkFileName;
+    const uint32_t style = stored.style;
+    const int pictHeight = stored.pictHeight, pictWidth = stored.pictWidth, vertAlign = stored.vertAlign;
+    const int frameType = stored.frameType, frameIndex = stored.frameIndex;
+    // A name that could reach another machine or a device is a lost link.
+    if (name.size() < 2 || !IsSafeLinkName(name.c_str()) || !rec->hWnd) return false;
+    const int saved = rec->forcedFontId;
+    rec->forcedFontId = -1;
+    const int loaded = VyrInsertPictureFile(rec->hWnd, name.c_str(), 0, vertAlign, 0);
+    rec->forcedFontId = saved;
+    if (loaded < 1 || loaded >= rec->totalFonts || loaded == id) return loaded == id && loaded >= 1;
+    ReleaseFontEntry(rec, id);
+    FontEntry& to = rec->fontTable[id];
+    FontEntry& from = rec->fontTable[loaded];
+    FontDeviceMetrics& toDev = rec->fontDevTable[id];
+    FontDeviceMetrics& fromDev = rec->fontDevTable[loaded];
+    // Each slot keeps its own width tables; everything else moves.
+    int* widths = to.widths;
+    int* devWidths = toDev.widths;
+    to = from;
+    toDev = fromDev;
+    to.widths = widths;
+    toDev.widths = devWidths;
+    InitFontEntry(rec, loaded);  // the slot owns nothing now
+    if (loaded == rec->totalFonts - 1) --rec->totalFonts;
+    if (AnimInfo* a = rec->fontTable[id].anim) {
+        if (a->headPict == loaded) a->headPict = id;
+        a->shownPict = id;
+    }
+    FontEntry& f = rec->fontTable[id];
+    f.inUse = 1;
+    f.style = style | CSTYLE_PICTURE;
+    f.pictHeight = pictHeight;
+    f.pictWidth = pictWidth;
+    f.vertAlign = vertAlign;
+    f.frameType = frameType;
+    f.frameIndex = frameIndex;
+    return true;
+}
+
+bool RevivePicture(InstanceRecord* rec, int id) {
+    if (rec->fontTable[id].linkFileName) {
+        if (!ReloadLinkedPicture(rec, id)) return false;
+    } else if (!PictureBitsSound(rec, id)) {
+        return false;
+    }
+    FontEntry& f = rec->fontTable[id];
     const int heightPix = MulDiv(f.pictHeight, rec->resY ? rec->resY : 96, 72);
     const int widthPix = MulDiv(f.pictWidth, rec->resX ? rec->resX : 96, 72);
+    if (f.linkFileName) {
+        SetPictCharMetrics(rec, id, heightPix, widthPix, 0);
+        ScaleFontToPrinter(rec, id);
+        return true;
+    }
     switch (f.pictKind) {
         case PICT_DIB:
             if (!DIB2Bitmap(rec, rec->hdcWindow, id)) return false;
+            SetPictCharMetrics(rec, id, heightPix, widthPix, 0);
             break;
         case PICT_CONTROL:
         case PICT_FORM_FIELD:
-            if (f.pictKind == PICT_CONTROL && f.infoSize != int(sizeof(ControlInfo))) return false;
             if (!CreateControlWindow(rec, id)) return false;
             break;
         case PICT_METAFILE:

@@ -196,7 +196,10 @@ TEST_F(AllocArrayMemTest, TablesAndTheirDefaultEntries) {
     EXPECT_STREQ(charDefault.name, "Default Paragraph Font");
     EXPECT_EQ(charDefault.type, 1);
     EXPECT_EQ(charDefault.bkColor, 0xFFFFFFu);
-    for (int i = 0; i < FILE_INFO_SIZE; ++i) ASSERT_EQ(r.fileInfo.bytes[i], 0) << i;
+    // The trailer before any read: the signature, version 0, zeros.
+    EXPECT_EQ(r.fileInfo.bytes[0], 0xBA);
+    EXPECT_EQ(r.fileInfo.bytes[1], 0x28);
+    for (int i = 2; i < FILE_INFO_SIZE; ++i) ASSERT_EQ(r.fileInfo.bytes[i], 0) << i;
     CloseVyr(window, 0);
 }
 

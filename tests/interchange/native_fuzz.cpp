@@ -118,9 +118,70 @@ void Close(HWND w) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
+void WriteWhole(const std::string& name, const Bytes& bytes) {
+    if (FILE* f = fopen(name.c_str(), "wb")) {
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+}
+
+void Put32(Bytes& b, size_t at, uint32_t v) { memcpy(&b[at], &v, 4); }
+
+// Picture files beside the program, so that linked pictures in the seeds are
+// loaded again on every read: a 2 x 2 bitmap, a placeable metafile and an
+// enhanced metafile.  Their full names, or empty names when none could be made.
+std::vector<std::string> PictureFiles() {
+    CreateDirectoryA("fuzz-work", nullptr);
+    char dir[MAX_PATH];
+    if (!GetFullPathNameA("fuzz-work", sizeof dir, dir, nullptr)) return {};
+    const std::string bmp = std::string(dir) + "\\PICT.BMP", wmf = std::string(dir) + "\\PICT.WMF",
+                      emf = std::string(dir) + "\\PICT.EMF";
+    Bytes b(14 + 40 + 16, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    Put32(b, 2, uint32_t(b.size()));
+    Put32(b, 10, 54);
+    Put32(b, 14, 40);
+    Put32(b, 18, 2);
+    Put32(b, 22, 2);
+    b[26] = 1;
+    b[28] = 24;
+    WriteWhole(bmp, b);
+    HDC dc = CreateMetaFileA(nullptr);
+    Rectangle(dc, 0, 0, 40, 20);
+    HMETAFILE meta = CloseMetaFile(dc);
+    Bytes bits(GetMetaFileBitsEx(meta, 0, nullptr), '\0');
+    GetMetaFileBitsEx(meta, UINT(bits.size()), bits.data());
+    DeleteMetaFile(meta);
+    Bytes placeable(22, '\0');
+    Put32(placeable, 0, 0x9AC6CDD7u);
+    placeable[10] = char(0xE8), placeable[11] = 3, placeable[12] = char(0xE8), placeable[13] = 3;
+    placeable[14] = char(0xE8), placeable[15] = 3;
+    WriteWhole(wmf, placeable + bits);
+    RECT frame = {0, 0, 2540, 1270};
+    HDC edc = CreateEnhMetaFileA(nullptr, emf.c_str(), &frame, nullptr);
+    Rectangle(edc, 0, 0, 40, 20);
+    DeleteEnhMetaFile(CloseEnhMetaFile(edc));
+    return {bmp, wmf, emf};
+}
+
 // The control's own streams: documents made through the exports, and the RTF corpus saved natively.
 std::vector<Bytes> Seeds(HWND host, const std::string& corpus) {
     std::vector<Bytes> seeds;
+    {
+        // Pictures embedded and linked, bookmarks, tags and a table.
+        const std::vector<std::string> files = PictureFiles();
+        HWND w = NewControl(host);
+        InsertVyrText(w, "objects: ", 0);
+        for (size_t i = 0; i < files.size(); ++i) VyrInsertPictureFile(w, files[i].c_str(), 1, 0, 1);
+        if (!files.empty()) VyrInsertPictureFile(w, files[0].c_str(), 0, 0, 1);
+        VyrInsertBookmark(w, 0, 2, "MARK");
+        VyrSetTag(w, 0, 4, "tag", "second text", 5, 0);
+        VyrCreateTable(w, 2, 2, 0);
+        InsertVyrText(w, "cell", 0);
+        seeds.push_back(NativeOf(w));
+        Close(w);
+    }
     const char* texts[] = {"", "Hello\r\nWorld", "a\tb\tc\r\n\r\nlast paragraph of several words"};
     for (const char* t : texts) {
         HWND w = NewControl(host);
