@@ -30,6 +30,14 @@ int TallestFont(InstanceRecord* rec, int from, int to) {
     return h;
 }
 
+// The reference-device width; without reference metrics (no printer) the
+// screen width stands in, scaled.
+int RefWidth(InstanceRecord* rec, int id, unsigned char c, int lead) {
+    int w = GetFontCharWidth(rec, id, 0, c, lead);
+    if (w <= 0 && rec->resX > 0) w = MulDiv(GetFontCharWidth(rec, id, 1, c, lead), rec->printerResX, rec->resX);
+    return w;
+}
+
 // Paper: the characters in their printer fonts, run by run.
 void DrawOnPaper(InstanceRecord* rec, HDC dc, int x, int y, int from, int to) {
     int px = x;
@@ -44,7 +52,7 @@ void DrawOnPaper(InstanceRecord* rec, HDC dc, int x, int y, int from, int to) {
             gTextOut(dc, px, y, 0, nullptr, rec->wrapBuf + i, UINT(j - i), nullptr);
             SelectObject(dc, old);
         }
-        for (int k = i; k < j; ++k) px += GetFontCharWidth(rec, id, 0, (unsigned char)rec->wrapBuf[k], 0);
+        for (int k = i; k < j; ++k) px += RefWidth(rec, id, (unsigned char)rec->wrapBuf[k], 0);
         i = j;
     }
 }
@@ -67,7 +75,7 @@ int DrawWrappedText(InstanceRecord* rec, HDC dc, int x, int y, int line, int len
         int firstWord = 0;
         while (end < length && end - start < MAX_FOOTNOTE_LINE) {
             unsigned char c = (unsigned char)rec->wrapBuf[end];
-            int w = GetFontCharWidth(rec, rec->wrapFonts[end], 0, c, rec->wrapLead ? rec->wrapLead[end] : 0);
+            int w = RefWidth(rec, rec->wrapFonts[end], c, rec->wrapLead ? rec->wrapLead[end] : 0);
             if (firstLine && !firstSpaceSeen) {
                 firstWord += w;
                 if (c == ' ') firstSpaceSeen = true;
