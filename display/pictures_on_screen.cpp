@@ -199,6 +199,45 @@ HPALETTE StretchDibPalette(const METARECORD* record) {
     return CreatePalette(lp);
 }
 
+// Where a record carrying a bitmap keeps its BITMAPINFO (in words after the
+// function word); -1 for records without one.
+int DibParamOffset(const METARECORD* record) {
+    switch (record->rdFunction) {
+        case META_STRETCHDIB: return 11;
+        case META_DIBSTRETCHBLT: return record->rdSize > 12 ? 10 : -1;
+        case META_DIBBITBLT: return record->rdSize > 12 ? 8 : -1;
+        case META_SETDIBTODEV: return 9;
+        case META_DIBCREATEPATTERNBRUSH: return 2;
+        default: return -1;
+    }
+}
+
+// A bitmap record from a file is played only when its header, colour table
+// and bits lie inside the record: the player reads what the header says.
+bool DibRecordIsWhole(const METARECORD* record) {
+    int offset = DibParamOffset(record);
+    if (offset < 0) return true;
+    size_t bytes = size_t(record->rdSize) * 2;
+    size_t at = 6 + size_t(offset) * 2;
+    if (bytes < at + sizeof(BITMAPINFOHEADER)) return false;
+    BITMAPINFOHEADER h;
+    memcpy(&h, reinterpret_cast<const uint8_t*>(record) + at, sizeof h);
+    if (h.biSize < sizeof h || h.biWidth <= 0 || h.biHeight == 0) return false;
+    if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8 && h.biBitCount != 16 && h.biBitCount != 24 &&
+        h.biBitCount != 32)
+        return false;
+    if (h.biBitCount <= 8 && h.biClrUsed > (DWORD(1) << h.biBitCount)) return false;
+    if (h.biClrUsed > 65536) return false;
+    int64_t need = int64_t(at) + h.biSize + ColourTableBytes(h);
+    if (h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS) {
+        int64_t height = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
+        need += ((int64_t(h.biWidth) * h.biBitCount + 31) / 32) * 4 * height;
+    } else {
+        need += h.biSizeImage;
+    }
+    return need <= int64_t(bytes);
+}
+
 void FillOpaque(HDC dc, const RECT& r) {
     if (r.right <= r.left || r.bottom <= r.top) return;
     gTextOut(dc, r.left, r.top, ETO_OPAQUE, &r, " ", 1, nullptr);
@@ -224,6 +263,7 @@ int CALLBACK MetafileEnumProc(HDC dc, HANDLETABLE* table, METARECORD* record, in
         }
         return 1;
     }
+    if (!DibRecordIsWhole(record)) return 1;  // a cut bitmap record is left out
     if (function == META_STRETCHDIB && !rec->metafilePaletteSelected && rec->paletteDevice &&
         !(rec->flags & FLAG_NO_PALETTE)) {
         HPALETTE temporary = StretchDibPalette(record);
@@ -337,6 +377,8 @@ int DrawPicture(InstanceRecord* rec, HDC dc, int x, int y, int pictId, int count
                 // Played into the box it is shown in, so a resized or zoomed copy fits it.
                 int saved = SaveDC(dc);
                 RECT box = {x + k * w, y, x + k * w + w, y + h};
+                // The player's rounding of the frame may reach a pixel past the box.
+                IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
                 PlayEnhMetaFile(dc, e->hEnhMeta, &box);
                 RestoreDC(dc, saved);
             }
