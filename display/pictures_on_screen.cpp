@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/metafile_checks.h"
 #include "foundation/flags.h"
 #include "foundation/globals.h"
 #include "foundation/instance.h"
@@ -25,6 +26,8 @@ constexpr int MAX_RUN = 79;
 constexpr int PALETTE_PICTURE_LIMIT = 1000;
 // The entry count of a LOGPALETTE is 16 bits.
 constexpr int PALETTE_MAX_ENTRIES = 65535;
+// Larger metafiles are not played: checking them would cost more than a paint.
+constexpr UINT MAX_PLAYED_BYTES = 64u << 20;
 
 struct PaletteBlock {
     uint16_t version;
@@ -51,30 +54,14 @@ struct LockedBlock {
     SIZE_T size;
 };
 
-// The colour-table entries a DIB header asks StretchDIBits to read.
-int64_t ColourTableBytes(const BITMAPINFOHEADER& h) {
-    int64_t colours = h.biClrUsed;
-    if (h.biBitCount <= 8 && colours == 0) colours = int64_t(1) << h.biBitCount;
-    int64_t bytes = colours * 4;
-    if (h.biCompression == BI_BITFIELDS && h.biSize == sizeof(BITMAPINFOHEADER)) bytes += 12;
-    return bytes;
-}
-
 // True when the header, its colour table and its bits lie inside the blocks:
 // they come from files, RTF and the clipboard.
 bool DibIsWhole(const FontEntry& e, const LockedBlock& info, const LockedBlock& image) {
     if (!info.data || !image.data || e.infoSize < int(sizeof(BITMAPINFOHEADER)) || e.imageSize <= 0) return false;
     if (SIZE_T(e.infoSize) > info.size || SIZE_T(e.imageSize) > image.size) return false;
     const auto& h = *static_cast<const BITMAPINFOHEADER*>(info.data);
-    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > DWORD(e.infoSize)) return false;
-    if (h.biWidth <= 0 || h.biHeight == 0 || h.biPlanes != 1) return false;
-    switch (h.biBitCount) {
-        case 1: case 4: case 8: case 16: case 24: case 32: break;
-        default: return false;
-    }
-    if (h.biBitCount <= 8 && h.biClrUsed > (DWORD(1) << h.biBitCount)) return false;
-    if (h.biClrUsed > 65536) return false;
-    if (int64_t(h.biSize) + ColourTableBytes(h) > e.infoSize) return false;
+    if (h.biSize > DWORD(e.infoSize) || !DibHeaderIsSane(h)) return false;
+    if (int64_t(h.biSize) + DibColourTableBytes(h) > e.infoSize) return false;
     int64_t height = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
     if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) {
         if (h.biHeight < 0) return false;
@@ -92,8 +79,45 @@ POINT DevicePoint(HDC dc, int x, int y) {
     return p;
 }
 
+// Metafiles come from documents and the clipboard: a record of size 0 or one
+// running past the end would keep the player walking, so every record is
+// checked before the file is played.
+bool MetafileIsWhole(HMETAFILE meta) {
+    UINT size = GetMetaFileBitsEx(meta, 0, nullptr);
+    if (size < 18 || size > MAX_PLAYED_BYTES) return false;
+    std::vector<uint8_t> bits(size);
+    if (GetMetaFileBitsEx(meta, size, bits.data()) != size) return false;
+    auto word = [&](size_t at) { return uint32_t(bits[at] | bits[at + 1] << 8); };
+    size_t at = size_t(word(2)) * 2;  // mtHeaderSize, in words
+    if (at < 18) return false;
+    while (at + 6 <= size) {
+        uint32_t words = word(at) | word(at + 2) << 16;
+        if (words < 3 || words > (size - at) / 2) return false;
+        if (word(at + 4) == 0) return true;  // the end record
+        at += size_t(words) * 2;
+    }
+    return false;
+}
+
+bool EnhMetafileIsWhole(HENHMETAFILE meta) {
+    UINT size = GetEnhMetaFileBits(meta, 0, nullptr);
+    if (size < sizeof(ENHMETAHEADER) || size > MAX_PLAYED_BYTES) return false;
+    std::vector<uint8_t> bits(size);
+    if (GetEnhMetaFileBits(meta, size, bits.data()) != size) return false;
+    size_t at = 0;
+    while (at + 8 <= size) {
+        uint32_t type, bytes;
+        memcpy(&type, &bits[at], 4);
+        memcpy(&bytes, &bits[at + 4], 4);
+        if (bytes < 8 || bytes % 4 || bytes > size - at) return false;
+        if (type == EMR_EOF) return true;
+        at += bytes;
+    }
+    return false;
+}
+
 void DrawMetafile(InstanceRecord* rec, HDC dc, FontEntry& e, int x, int y, int w, int h, int count) {
-    if (!e.hMeta || w <= 0 || h <= 0) return;
+    if (!e.hMeta || w <= 0 || h <= 0 || !MetafileIsWhole(e.hMeta)) return;
     int saved = SaveDC(dc);
     for (int k = 0; k < count; ++k) {
         int copy = SaveDC(dc);
@@ -199,45 +223,6 @@ HPALETTE StretchDibPalette(const METARECORD* record) {
     return CreatePalette(lp);
 }
 
-// Where a record carrying a bitmap keeps its BITMAPINFO (in words after the
-// function word); -1 for records without one.
-int DibParamOffset(const METARECORD* record) {
-    switch (record->rdFunction) {
-        case META_STRETCHDIB: return 11;
-        case META_DIBSTRETCHBLT: return record->rdSize > 12 ? 10 : -1;
-        case META_DIBBITBLT: return record->rdSize > 12 ? 8 : -1;
-        case META_SETDIBTODEV: return 9;
-        case META_DIBCREATEPATTERNBRUSH: return 2;
-        default: return -1;
-    }
-}
-
-// A bitmap record from a file is played only when its header, colour table
-// and bits lie inside the record: the player reads what the header says.
-bool DibRecordIsWhole(const METARECORD* record) {
-    int offset = DibParamOffset(record);
-    if (offset < 0) return true;
-    size_t bytes = size_t(record->rdSize) * 2;
-    size_t at = 6 + size_t(offset) * 2;
-    if (bytes < at + sizeof(BITMAPINFOHEADER)) return false;
-    BITMAPINFOHEADER h;
-    memcpy(&h, reinterpret_cast<const uint8_t*>(record) + at, sizeof h);
-    if (h.biSize < sizeof h || h.biWidth <= 0 || h.biHeight == 0) return false;
-    if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8 && h.biBitCount != 16 && h.biBitCount != 24 &&
-        h.biBitCount != 32)
-        return false;
-    if (h.biBitCount <= 8 && h.biClrUsed > (DWORD(1) << h.biBitCount)) return false;
-    if (h.biClrUsed > 65536) return false;
-    int64_t need = int64_t(at) + h.biSize + ColourTableBytes(h);
-    if (h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS) {
-        int64_t height = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
-        need += ((int64_t(h.biWidth) * h.biBitCount + 31) / 32) * 4 * height;
-    } else {
-        need += h.biSizeImage;
-    }
-    return need <= int64_t(bytes);
-}
-
 void FillOpaque(HDC dc, const RECT& r) {
     if (r.right <= r.left || r.bottom <= r.top) return;
     gTextOut(dc, r.left, r.top, ETO_OPAQUE, &r, " ", 1, nullptr);
@@ -263,7 +248,7 @@ int CALLBACK MetafileEnumProc(HDC dc, HANDLETABLE* table, METARECORD* record, in
         }
         return 1;
     }
-    if (!DibRecordIsWhole(record)) return 1;  // a cut bitmap record is left out
+    if (!MetafileRecordIsWhole(record, objectCount)) return 1;  // a cut or unknown record is left out
     if (function == META_STRETCHDIB && !rec->metafilePaletteSelected && rec->paletteDevice &&
         !(rec->flags & FLAG_NO_PALETTE)) {
         HPALETTE temporary = StretchDibPalette(record);
@@ -372,7 +357,7 @@ int DrawPicture(InstanceRecord* rec, HDC dc, int x, int y, int pictId, int count
             DrawMetafile(rec, dc, *e, x, y, w, h, count);
             break;
         case PICT_EMF:
-            if (!e->hEnhMeta) break;
+            if (!e->hEnhMeta || !EnhMetafileIsWhole(e->hEnhMeta)) break;
             for (int k = 0; k < count; ++k) {
                 // Played into the box it is shown in, so a resized or zoomed copy fits it.
                 int saved = SaveDC(dc);

@@ -129,6 +129,20 @@ TEST_F(PicturePaint, ABitmapWhoseBlocksDoNotHoldItDrawsNothing) {
         DrawPicture(rec, canvas.dc, 5, 5, id, 1);
         EXPECT_TRUE(Columns(canvas, 7, RED).empty());
     }
+    {
+        // Run-length bits that would expand to 2^31 columns.
+        SCOPED_TRACE("a run-length bitmap of absurd width");
+        int id = NewDib(10, 8, RGB(255, 0, 0));
+        auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(rec->fontTable[id].hInfo));
+        h->biWidth = 0x7FFFFFFF;
+        h->biBitCount = 8;
+        h->biCompression = BI_RLE8;
+        h->biSizeImage = 16;
+        GlobalUnlock(rec->fontTable[id].hInfo);
+        Canvas canvas(40, 20);
+        DrawPicture(rec, canvas.dc, 5, 5, id, 1);
+        EXPECT_TRUE(Columns(canvas, 7, BLACK).empty());
+    }
     // A header asking for more colours than its depth has.
     int id = NewDib(10, 8, RGB(255, 0, 0));
     auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(rec->fontTable[id].hInfo));
@@ -190,7 +204,22 @@ TEST_F(PicturePaint, MetafileRecordRules) {
         {"a palette index past the table is skipped", {{0x0234, 50}, rectangle}, true},
         {"a stretched DIB too short for its header", {{0x0F43, 0x20, 0xCC, 0, 1, 1, 0, 0, 1, 1, 0, 0}, rectangle}, true},
         {"a stretched DIB whose bits pass the record", {StretchDib(8, 64), rectangle}, true},
+        {"an object index past the table", {{0x012D, 0x8000}, rectangle}, true},
+        {"text whose string passes the record", {{0x0A32, 2, 2, 40, 0}, rectangle}, true},
+        {"a polygon whose points pass the record", {{0x0324, 500, 1, 1}, rectangle}, true},
     };
+    {
+        // A record of size 0 would keep the player where it is: nothing of the file is played.
+        SCOPED_TRACE("a record of size 0");
+        std::vector<uint16_t> words = {1, 9, 0x300, 21, 0, 1, 7, 0, 0, 7, 0, 0x041B, 8, 9, 1, 1, 0, 0, 0x041B, 3, 0};
+        int id = NewPicture(PICT_METAFILE, 10, 10);
+        rec->fontTable[id].hMeta = SetMetaFileBitsEx(UINT(words.size() * 2), reinterpret_cast<const BYTE*>(words.data()));
+        if (rec->fontTable[id].hMeta) {
+            Canvas canvas(40, 20);
+            DrawPicture(rec, canvas.dc, 0, 0, id, 1);
+            EXPECT_TRUE(Columns(canvas, 5, BLACK).empty());
+        }
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int id = NewPicture(PICT_METAFILE, 10, 10);
