@@ -209,3 +209,153 @@ bool DibRecordIsWhole(const METARECORD* record) {
     }
     return need <= int64_t(bytes);
 }
+
+namespace {
+
+uint32_t Dword(const ENHMETARECORD* r, size_t byteOffset) {
+    uint32_t v;
+    memcpy(&v, reinterpret_cast<const uint8_t*>(r) + byteOffset, 4);
+    return v;
+}
+
+// A bitmap a record points at with (offset, size) pairs of its header and bits.
+bool EnhBitmapIsWhole(const ENHMETARECORD* r, size_t fields, bool bitsOptional) {
+    const uint32_t size = r->nSize;
+    uint32_t offBmi = Dword(r, fields), cbBmi = Dword(r, fields + 4);
+    uint32_t offBits = Dword(r, fields + 8), cbBits = Dword(r, fields + 12);
+    if (cbBmi == 0 && bitsOptional) return true;  // a blit without a source
+    if (offBmi > size || cbBmi > size - offBmi || offBits > size || cbBits > size - offBits) return false;
+    if (cbBmi < sizeof(BITMAPINFOHEADER)) return false;
+    BITMAPINFOHEADER h;
+    memcpy(&h, reinterpret_cast<const uint8_t*>(r) + offBmi, sizeof h);
+    if (!DibHeaderIsSane(h) || h.biSize > cbBmi || int64_t(h.biSize) + DibColourTableBytes(h) > int64_t(cbBmi))
+        return false;
+    if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) return h.biSizeImage <= cbBits;
+    int64_t height = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
+    return ((int64_t(h.biWidth) * h.biBitCount + 31) / 32) * 4 * height <= int64_t(cbBits);
+}
+
+}  // namespace
+
+// Coordinates, extents and scales of drawing records stay within 2^20: the
+// player rasterises what it is given, and a shape millions of pixels across
+// takes it seconds.
+bool EnhCoordinatesAreSane(const ENHMETARECORD* r) {
+    constexpr int32_t LIMIT = 1 << 20;
+    switch (r->iType) {
+        case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO:
+        case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_SETWINDOWEXTEX: case EMR_SETWINDOWORGEX:
+        case EMR_SETVIEWPORTEXTEX: case EMR_SETVIEWPORTORGEX: case EMR_SETBRUSHORGEX: case EMR_SETPIXELV:
+        case EMR_OFFSETCLIPRGN: case EMR_MOVETOEX: case EMR_EXCLUDECLIPRECT: case EMR_INTERSECTCLIPRECT:
+        case EMR_SCALEVIEWPORTEXTEX: case EMR_SCALEWINDOWEXTEX: case EMR_ANGLEARC: case EMR_ELLIPSE:
+        case EMR_RECTANGLE: case EMR_ROUNDRECT: case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_EXTFLOODFILL:
+        case EMR_LINETO: case EMR_ARCTO: case EMR_POLYDRAW:
+            break;
+        case EMR_SETWORLDTRANSFORM:
+        case EMR_MODIFYWORLDTRANSFORM: {
+            for (size_t at = 8; at + 4 <= 32; at += 4) {
+                float v;
+                memcpy(&v, reinterpret_cast<const uint8_t*>(r) + at, 4);
+                if (!(v > -1e4f && v < 1e4f)) return false;
+            }
+            return true;
+        }
+        default:
+            return true;
+    }
+    for (size_t at = 8; at + 4 <= r->nSize; at += 4) {
+        int32_t v;
+        memcpy(&v, reinterpret_cast<const uint8_t*>(r) + at, 4);
+        if (v < -LIMIT || v > LIMIT) return false;
+    }
+    return true;
+}
+
+bool EnhRecordIsWhole(const ENHMETARECORD* r, int objectCount) {
+    if (!r || r->nSize < 8 || r->nSize % 4) return false;
+    if (r->nSize >= 12 && !EnhCoordinatesAreSane(r)) return false;
+    const uint64_t size = r->nSize;
+    auto at_least = [&](uint64_t n) { return size >= n; };
+    auto index_ok = [&](size_t at, bool stock) {
+        if (!at_least(at + 4)) return false;
+        uint32_t i = Dword(r, at);
+        if (stock && (i & 0x80000000u)) return true;
+        return objectCount > 0 && i < uint32_t(objectCount);
+    };
+    switch (r->iType) {
+        case EMR_HEADER: return at_least(88);
+        case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO:
+            return at_least(28) && size >= 28 + 8 * uint64_t(Dword(r, 24));
+        case EMR_POLYBEZIER16: case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16:
+        case EMR_POLYLINETO16:
+            return at_least(28) && size >= 28 + 4 * uint64_t(Dword(r, 24));
+        case EMR_POLYDRAW: return at_least(28) && size >= 28 + 9 * uint64_t(Dword(r, 24));
+        case EMR_POLYDRAW16: return at_least(28) && size >= 28 + 5 * uint64_t(Dword(r, 24));
+        case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16: {
+            if (!at_least(32)) return false;
+            uint64_t polys = Dword(r, 24), points = Dword(r, 28);
+            uint64_t point = (r->iType == EMR_POLYPOLYLINE || r->iType == EMR_POLYPOLYGON) ? 8 : 4;
+            if (size < 32 + 4 * polys + point * points) return false;
+            uint64_t sum = 0;
+            for (uint64_t i = 0; i < polys; ++i) sum += Dword(r, size_t(32 + 4 * i));
+            return sum <= points;
+        }
+        case EMR_SETWINDOWEXTEX: case EMR_SETWINDOWORGEX: case EMR_SETVIEWPORTEXTEX: case EMR_SETVIEWPORTORGEX:
+        case EMR_SETBRUSHORGEX: case EMR_OFFSETCLIPRGN: case EMR_MOVETOEX: case EMR_LINETO:
+            return at_least(16);
+        case EMR_EOF: {
+            if (!at_least(20)) return false;
+            uint64_t n = Dword(r, 8), off = Dword(r, 12);
+            return n == 0 || off + 4 * n <= size;
+        }
+        case EMR_SETPIXELV: return at_least(20);
+        case EMR_SETMAPPERFLAGS: case EMR_SETMAPMODE: case EMR_SETBKMODE: case EMR_SETPOLYFILLMODE: case EMR_SETROP2:
+        case EMR_SETSTRETCHBLTMODE: case EMR_SETTEXTALIGN: case EMR_SETTEXTCOLOR: case EMR_SETBKCOLOR:
+        case EMR_RESTOREDC: case EMR_SETARCDIRECTION: case EMR_SETMITERLIMIT: case EMR_SELECTCLIPPATH:
+        case EMR_SETICMMODE: case EMR_SETLAYOUT:
+            return at_least(12);
+        case EMR_SAVEDC: case EMR_REALIZEPALETTE: case EMR_BEGINPATH: case EMR_ENDPATH: case EMR_CLOSEFIGURE:
+        case EMR_FLATTENPATH: case EMR_WIDENPATH: case EMR_ABORTPATH: case EMR_SETMETARGN:
+            return true;
+        case EMR_EXCLUDECLIPRECT: case EMR_INTERSECTCLIPRECT: case EMR_SCALEVIEWPORTEXTEX: case EMR_SCALEWINDOWEXTEX:
+        case EMR_ELLIPSE: case EMR_RECTANGLE: case EMR_EXTFLOODFILL: case EMR_FILLPATH: case EMR_STROKEANDFILLPATH:
+        case EMR_STROKEPATH:
+            return at_least(24);
+        case EMR_SETWORLDTRANSFORM: return at_least(32);
+        case EMR_MODIFYWORLDTRANSFORM: return at_least(36);
+        case EMR_ANGLEARC: return at_least(28);
+        case EMR_ROUNDRECT: return at_least(32);
+        case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_ARCTO: return at_least(40);
+        case EMR_SELECTOBJECT: return index_ok(8, true);
+        case EMR_DELETEOBJECT: case EMR_SELECTPALETTE: return index_ok(8, false);
+        case EMR_CREATEPEN: return at_least(28) && index_ok(8, false);
+        case EMR_CREATEBRUSHINDIRECT: return at_least(24) && index_ok(8, false);
+        case EMR_CREATEPALETTE:
+            return at_least(16) && index_ok(8, false) && size >= 16 + 4 * uint64_t(Dword(r, 12) >> 16);
+        case EMR_SETPALETTEENTRIES:
+            return at_least(20) && index_ok(8, false) && size >= 20 + 4 * uint64_t(Dword(r, 16));
+        case EMR_RESIZEPALETTE: return at_least(16) && index_ok(8, false);
+        case EMR_EXTCREATEFONTINDIRECTW: return at_least(12 + sizeof(LOGFONTW)) && index_ok(8, false);
+        case EMR_GDICOMMENT: return at_least(12) && 12 + uint64_t(Dword(r, 8)) <= size;
+        case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: {
+            if (!at_least(76)) return false;
+            uint64_t chars = Dword(r, 44), offString = Dword(r, 48), offDx = Dword(r, 72);
+            uint64_t unit = r->iType == EMR_EXTTEXTOUTW ? 2 : 1;
+            if (offString + chars * unit > size) return false;
+            return chars == 0 || offDx == 0 || offDx + 4 * chars <= size;
+        }
+        case EMR_BITBLT: return at_least(100) && EnhBitmapIsWhole(r, 84, true);
+        case EMR_STRETCHBLT: return at_least(108) && EnhBitmapIsWhole(r, 84, true);
+        case EMR_SETDIBITSTODEVICE: return at_least(76) && EnhBitmapIsWhole(r, 48, false);
+        case EMR_STRETCHDIBITS: return at_least(80) && EnhBitmapIsWhole(r, 48, false);
+        case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT:
+            return at_least(32) && index_ok(8, false) && EnhBitmapIsWhole(r, 16, false);
+        case EMR_EXTCREATEPEN: {
+            if (!at_least(52) || !index_ok(8, false)) return false;
+            if (size < 52 + 4 * uint64_t(Dword(r, 48))) return false;
+            return Dword(r, 16) == 0 || EnhBitmapIsWhole(r, 12, false);
+        }
+        default:
+            return false;  // regions, other bitmaps, colour spaces: left out
+    }
+}

@@ -19,3 +19,6 @@ int64_t DibColourTableBytes(const BITMAPINFOHEADER& header);
 // Depth, planes and a size the player can decode: at most 32767 pixels a side
 // and 64 Mpixels in all (a run-length bitmap is expanded to its full size).
 bool DibHeaderIsSane(const BITMAPINFOHEADER& header);
+// The same for an enhanced metafile record; objectCount is the player's
+// handle-table size.
+bool EnhRecordIsWhole(const ENHMETARECORD* record, int objectCount);

@@ -104,6 +104,20 @@ bool EnhMetafileIsWhole(HENHMETAFILE meta) {
     if (size < sizeof(ENHMETAHEADER) || size > MAX_PLAYED_BYTES) return false;
     std::vector<uint8_t> bits(size);
     if (GetEnhMetaFileBits(meta, size, bits.data()) != size) return false;
+    // The player scales by the header's device and frame sizes: absurd ones
+    // send the shapes to coordinates it cannot rasterise.
+    ENHMETAHEADER h;
+    memcpy(&h, bits.data(), sizeof h);
+    auto sane = [](LONG v) { return v > 0 && v <= 1000000; };
+    auto coordinate = [](LONG v) { return v >= -(1 << 24) && v <= (1 << 24); };
+    if (!sane(h.szlDevice.cx) || !sane(h.szlDevice.cy) || !sane(h.szlMillimeters.cx) || !sane(h.szlMillimeters.cy))
+        return false;
+    if (!coordinate(h.rclFrame.left) || !coordinate(h.rclFrame.top) || !coordinate(h.rclFrame.right) ||
+        !coordinate(h.rclFrame.bottom) || h.rclFrame.right <= h.rclFrame.left || h.rclFrame.bottom <= h.rclFrame.top)
+        return false;
+    if (!coordinate(h.rclBounds.left) || !coordinate(h.rclBounds.top) || !coordinate(h.rclBounds.right) ||
+        !coordinate(h.rclBounds.bottom))
+        return false;
     size_t at = 0;
     while (at + 8 <= size) {
         uint32_t type, bytes;
@@ -221,6 +235,12 @@ HPALETTE StretchDibPalette(const METARECORD* record) {
         lp->palPalEntry[i].peFlags = 0;
     }
     return CreatePalette(lp);
+}
+
+// Plays the records of an enhanced metafile that are whole.
+int CALLBACK EnhRecordProc(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int objectCount, LPARAM) {
+    if (EnhRecordIsWhole(record, objectCount)) PlayEnhMetaFileRecord(dc, table, record, UINT(std::max(objectCount, 0)));
+    return 1;
 }
 
 void FillOpaque(HDC dc, const RECT& r) {
@@ -364,7 +384,7 @@ int DrawPicture(InstanceRecord* rec, HDC dc, int x, int y, int pictId, int count
                 RECT box = {x + k * w, y, x + k * w + w, y + h};
                 // The player's rounding of the frame may reach a pixel past the box.
                 IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
-                PlayEnhMetaFile(dc, e->hEnhMeta, &box);
+                EnumEnhMetaFile(dc, e->hEnhMeta, EnhRecordProc, nullptr, &box);
                 RestoreDC(dc, saved);
             }
             break;

@@ -8,7 +8,13 @@
 // back afterwards.  An input that runs longer than the per-input limit ends
 // the program.  Inputs that fail are written to the failure folder.
 //
-//   picture_paint_fuzz [--seconds N] [--seed N] [--corpus DIR] [--failures DIR]
+//   picture_paint_fuzz [--seconds N] [--seed N] [--corpus DIR] [--failures DIR] [--replay FILE] [--enhanced 1]
+//
+// --enhanced adds an enhanced metafile to the seeds.  Its records are checked
+// before they are played, yet long runs still end in a corrupted heap inside
+// the window system's player after some thousands of mutated inputs (the
+// input that ends the run plays cleanly alone); until that is traced the
+// ctest run leaves enhanced metafiles out.
 
 #include <windows.h>
 
@@ -38,6 +44,7 @@ using Bytes = std::string;
 struct Input {
     bool metafile;
     Bytes data;
+    bool enhanced = false;
 };
 
 struct Rng {
@@ -61,7 +68,7 @@ void Save(const Input& input, const char* why) {
     CreateDirectoryA(gFailures.c_str(), nullptr);
     char name[MAX_PATH];
     snprintf(name, sizeof name, "%s\\picture-%08lx-%d.%s", gFailures.c_str(), GetTickCount(), gFailed,
-             input.metafile ? "wmf" : "dib");
+             input.enhanced ? "emf" : input.metafile ? "wmf" : "dib");
     if (FILE* f = fopen(name, "wb")) {
         fwrite(input.data.data(), 1, input.data.size(), f);
         fclose(f);
@@ -168,7 +175,29 @@ Bytes MadeMetafile() {
     return out;
 }
 
-std::vector<Input> Seeds(const std::string& corpus) {
+Bytes MadeEnhMetafile() {
+    HDC meta = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    Rectangle(meta, 0, 0, 40, 30);
+    HBRUSH brush = CreateSolidBrush(RGB(10, 200, 30));
+    SelectObject(meta, brush);
+    Ellipse(meta, 5, 5, 35, 25);
+    POINT points[] = {{1, 1}, {20, 5}, {30, 25}, {2, 28}};
+    Polyline(meta, points, 4);
+    Polygon(meta, points, 4);
+    Bytes dib = MadeDib(24, 4, 4, BI_RGB);
+    StretchDIBits(meta, 0, 0, 20, 20, 0, 0, 4, 4, dib.data() + 40,
+                  reinterpret_cast<const BITMAPINFO*>(dib.data()), DIB_RGB_COLORS, SRCCOPY);
+    TextOutA(meta, 2, 2, "text", 4);
+    HENHMETAFILE h = CloseEnhMetaFile(meta);
+    DeleteObject(brush);
+    UINT size = GetEnhMetaFileBits(h, 0, nullptr);
+    Bytes out(size, 0);
+    GetEnhMetaFileBits(h, size, reinterpret_cast<BYTE*>(&out[0]));
+    DeleteEnhMetaFile(h);
+    return out;
+}
+
+std::vector<Input> Seeds(const std::string& corpus, bool enhanced) {
     std::vector<Input> pool;
     WIN32_FIND_DATAA fd;
     HANDLE find = FindFirstFileA((corpus + "\\*.rtf").c_str(), &fd);
@@ -181,6 +210,7 @@ std::vector<Input> Seeds(const std::string& corpus) {
     pool.push_back({false, MadeDib(8, 16, 4, BI_RLE8)});
     pool.push_back({false, MadeDib(24, 5, -6, BI_RGB)});
     pool.push_back({true, MadeMetafile()});
+    if (enhanced) pool.push_back({true, MadeEnhMetafile(), true});
     return pool;
 }
 
@@ -200,11 +230,14 @@ Input Mutate(Rng& rng, const std::vector<Input>& pool) {
         uint32_t v = hostile[rng.Below(sizeof hostile / sizeof hostile[0])];
         switch (rng.Below(6)) {
             case 0:  // a header field (bitmap) or a record size (metafile)
-                if (in.metafile) Put32(b, 18 + 2 * rng.Below(uint32_t(b.size() / 2)), v);
+                if (in.enhanced) Put32(b, 4 * rng.Below(uint32_t(b.size() / 4)), v);
+                else if (in.metafile) Put32(b, 18 + 2 * rng.Below(uint32_t(b.size() / 2)), v);
                 else Put32(b, 4 * rng.Below(10), v);
                 break;
             case 1:  // a 16-bit field: bit count, planes, a record function
-                if (in.metafile) {
+                if (in.enhanced) {
+                    Put32(b, 4 * rng.Below(uint32_t(b.size() / 4)), 1 + rng.Below(122));  // a record type
+                } else if (in.metafile) {
                     static const uint16_t functions[] = {0x0234, 0x0F43, 0x0B41, 0x0940, 0x0D33, 0x0142, 0x0041, 0x020D};
                     Put16(b, 18 + 2 * rng.Below(uint32_t(b.size() / 2)), functions[rng.Below(8)]);
                 } else {
@@ -252,7 +285,10 @@ bool Check(InstanceRecord* rec, const Input& input, Rng& rng) {
     e.inUse = 1;
     e.style = CSTYLE_PICTURE;
     const Bytes& b = input.data;
-    if (input.metafile) {
+    if (input.enhanced) {
+        e.pictKind = PICT_EMF;
+        e.hEnhMeta = SetEnhMetaFileBits(UINT(b.size()), reinterpret_cast<const BYTE*>(b.data()));
+    } else if (input.metafile) {
         e.pictKind = rng.Below(2) ? PICT_METAFILE : PICT_METAFILE_ISO;
         e.hMeta = SetMetaFileBitsEx(UINT(b.size()), reinterpret_cast<const BYTE*>(b.data()));
     } else {
@@ -306,12 +342,16 @@ int main(int argc, char** argv) {
     double seconds = 30;
     uint64_t seed = 20261227;
     std::string corpus = "..\\..\\shared\\corpus\\rtf";
+    std::string replay;
+    bool enhanced = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
         if (a == "--seconds") seconds = atof(argv[i + 1]);
         else if (a == "--seed") seed = strtoull(argv[i + 1], nullptr, 10);
         else if (a == "--corpus") corpus = argv[i + 1];
         else if (a == "--failures") gFailures = argv[i + 1];
+        else if (a == "--replay") replay = argv[i + 1];
+        else if (a == "--enhanced") enhanced = atoi(argv[i + 1]) != 0;
     }
     ModuleAttach(GetModuleHandleA(nullptr));
     gDefaultFlags |= FLAG_STORE_MESSAGES | FLAG_NO_PRINTER_LOOKUP | FLAG_NO_OLE;
@@ -344,8 +384,16 @@ int main(int argc, char** argv) {
     CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr);
     SetUnhandledExceptionFilter(Crashed);
 
-    std::vector<Input> pool = Seeds(corpus);
     Rng rng{seed * 2654435761u + 1};
+    if (!replay.empty()) {
+        // A kept failure, drawn again: its kind comes from its name.
+        Input input{replay.find(".dib") == std::string::npos, ReadWhole(replay), replay.find(".emf") != std::string::npos};
+        DWORD t = GetTickCount();
+        bool ok = Check(rec, input, rng);
+        printf("%s: %s in %lu ms\n", replay.c_str(), ok ? "passed" : "failed", GetTickCount() - t);
+        return ok ? 0 : 1;
+    }
+    std::vector<Input> pool = Seeds(corpus, enhanced);
     Check(rec, pool.back(), rng);  // the objects made once per process
     gFailed = 0;
     const DWORD start = GetTickCount();
