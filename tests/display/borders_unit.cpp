@@ -232,4 +232,53 @@ TEST_F(Borders, RectangleObjects) {
     p = savedPara;
 }
 
+TEST_F(Borders, LineObjects) {
+    ParaFrame& p = rec->paraFrameTable[1];
+    ParaFrame savedPara = p;
+    int savedCount = rec->paraFrameCount;
+    rec->paraFrameCount = std::max(rec->paraFrameCount, 2);
+    frame->paraFrame = 1;
+    frame->noText = 0;
+    frame->x = 5, frame->y = 10, frame->width = 40, frame->height = 0;
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        int lineTwips;
+        int rows;    // rows of the line's colour at x = 20
+        bool gaps;   // a dotted pen leaves some pixels out
+    } cases[] = {
+        {"solid, 1 pixel", PFRAME_LINE | PFRAME_BORDER_SOLID, 15, 1, false},
+        {"solid, 3 pixels", PFRAME_LINE | PFRAME_BORDER_SOLID, 45, 3, false},
+        {"dotted: a 1-pixel dotted pen", PFRAME_LINE | PFRAME_BORDER_DOTTED, 45, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        p = {};
+        p.inUse = 1;
+        p.flags = c.flags;
+        p.lineWidth = c.lineTwips;
+        p.lineColor = RGB(0, 128, 0);
+        p.lineOrient = 0;
+        Canvas canvas(60, 30);
+        DrawFrameLine(rec, canvas.dc, 0);
+        int rows = 0;
+        for (int y = 0; y < 30; ++y) {
+            bool any = false;
+            for (int x = 20; x < 32; ++x) any = any || canvas.at(x, y) == 0x008000;
+            rows += any;
+        }
+        EXPECT_EQ(rows, c.rows);
+        int along = 0;
+        for (int x = 5; x < 45; ++x) along += canvas.at(x, 10) == 0x008000;
+        if (c.gaps) EXPECT_LT(along, 40);
+        else EXPECT_EQ(along, 40);
+    }
+    frame->noText = 1;
+    Canvas none(60, 30);
+    DrawFrameLine(rec, none.dc, 0);
+    EXPECT_TRUE(none.marked(true, 10, 0, 59).empty()) << "a frame without text is no line object";
+    p = savedPara;
+    rec->paraFrameCount = savedCount;
+}
+
 }  // namespace

@@ -259,4 +259,19 @@ TEST_F(PagePaint, ASingleRowRequestPaintsOnlyThatRow) {
     EXPECT_EQ(At(im, 100, 3 * rowPx + rowPx / 2), GREEN) << "and the one below";
 }
 
+// The request names the lines between its bounds: the bounds themselves stay.
+TEST_F(PagePaint, APageLineRequestPaintsTheLinesBetweenItsBounds) {
+    AddFrame(0, 5, {0, 0, 300, 6 * rowPx}, GREEN);
+    rec->curLine = 2;
+    Paint();
+    rec->textFrameTable[0].bkColor = Ref(BLUE);
+    rec->paintFromLine = 1;
+    rec->paintToLine = 4;
+    rec->paintFlag = PAINT_PAGE_LINE;
+    PaintPages(rec, VyrGetBufferDC(window), rec->curLine);
+    Image im = Buffer();
+    const uint32_t want[] = {GREEN, GREEN, BLUE, BLUE, GREEN, GREEN};
+    for (int l = 0; l < 6; ++l) EXPECT_EQ(At(im, 100, l * rowPx + rowPx / 2), want[l]) << "line " << l;
+}
+
 }  // namespace
