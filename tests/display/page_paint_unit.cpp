@@ -274,4 +274,40 @@ TEST_F(PagePaint, APageLineRequestPaintsTheLinesBetweenItsBounds) {
     for (int l = 0; l < 6; ++l) EXPECT_EQ(At(im, 100, l * rowPx + rowPx / 2), want[l]) << "line " << l;
 }
 
+TEST_F(PagePaint, CellFramesRegisterTheirBorderDragObjects) {
+    int row = AllocRowEx(rec, 0);
+    ASSERT_GT(row, 0);
+    rec->rowTable[row].inUse = 1;
+    int first = AllocCell(rec, 0);
+    ASSERT_GT(first, 0);
+    rec->cellTable[first].inUse = 1;
+    int last = AllocCell(rec, 0);
+    ASSERT_GT(last, 0);
+    rec->cellTable[last].inUse = 1;
+    rec->cellTable[first].row = rec->cellTable[last].row = row;
+    rec->cellTable[first].nextCell = last;
+    rec->cellTable[last].prevCell = first;
+    TextFrame& a = AddFrame(0, 1, {0, 0, 100, 40}, WHITE);
+    a.cell = first, a.row = row;
+    TextFrame& b = AddFrame(2, 3, {100, 0, 200, 40}, WHITE);
+    b.cell = last, b.row = row;
+    AddFrame(4, 5, {0, 50, 200, 80}, WHITE);  // the last frame is widened to the view
+    auto count = [&](int kind, int target, int x) {
+        int n = 0;
+        for (int i = 0; i < rec->dragObjectCount; ++i) {
+            const struct DragObject& o = rec->dragObjectTable[i];
+            n += o.inUse && o.kind == kind && o.target == target && o.points[0].x == x;
+        }
+        return n;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        Paint();
+        EXPECT_EQ(count(DRAG_ROW_EDGE, row, 0), 1) << "the row's edge at its first cell";
+        EXPECT_EQ(count(DRAG_CELL_BORDER, first, 100), 1);
+        EXPECT_EQ(count(DRAG_CELL_BORDER, last, 199), 1) << "one pixel in at the row's last cell";
+        EXPECT_EQ(count(DRAG_ROW_EDGE, row, 100), 0);
+    }
+}
+
 }  // namespace
