@@ -235,6 +235,21 @@ bool EnhBitmapIsWhole(const ENHMETARECORD* r, size_t fields, bool bitsOptional) 
     return ((int64_t(h.biWidth) * h.biBitCount + 31) / 32) * 4 * height <= int64_t(cbBits);
 }
 
+// The source rectangle of a blit lies inside its bitmap and the extents are
+// small enough to rasterise.
+bool EnhBlitIsSane(const ENHMETARECORD* r, size_t xSrc, size_t cxSrc, size_t offBmi, size_t destExtent) {
+    constexpr int32_t LIMIT = 1 << 20;
+    if (Dword(r, offBmi + 4) == 0) return true;  // no source bitmap
+    BITMAPINFOHEADER h;
+    memcpy(&h, reinterpret_cast<const uint8_t*>(r) + Dword(r, offBmi), sizeof h);
+    int64_t width = h.biWidth, height = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
+    int32_t x = int32_t(Dword(r, xSrc)), y = int32_t(Dword(r, xSrc + 4));
+    int32_t cx = int32_t(Dword(r, cxSrc)), cy = int32_t(Dword(r, cxSrc + 4));
+    if (x < 0 || y < 0 || cx <= 0 || cy <= 0 || x + int64_t(cx) > width || y + int64_t(cy) > height) return false;
+    int32_t dx = int32_t(Dword(r, destExtent)), dy = int32_t(Dword(r, destExtent + 4));
+    return dx > -LIMIT && dx < LIMIT && dy > -LIMIT && dy < LIMIT;
+}
+
 }  // namespace
 
 // Coordinates, extents and scales of drawing records stay within 2^20: the
@@ -344,10 +359,13 @@ bool EnhRecordIsWhole(const ENHMETARECORD* r, int objectCount) {
             if (offString + chars * unit > size) return false;
             return chars == 0 || offDx == 0 || offDx + 4 * chars <= size;
         }
-        case EMR_BITBLT: return at_least(100) && EnhBitmapIsWhole(r, 84, true);
-        case EMR_STRETCHBLT: return at_least(108) && EnhBitmapIsWhole(r, 84, true);
-        case EMR_SETDIBITSTODEVICE: return at_least(76) && EnhBitmapIsWhole(r, 48, false);
-        case EMR_STRETCHDIBITS: return at_least(80) && EnhBitmapIsWhole(r, 48, false);
+        case EMR_BITBLT: return at_least(100) && EnhBitmapIsWhole(r, 84, true) && EnhBlitIsSane(r, 44, 32, 84, 32);
+        case EMR_STRETCHBLT:
+            return at_least(108) && EnhBitmapIsWhole(r, 84, true) && EnhBlitIsSane(r, 44, 100, 84, 32);
+        case EMR_SETDIBITSTODEVICE:
+            return at_least(76) && EnhBitmapIsWhole(r, 48, false) && EnhBlitIsSane(r, 32, 40, 48, 40);
+        case EMR_STRETCHDIBITS:
+            return at_least(80) && EnhBitmapIsWhole(r, 48, false) && EnhBlitIsSane(r, 32, 40, 48, 72);
         case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT:
             return at_least(32) && index_ok(8, false) && EnhBitmapIsWhole(r, 16, false);
         case EMR_EXTCREATEPEN: {

@@ -198,8 +198,10 @@ void DrawDib(InstanceRecord* rec, HDC dc, FontEntry& e, int x, int y, int w, int
     LockedBlock info(e.hInfo), image(e.hImage);
     if (!DibIsWhole(e, info, image)) return;  // the space stays clear
     const auto* bi = static_cast<const BITMAPINFO*>(info.data);
-    int srcW = e.origWidth > 0 ? e.origWidth : bi->bmiHeader.biWidth;
-    int srcH = e.origHeight > 0 ? e.origHeight : std::abs(int(bi->bmiHeader.biHeight));
+    // The whole bitmap is the source; a stored size that disagrees with it is not trusted.
+    const int dibW = bi->bmiHeader.biWidth, dibH = std::abs(int(bi->bmiHeader.biHeight));
+    int srcW = e.origWidth > 0 && e.origWidth <= dibW ? e.origWidth : dibW;
+    int srcH = e.origHeight > 0 && e.origHeight <= dibH ? e.origHeight : dibH;
     for (int k = 0; k < count; ++k) {
         if (e.hPalette)
             MergePicturePalette(rec, dc, e.hPalette, e.quantUsed > 0 ? e.quantUsed : e.paletteColors, nullptr, 1);

@@ -11,8 +11,8 @@
 //   picture_paint_fuzz [--seconds N] [--seed N] [--corpus DIR] [--failures DIR] [--replay FILE] [--enhanced 1]
 //
 // --enhanced adds an enhanced metafile to the seeds.  Its records are checked
-// before they are played, yet long runs still end in a corrupted heap inside
-// the window system's player after some thousands of mutated inputs (the
+// before they are played, yet some long runs still end in a corrupted heap
+// inside the window system's player, tens of thousands of inputs in (the
 // input that ends the run plays cleanly alone); until that is traced the
 // ctest run leaves enhanced metafiles out.
 
