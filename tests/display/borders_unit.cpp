@@ -281,4 +281,21 @@ TEST_F(Borders, LineObjects) {
     rec->paraFrameCount = savedCount;
 }
 
+// While printing a point is counted at the printer's resolution.
+TEST_F(Borders, PrintedParagraphBoxIsOnePointOfThePrinter) {
+    int savedX = rec->printerResX;
+    rec->printerResX = 600;
+    rec->printing = 1;
+    rec->paraBoxSides = 0x10;
+    rec->paraBoxLeft = 20;
+    rec->paraBoxRight = 180;
+    Canvas c(200, 80);
+    DrawParaBorder(rec, c.dc, {0, 10, 200, 70}, 1);
+    rec->printing = 0;
+    rec->printerResX = savedX;
+    std::vector<int> rows = c.marked(false, 100, 0, 79);
+    EXPECT_EQ(int(rows.size()), 600 / 72) << "a pen of one printer point";
+    if (!rows.empty()) EXPECT_NEAR(rows.front() + int(rows.size()) / 2, 10 + 600 / 72, 1) << "one point in";
+}
+
 }  // namespace

@@ -40,7 +40,7 @@ protected:
         PaintTest::TearDown();
     }
     // One paragraph per entry; the numbers drawn, top to bottom.
-    std::vector<std::string> Numbers(const std::vector<List>& lists, int hangingTwips = -360) {
+    std::vector<std::string> Numbers(const std::vector<List>& lists, int hangingTwips = -360, int htmlAux = -1) {
         std::vector<std::string> paras;
         for (size_t i = 0; i < lists.size(); ++i) paras.push_back("Item" + std::to_string(i));
         SetParagraphs(paras);
@@ -60,6 +60,7 @@ protected:
                 p.leftIndentPx = MulDiv(720, rec->resX, 1440);
                 p.firstIndent = hangingTwips;
                 p.firstIndentPx = MulDiv(hangingTwips, rec->resX, 1440);
+                if (htmlAux >= 0) p.auxId = htmlAux;
             });
         }
         gDrawn.clear();
@@ -138,6 +139,43 @@ TEST_F(ParaNumbers, TheA8BulletIsDrawnAtThreeQuartersOfTheMarkSize) {
         if (f.inUse && !strcmp(f.typeFace, "Symbol") && f.pointSize == mark->pointSize * 3 / 4) found = true;
     }
     EXPECT_TRUE(found) << "fonts before " << before << ", after " << rec->totalFonts;
+}
+
+// In HTML mode a list is the run of list paragraphs (auxiliary bits 3-5) at
+// or below the entry's nesting, and its numbers always end in a full stop.
+TEST_F(ParaNumbers, HtmlListsCountTheirListParagraphs) {
+    rec->htmlMode = 1;
+    const List after{0, 1, 0, 0, ')'};
+    EXPECT_EQ(Numbers({after, after, after}, -360, 0x8), (V{"1.", "2.", "3."})) << "no after-text in HTML mode";
+    EXPECT_EQ(Numbers({after, after}, -360, 0x0), (V{"1.", "1."})) << "not list paragraphs: nothing is counted";
+    rec->htmlMode = 0;
+    EXPECT_EQ(Numbers({after, after}), (V{"1)", "2)"}));
+}
+
+// On paper the 0xA8 bullet is 4/5 of the mark's size.
+TEST_F(ParaNumbers, PrintedA8BulletIsFourFifths) {
+    SetParagraphs({"Item"});
+    BulletEntry entry = rec->bulletTable[0];
+    entry.isBullet = 1;
+    entry.level = BULLET_LEVEL_OF_BULLETS;
+    entry.bulletChar = 0xA8;
+    entry.bulletFont = BULLET_FONT_WINGDINGS;
+    int id = FindOrAddBulletId(rec, 0, &entry);
+    SetPara(0, [&](ParaFormat& p) {
+        p.flags |= PFLAG_BULLET;
+        p.bulletId = id;
+        p.firstIndentPx = -24;
+    });
+    Canvas canvas(100, 40);
+    rec->printing = 1;
+    DrawParaNumber(rec, rec->hdcWindow, canvas.dc, 0, LineAt(rec, 0)->para, 0, 0, 10);
+    rec->printing = 0;
+    bool found = false;
+    for (int i = 0; i < rec->totalFonts; ++i) {
+        const FontEntry& f = rec->fontTable[i];
+        if (f.inUse && !strcmp(f.typeFace, "Wingdings") && f.pointSize == rec->fontTable[0].pointSize * 4 / 5) found = true;
+    }
+    EXPECT_TRUE(found);
 }
 
 }  // namespace
