@@ -310,4 +310,21 @@ TEST_F(PagePaint, CellFramesRegisterTheirBorderDragObjects) {
     }
 }
 
+TEST_F(PagePaint, AViewTopInsideALineAboveTheCursorMovesToThatLinesTop) {
+    AddFrame(0, 9, {0, 0, 300, 10 * rowPx}, WHITE);
+    rec->curLine = 1;
+    rec->cursorLive = 1;
+    rec->partialScrollLine = -1;
+    rec->winOrgY = rowPx + rowPx / 4;  // a quarter into the cursor line
+    SetViewOrigin(rec);
+    Paint();
+    EXPECT_EQ(rec->winOrgY, rowPx) << "the view starts at the cursor line's top";
+    EXPECT_EQ(rec->textFrameTable[0].firstPainted, 1);
+    rec->winOrgY = 3 * rowPx;
+    SetViewOrigin(rec);
+    rec->curLine = 4;
+    Paint();
+    EXPECT_EQ(rec->winOrgY, 3 * rowPx) << "already at a line top: unchanged";
+}
+
 }  // namespace
