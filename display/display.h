@@ -166,6 +166,8 @@ struct SegmentAndBoxPaint {
     unsigned char curTabLeader;
     COLORREF frameBkColor;
     COLORREF paraBkColor;
+    int metafilePaletteSelected;  // the metafile being played selected its own palette
+    int placingControl;           // a control window is being moved: its erase request is not ours
 };
 
 // The screen's colours; a colour equal to bkColor counts as no background.
@@ -279,17 +281,51 @@ extern "C" int WINAPI VyrScrToTwipsY(HWND window, int y, int* twips);
 // Pages, pictures, borders, paragraph numbers, ruler, ribbon and drag objects.
 int PaintPages(InstanceRecord* rec, HDC dc, int line);
 int DrawObjectSpace(InstanceRecord* rec, HDC dc, int x, int y, const RECT& rect, int fontId, int count);
-int MergePicturePalette(InstanceRecord* rec, HDC dc, const RGBQUAD* colours, int count, COLORREF* mapped,
-                        int mappedCount);
+// Selects palette into dc; on a palette display it first joins the document
+// palette (logPalette).  With no palette, count 1 and a colour, the colour
+// joins and becomes palette-relative.  The previous palette of dc, or none.
+HPALETTE MergePicturePalette(InstanceRecord* rec, HDC dc, HPALETTE palette, int count, COLORREF* colour, int realize);
+// count copies of the picture side by side from (x, y), top left.
+int DrawPicture(InstanceRecord* rec, HDC dc, int x, int y, int pictId, int count);
+// Copies the shown control windows (pictId -1: all) from the window into the buffer.
+int BlitPictureArea(InstanceRecord* rec, int pictId);
+int CALLBACK MetafileEnumProc(HDC dc, HANDLETABLE* table, METARECORD* record, int objectCount, LPARAM rec);
 int RedrawPictureControls(InstanceRecord* rec);
 int PaintBorderArea(InstanceRecord* rec);
 int PaintBorderMargins(InstanceRecord* rec);
-int DrawDottedLine(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2);
-int DrawLine(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2, HPEN pen);
-int DrawCellBorderSide(InstanceRecord* rec, HDC dc, int side, int x1, int y1, int x2, int y2, int width);
-int Draw3DCell(InstanceRecord* rec, HDC dc, const RECT& box, int width);
-int DrawParaBorder(InstanceRecord* rec, HDC dc, const RECT& rect);
-int DrawParaNumber(InstanceRecord* rec, HDC dc, int line, int paraId, int x, int y, int base);
+// Line primitives; each leaves the DC's pen as it found it.  A dotted line is
+// horizontal when y1 == y2, else vertical at x1, and includes its end point:
+// on screen one pixel in colour every 3rd, while printing black dashes.
+int DrawDottedLine(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2, COLORREF colour);
+// One black pixel every 4th (sparse) or 2nd (dense) pixel, end point included.
+int DrawSparseDotLine(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2);
+int DrawDenseDotLine(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2);
+// pen 0: a 1-pixel pen in curTextColor.  With secondPen the line is drawn
+// again one pixel lower and one to the right.
+int DrawLine(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2, HPEN pen, HPEN secondPen = nullptr);
+// Into hdcWindow: top and left edges with lightPen, bottom and right with
+// darkPen; right and bottom are the last column and row drawn.
+int Draw3DBox(InstanceRecord* rec, int left, int top, int right, int bottom, HPEN lightPen, HPEN darkPen);
+// Side 1 top, 2 bottom, 4 left, 8 right of the current frame's cell; width 0
+// draws a dotted grid line.
+int DrawCellBorderSide(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2, int widthTwips, int side);
+// HTML mode's raised table and sunken cell; widths top, bottom, left, right.
+int Draw3DCell(InstanceRecord* rec, HDC dc, int cell, int left, int top, int right, int bottom,
+               const int borderWidthsTwips[4]);
+// The paragraph box sides of paraBoxSides within one row; outerPass 1 makes
+// a double box draw both its lines.
+int DrawParaBorder(InstanceRecord* rec, HDC dc, const RECT& rowRect, int outerPass);
+// Frames of the page painter and the page printer, by text-frame index.
+int DrawFrameEdges(InstanceRecord* rec, HDC dc, int frame);
+int DrawFrameLine(InstanceRecord* rec, HDC dc, int frame);
+int DrawFrameBox(InstanceRecord* rec, HDC dc, int frame);
+int DrawPictureFrame(InstanceRecord* rec, HDC dc, int frame);
+// screen 0 from the page printer.
+int DrawFootnoteArea(InstanceRecord* rec, HDC dc, int frame, int screen);
+int PlaceBackgroundPicture(InstanceRecord* rec, HDC dc, int x, int y);
+// The bullet or list number of a paragraph's first line, in its hanging
+// indent; the bullet font is made for fontDc, the text drawn on drawDc.
+int DrawParaNumber(InstanceRecord* rec, HDC fontDc, HDC drawDc, int line, int paraId, int x, int y, int baseline);
 int DrawStatusRibbon(InstanceRecord* rec);
 int UpdateStatusRibbon(InstanceRecord* rec);
 int DrawRuler(InstanceRecord* rec, int full);

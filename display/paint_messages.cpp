@@ -34,6 +34,10 @@ int TrackDragObject(InstanceRecord* rec, POINT point) {
 
 int FreeDragObjects(InstanceRecord* rec, int firstKind, int lastKind) {
     NoteCall(__func__);
+    for (int i = 0; rec->dragObjectTable && i < rec->dragObjectCount && i < rec->maxDragObjects; ++i) {
+        struct DragObject& object = rec->dragObjectTable[i];
+        if (object.kind >= firstKind && object.kind <= lastKind) object.inUse = 0;
+    }
     return 1;
 }
 
@@ -57,19 +61,5 @@ int ToggleFrameHandles(InstanceRecord* rec) {
     return 1;
 }
 
-// Only a picture of the table that is in use and animated has a frame to
-// advance; a timer of any other id is left alone.  While a dialog of the
-// control is open the animation stands still.
-int AnimationTimerTick(InstanceRecord* rec, int timerId) {
-    int id = timerId - int(TIMER_ANIMATION_BASE);
-    if (id < 0 || id >= rec->totalFonts || !rec->fontTable) return 0;
-    const FontEntry& entry = rec->fontTable[id];
-    if (!entry.inUse || !(entry.style & CSTYLE_PICTURE) || !entry.anim) return 0;
-    if (rec->modalDialogOpen) return 1;
-    NoteCall(__func__);
-    return 1;
-}
-
 int DrawStatusRibbon(InstanceRecord* rec) { return 1; }
 
-int DrawParaNumber(InstanceRecord* rec, HDC dc, int line, int paraId, int x, int y, int base) { return 1; }

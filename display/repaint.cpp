@@ -85,6 +85,22 @@ void PaintLineModeRows(InstanceRecord* rec, HDC dc) {
     else if (rec->paintFlag >= PAINT_ALL) PaintTextRows(rec, dc, 0, ALL_ROWS);
 }
 
+// A control window shown by an earlier paint whose picture was neither drawn
+// nor deferred in this one has scrolled away or been deleted.
+void HideUndrawnControls(InstanceRecord* rec) {
+    bool hidden = false;
+    for (int i = 0; rec->fontTable && i < rec->totalFonts; ++i) {
+        const FontEntry& e = rec->fontTable[i];
+        if (!e.inUse || !(e.style & CSTYLE_PICTURE) || !(e.flags & 0x4) || (e.flags & (0x8 | 0x10))) continue;
+        HideEmbeddedControls(rec, i);
+        hidden = true;
+    }
+    if (hidden && rec->hWnd) {
+        ValidateRect(rec->hWnd, nullptr);
+        SetTextClipRegion(rec);
+    }
+}
+
 // The buffer reaches the window in one copy: a partial request only what it drew.
 void CopyBuffer(InstanceRecord* rec) {
     HDC window = rec->hdcWindow;
@@ -209,6 +225,7 @@ void PaintPass(InstanceRecord* rec) {
     } else if (rec->paintFlag != PAINT_NOTHING) {
         PaintPages(rec, dc, -1);
     }
+    if (rec->paintFlag > PAINT_PAGE_LINE) HideUndrawnControls(rec);
     CopyBuffer(rec);
     UpdateStatusRibbon(rec);
     ResetClipRegion(rec);

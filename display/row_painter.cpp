@@ -309,7 +309,7 @@ int PaintTextRows(InstanceRecord* rec, HDC dc, int firstRow, int lastRow) {
             if (indent > 0) FillIndent(rec, dc, left, y, rowBottom, sel.type == SEL_LINE_BLOCK && hb == 0, pf, paraBackground);
             if (rec->bulletPending) {
                 rec->bulletX = rec->paintX + pf->firstIndentPx;
-                DrawParaNumber(rec, dc, L, rl->para, rec->bulletX, y + rec->rowSpaceBefore, base);
+                DrawParaNumber(rec, rec->hdcWindow, dc, L, rl->para, rec->bulletX, y + rec->rowSpaceBefore, base);
             }
             rec->paintTabIndex = rec->paintJustifyIndex = 0;
             rec->shadePercent = pf->shading;
@@ -354,15 +354,16 @@ int PaintTextRows(InstanceRecord* rec, HDC dc, int firstRow, int lastRow) {
     if (frame.borderSides && !(frame.flags & TFRAME_FIXED_SIZE)) {
         RECT box = {frame.screenX, frame.y, frame.screenX + frame.width, frame.y + frame.height};
         if (rec->htmlMode && frame.cell) {
-            Draw3DCell(rec, dc, box, frame.borderWidth);
+            const int widths[4] = {frame.borderTop, frame.borderBottom, frame.borderLeft, frame.borderRight};
+            Draw3DCell(rec, dc, frame.cell, box.left, box.top, box.right, box.bottom, widths);
         } else {
-            if (frame.borderSides & 1) DrawCellBorderSide(rec, dc, 1, box.left, box.top, box.right, box.top, frame.borderTop);
+            if (frame.borderSides & 1) DrawCellBorderSide(rec, dc, box.left, box.top, box.right, box.top, frame.borderTop, 1);
             if (frame.borderSides & 2)
-                DrawCellBorderSide(rec, dc, 2, box.left, box.bottom - 1, box.right, box.bottom - 1, frame.borderBottom);
+                DrawCellBorderSide(rec, dc, box.left, box.bottom - 1, box.right, box.bottom - 1, frame.borderBottom, 2);
             if (frame.borderSides & 4)
-                DrawCellBorderSide(rec, dc, 4, box.left, box.top, box.left, box.bottom, frame.borderLeft);
+                DrawCellBorderSide(rec, dc, box.left, box.top, box.left, box.bottom, frame.borderLeft, 4);
             if (frame.borderSides & 8)
-                DrawCellBorderSide(rec, dc, 8, box.right - 1, box.top, box.right - 1, box.bottom, frame.borderRight);
+                DrawCellBorderSide(rec, dc, box.right - 1, box.top, box.right - 1, box.bottom, frame.borderRight, 8);
         }
     }
     ResetFrameState(rec);

@@ -231,14 +231,30 @@ int FreeSegmentCacheEntry(InstanceRecord* rec, int index, int restoreScreen) {
     return 1;
 }
 
-// The background picture is drawn with the borders and backgrounds; until
-// then a rebuild has no picture to keep.
+// The background picture is drawn once at text-area size and kept, so that
+// segments over it can be wiped by copying it back.
 int ClearSegmentCache(InstanceRecord* rec, int rebuildBackground) {
     for (int i = 0; rec->segmentCache && i < rec->segmentCount; ++i) FreeSegmentCacheEntry(rec, i, 0);
     rec->segmentCount = 0;
-    if (rebuildBackground && rec->bkPictId && rec->hBkPictureCache && !rec->hdcBuffer && rec->hdcWindow)
-        RestoreBackgroundRect(rec, {rec->winOrgX, rec->winOrgY, rec->winOrgX + rec->textWidth, rec->winOrgY + rec->textHeight},
-                              rec->hdcWindow);
+    if (rebuildBackground && rec->bkPictId && rec->hdcWindow) {
+        const RECT view = {rec->winOrgX, rec->winOrgY, rec->winOrgX + rec->textWidth, rec->winOrgY + rec->textHeight};
+        if (!rec->hBkPictureCache) {
+            HDC target = rec->hdcBuffer ? rec->hdcBuffer : rec->hdcWindow;
+            DrawBackgroundPicture(rec, target);
+            HBITMAP cache = CreateCompatibleBitmap(rec->hdcWindow, std::max(rec->textWidth, 1), std::max(rec->textHeight, 1));
+            if (cache && gMemoryDC) {
+                SharedMemoryDc memory(cache);
+                HideCaretWhileDrawing(rec, true);
+                BitBlt(memory.dc(), 0, 0, rec->textWidth, rec->textHeight, target, rec->winOrgX, rec->winOrgY, SRCCOPY);
+                HideCaretWhileDrawing(rec, false);
+                rec->hBkPictureCache = cache;
+            } else if (cache) {
+                DeleteObject(cache);
+            }
+        } else if (!rec->hdcBuffer) {
+            RestoreBackgroundRect(rec, view, rec->hdcWindow);
+        }
+    }
     rec->paintFlag = PAINT_ALL;
     return 1;
 }

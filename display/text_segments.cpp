@@ -127,7 +127,7 @@ void DrawDecorations(InstanceRecord* rec, HDC dc, const FontEntry* f, int x, int
             PenLine(rec, dc, style, x, base + 1, x + length);
         }
     }
-    if (rec->paraBoxSides > 15) DrawParaBorder(rec, dc, passed);
+    if (rec->paraBoxSides > 15) DrawParaBorder(rec, dc, passed, 1);
     if (f->style & CSTYLE_BOXED) {
         int top = r.top + 1;
         int bottom = std::min<int>(r.top + rec->curRowHeight - 2, r.bottom - 2);
@@ -214,8 +214,8 @@ int SetFontColors(InstanceRecord* rec, HDC dc, int mode, int fontId) {
         }
     }
     if (rec->paletteDevice) {
-        MergePicturePalette(rec, dc, nullptr, 0, &t, 1);
-        MergePicturePalette(rec, dc, nullptr, 0, &b, 1);
+        MergePicturePalette(rec, dc, nullptr, 1, &t, 0);
+        MergePicturePalette(rec, dc, nullptr, 1, &b, 0);
         t = MakePaletteColor(rec, t, 1);
         b = MakePaletteColor(rec, b, 1);
     }

@@ -19,6 +19,7 @@ constexpr uint32_t PSTATE_BACKGROUND_FILL = 0x00000020u;
 constexpr uint32_t PSTATE_FOCUS_BY_CLICK = 0x00000040u;
 constexpr uint32_t PSTATE_IN_REPAINT = 0x00000080u;
 constexpr uint32_t PSTATE_NO_LINE_LIMIT = 0x00000100u;
+constexpr uint32_t PSTATE_FRAME_PICTURE = 0x00000200u;  // the frame painter draws a framed picture whole
 constexpr uint32_t PSTATE_STYLE800_VISIBLE = 0x00000400u;
 constexpr uint32_t PSTATE_INVALIDATION_PENDING = 0x00000800u;
 constexpr uint32_t PSTATE_IME_FINISHING = 0x00002000u;

@@ -348,7 +348,7 @@ MessageResult HandleMessage(MessageContext& m) {
             return Returns(CloseVyr(m.window, 0));
         case WM_ERASEBKGND:
             // The next repaint erases; the system does not.
-            if (!rec->drawingEmbeddedWindow) rec->eraseBackground = 1;
+            if (!rec->drawingEmbeddedWindow && !rec->placingControl) rec->eraseBackground = 1;
             return Returns(0);
         case WM_WININICHANGE:
         case WM_DEVMODECHANGE:

@@ -121,6 +121,8 @@ void ReleaseInstance(InstanceRecord* rec, bool closeWindow) {
     DeleteGdi(rec->hPalette);
     rec->hBkPictureCache = rec->hSnapshotBitmap = nullptr;
     rec->hPalette = nullptr;
+    if (rec->logPalette) OurFree(rec->logPalette);
+    rec->logPalette = nullptr;
     if (rec->hdcWindow) SelectObject(rec->hdcWindow, GetStockObject(BLACK_PEN));
     ReleasePrinterDC(rec);
     SetupBufferDC(rec);

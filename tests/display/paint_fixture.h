@@ -55,6 +55,44 @@ struct Image {
 constexpr uint32_t WHITE = 0xFFFFFF;
 constexpr uint32_t BLACK = 0x000000;
 
+// A white 32-bit bitmap selected into a memory DC.
+struct Canvas {
+    Canvas(int w, int h) : width(w), height(h) {
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = SelectObject(dc, bitmap);
+        RECT r = {0, 0, w, h};
+        FillRect(dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    }
+    ~Canvas() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    uint32_t at(int x, int y) const {
+        GdiFlush();
+        return static_cast<const uint32_t*>(bits)[size_t(y) * width + x] & 0xFFFFFF;
+    }
+    // The columns (or rows) along a line that are not white.
+    std::vector<int> marked(bool horizontal, int fixed, int from, int to) const {
+        std::vector<int> out;
+        for (int p = from; p <= to; ++p)
+            if ((horizontal ? at(p, fixed) : at(fixed, p)) != WHITE) out.push_back(p);
+        return out;
+    }
+    int width, height;
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+    void* bits = nullptr;
+};
+
 class PaintTest : public UnitControlTest {
 protected:
     void TearDown() override {

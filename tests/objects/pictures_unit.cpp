@@ -924,7 +924,8 @@ TEST_F(PicturesUnit, ControlsStandInTheTextAsHiddenChildren) {
     EXPECT_EQ(e.pictHeight, 15);
     ASSERT_NE(e.hControl, nullptr);
     const LONG style = GetWindowLongA(e.hControl, GWL_STYLE);
-    EXPECT_FALSE(style & WS_VISIBLE);
+    // The host's WS_VISIBLE is dropped: only the painter shows the window, where it drew it.
+    EXPECT_EQ((style & WS_VISIBLE) != 0, (e.flags & FONT_FLAG_CONTROL_SHOWN) != 0);
     EXPECT_FALSE(style & WS_TABSTOP);
     EXPECT_TRUE(style & WS_BORDER);
     EXPECT_TRUE(style & WS_CHILD);

@@ -3,6 +3,7 @@
 //   vyrpad --screenshot OUT.png [FILE] renders the window into a PNG and exits
 #include <windows.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -31,6 +32,17 @@ LRESULT CALLBACK FrameProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcA(hWnd, message, wParam, lParam);
 }
 
+// An RTF document asks for page view with \viewkind1 in its header.
+bool AsksForPageView(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[4096] = {};
+    in.read(head, sizeof head - 1);
+    std::string text(head, size_t(in.gcount()));
+    size_t at = text.find("\\viewkind1");
+    return text.rfind("{\\rtf", 0) == 0 && at != std::string::npos &&
+           (at + 10 >= text.size() || !isdigit((unsigned char)text[at + 10]));
+}
+
 // What the control reads as RTF: "{" and the word rtf, after any line breaks.
 // The file is named in the creation record: the control reads it as a whole
 // document, whatever its form (RTF, native or text).
@@ -56,6 +68,7 @@ HWND CreateControl(HWND frame, HINSTANCE instance, const std::string& file, cons
         p.hwndParent = frame;
         p.windowStyle = style;
         p.defaultPointSize = 10;
+        if (AsksForPageView(file)) p.printView = p.pageMode = 1;
         if (HWND control = CreateVyrWindow(&p)) return control;
     }
     return CreateWindowA(VYR_CLASS_NAME, file.c_str(), style, 0, 0, client.right, client.bottom, frame,
