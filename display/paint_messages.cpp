@@ -17,46 +17,6 @@ int HandlePaint(InstanceRecord* rec) {
     return VyrRepaint(rec->hWnd, 0);
 }
 
-int DrawRuler(InstanceRecord* rec, int full) {
-    NoteCall(__func__);
-    return 1;
-}
-
-int ShowScrollPageTip(InstanceRecord* rec, HDC dc, int position) {
-    NoteCall(__func__);
-    return 1;
-}
-
-int TrackDragObject(InstanceRecord* rec, POINT point) {
-    NoteCall(__func__);
-    return 1;
-}
-
-int FreeDragObjects(InstanceRecord* rec, int firstKind, int lastKind) {
-    NoteCall(__func__);
-    return 1;
-}
-
-int AddPictureDragObject(InstanceRecord* rec, int line, int col) { return 1; }
-
-int AddFrameDragObject(InstanceRecord* rec, int frame) { return 1; }
-
-// The ribbon's fields follow the cursor once the ribbon is drawn.
-int UpdateStatusRibbon(InstanceRecord* rec) { return 1; }
-
-// The handles are drawn in XOR: a second call erases them again.
-int TogglePictureHandles(InstanceRecord* rec) {
-    NoteCall(__func__);
-    rec->pictHandlesShown = !rec->pictHandlesShown;
-    return 1;
-}
-
-int ToggleFrameHandles(InstanceRecord* rec) {
-    NoteCall(__func__);
-    rec->frameHandlesShown = !rec->frameHandlesShown;
-    return 1;
-}
-
 // Only a picture of the table that is in use and animated has a frame to
 // advance; a timer of any other id is left alone.  While a dialog of the
 // control is open the animation stands still.
@@ -69,7 +29,5 @@ int AnimationTimerTick(InstanceRecord* rec, int timerId) {
     NoteCall(__func__);
     return 1;
 }
-
-int DrawStatusRibbon(InstanceRecord* rec) { return 1; }
 
 int DrawParaNumber(InstanceRecord* rec, HDC dc, int line, int paraId, int x, int y, int base) { return 1; }

@@ -26,6 +26,8 @@ INT_PTR CALLBACK EditStyleParam(HWND dialog, UINT message, WPARAM wParam, LPARAM
 INT_PTR CALLBACK BookmarkParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK FootnoteParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK SelectStyleParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Ends with the percent, -1 when cancelled.
+INT_PTR CALLBACK ZoomParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The Windows colour dialog, replaceable so that tests can see what it is given.
 typedef BOOL(WINAPI* ChooseColorProc)(LPCHOOSECOLORA);

@@ -1,0 +1,454 @@
+// The ruler, the status ribbon, the page tip and the drag objects: the ruler
+// and the ribbon read from the window's pixels and texts, the markers dragged
+// with real mouse messages.
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/display.h"
+#include "edit/edit.h"
+#include "format/format.h"
+#include "format/tab_sets.h"
+#include "foundation/memory.h"
+#include "tables/tables.h"
+#include "tests/display/paint_fixture.h"
+
+namespace {
+
+constexpr uint32_t RULER_GREY = 0xC0C0C0;
+
+std::vector<std::string> gTexts;
+BOOL WINAPI RecordingTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
+                             const INT* dx) {
+    if (count > 0) gTexts.emplace_back(text, count);
+    return ExtTextOutA(dc, x, y, options, rect, text, count, dx);
+}
+
+class RulerTest : public PaintTest {
+protected:
+    void TearDown() override {
+        gTextOut = ExtTextOutA;
+        PaintTest::TearDown();
+    }
+
+    void MakeRuler(int ribbon = 0, int width = 520) {
+        CreateParams p = ChildParams();
+        p.createWidth = width;
+        p.createHeight = 260;
+        p.windowStyle = WS_CHILD | WS_VISIBLE;
+        p.showRuler = 1;
+        p.showStatus = ribbon;
+        window = Create(p);
+        ASSERT_NE(window, nullptr);
+        rec = Record(window);
+        ASSERT_NE(rec, nullptr);
+        SetWindowPos(host.window(), HWND_TOP, 0, 0, width + 40, 320, SWP_SHOWWINDOW);
+        SetParagraphs({"A first paragraph", "Second"});
+        Repaint();
+        Pump();
+    }
+
+    int Px(int twips) const { return MulDiv(twips, rec->resX, 1440); }
+    // View x (the ruler's own coordinates) to a client x.
+    int ClientX(int viewX) const { return viewX - rec->winOrgX + rec->textRect.left; }
+    int ClientY(int viewY) const { return viewY - rec->winOrgY + rec->textRect.top; }
+    int F() const { return rec->rulerFontHeight; }
+
+    const struct DragObject* Find(int kind, int target = -1) const {
+        for (int i = 0; i < rec->dragObjectCount; ++i) {
+            const struct DragObject& o = rec->dragObjectTable[i];
+            if (o.inUse && o.kind == kind && (target < 0 || o.target == target)) return &o;
+        }
+        return nullptr;
+    }
+
+    void RedrawRuler() {
+        rec->rulerRedrawPending = 1;
+        DrawRuler(rec, 0);
+        Pump();
+    }
+
+    // A drag with real mouse messages: the loop reads the moves and the
+    // release the test posted before it hands over the first move.  A
+    // watchdog releases a loop that does not end.
+    void DragMarker(POINT from, POINT to, UINT end = WM_LBUTTONUP) {
+        POINT screen = to;
+        ClientToScreen(window, &screen);
+        SetCursorPos(screen.x, screen.y);
+        PostMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        PostMessageA(window, end, 0, MAKELPARAM(to.x, to.y));
+        SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        ASSERT_GE(rec->curDragObject, 0) << "the button went down on a marker";
+        std::atomic<bool> done{false}, fired{false};
+        HWND target = window;
+        std::thread watchdog([&] {
+            for (int i = 0; i < 100 && !done; ++i) Sleep(50);
+            if (!done) {
+                fired = true;
+                PostMessageA(target, WM_LBUTTONUP, 0, 0);
+            }
+        });
+        SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        done = true;
+        watchdog.join();
+        EXPECT_FALSE(fired) << "the capture loop did not end";
+        Pump();
+    }
+
+    POINT Centre(const RECT& hit) const {
+        return POINT{ClientX((hit.left + hit.right) / 2), ClientY((hit.top + hit.bottom) / 2)};
+    }
+};
+
+TEST_F(RulerTest, ScaleStopsDefaultTicksAndMarkersOnScreen) {
+    MakeRuler();
+    ASSERT_EQ(SetTabStop(rec, TAB_LEFT, 1440, TAB_LEADER_NONE, 1), 1);
+    RedrawRuler();
+    Image image = Screen();
+    const RECT& r = rec->rulerRect;
+    int f = F();
+    int inch = ClientX(Px(1440));
+    int clear = inch + Px(1440) / 12;  // between two small ticks, right of the number
+    EXPECT_EQ(image.at(clear, r.top + f + f / 2 + 1), RULER_GREY) << "light grey strip";
+    EXPECT_EQ(image.at(clear, r.top), BLACK) << "3-D line at the top";
+    EXPECT_EQ(image.at(clear, r.top + 1), WHITE);
+    EXPECT_EQ(image.at(clear, r.top + f), BLACK) << "3-D line at the middle";
+    EXPECT_EQ(image.at(clear, r.top + f + 1), WHITE);
+    EXPECT_EQ(image.at(inch, r.top + 2), BLACK) << "the inch tick reaches the top";
+    // The stop's line and the first default tick after it: (1440 + 60) / 720 + 1 steps.
+    EXPECT_EQ(image.at(inch, r.top + f + f / 2), BLACK) << "stop line below the middle";
+    int firstDefault = ClientX(Px(2160));
+    EXPECT_EQ(image.at(firstDefault, r.top + f + 2), BLACK);
+    EXPECT_NE(image.at(ClientX(Px(720)), r.top + f + 2), BLACK) << "no default tick before the last stop";
+    SaveOnFailure("ruler", image);
+
+    const struct DragObject* tab = Find(DRAG_TAB, 0);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ((tab->handles[0].left + tab->handles[0].right) / 2, Px(1440));
+    EXPECT_EQ(tab->handles[0].right - tab->handles[0].left, 2 * Px(60));
+    EXPECT_NE(Find(DRAG_LEFT_INDENT), nullptr);
+    EXPECT_NE(Find(DRAG_FIRST_INDENT), nullptr);
+    EXPECT_NE(Find(DRAG_RIGHT_INDENT), nullptr);
+    RedrawRuler();
+    int tabs = 0;
+    for (int i = 0; i < rec->dragObjectCount; ++i) tabs += rec->dragObjectTable[i].inUse && rec->dragObjectTable[i].kind == DRAG_TAB;
+    EXPECT_EQ(tabs, 1) << "a draw frees the ruler's old objects";
+}
+
+TEST_F(RulerTest, MetricScaleAndZeroTabWidth) {
+    MakeRuler();
+    VyrSetFlags(window, 1, FLAG_METRIC_UNITS);
+    rec->defaultTabWidth = 0;  // ticks every 720 twips instead of a loop without end
+    RedrawRuler();
+    Image image = Screen();
+    const RECT& r = rec->rulerRect;
+    int cm = ClientX(int(rec->resX * 10 * 0.039370079331436747924 + 0.5));
+    EXPECT_EQ(image.at(cm, r.top + 2), BLACK) << "a centimetre tick reaches the top";
+    EXPECT_EQ(image.at(ClientX(Px(720)), r.top + F() + F() / 2 + 1), BLACK) << "metric default tick";
+    SaveOnFailure("ruler_metric", image);
+}
+
+TEST_F(RulerTest, TypingWithKeysQueuedDefersTheRuler) {
+    MakeRuler();
+    rec->rulerColX = LineAt(rec, rec->curLine)->colX;
+    PostMessageA(window, WM_CHAR, 'x', 0);
+    rec->rulerRedrawPending = 1;
+    ClearCallLog();
+    DrawRuler(rec, 1);
+    EXPECT_EQ(rec->forceRulerUpdate, 1);
+    EXPECT_EQ(rec->rulerRedrawPending, 1) << "nothing drawn";
+    MSG msg;
+    while (PeekMessageA(&msg, window, WM_CHAR, WM_CHAR, PM_REMOVE)) {
+    }
+    DrawRuler(rec, 1);
+    EXPECT_EQ(rec->forceRulerUpdate, 0);
+}
+
+struct DragCase {
+    const char* name;
+    int kind;
+    int dxPx;
+    int dyPx;  // from the marker; a release below the ruler removes a stop
+    int snap;
+};
+
+TEST_F(RulerTest, MarkersDraggedWithTheMouse) {
+    const DragCase cases[] = {
+        {"tab right", DRAG_TAB, 20, 0, 0},      {"tab snapped", DRAG_TAB, 13, 0, 1},
+        {"tab off the ruler", DRAG_TAB, 5, 60, 0}, {"left indent", DRAG_LEFT_INDENT, 24, 0, 0},
+        {"first line", DRAG_FIRST_INDENT, 16, 0, 0}, {"right indent", DRAG_RIGHT_INDENT, -30, 0, 0},
+    };
+    MakeRuler();
+    for (const DragCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetParagraphs({"A first paragraph", "Second"});
+        for (int i = 0; i < rec->totalLines; ++i) LineAt(rec, i)->para = 0;
+        rec->hilightType = SEL_NONE;
+        ASSERT_EQ(SetTabStop(rec, TAB_RIGHT, 1440, TAB_LEADER_NONE, 1), 1);
+        rec->snapToGrid = c.snap;
+        RedrawRuler();
+        const struct DragObject* o = Find(c.kind);
+        ASSERT_NE(o, nullptr);
+        POINT from = Centre(o->handles[0]);
+        POINT to{from.x + c.dxPx, from.y + c.dyPx};
+        ParaFormat before = LineParaFormat(rec, 0);
+        DragMarker(from, to);
+        EXPECT_EQ(rec->curDragObject, -1);
+        EXPECT_EQ(GetCapture(), nullptr);
+        ParaFormat after = LineParaFormat(rec, 0);
+        int dxTw = MulDiv(c.dxPx, 1440, rec->resX);
+        const TabSet* set = TabSetOf(rec, after.tabId);
+        switch (c.kind) {
+            case DRAG_TAB:
+                if (c.dyPx) {
+                    EXPECT_EQ(set->count, 0) << "dropped off the ruler";
+                } else {
+                    ASSERT_EQ(set->count, 1);
+                    int want = c.snap ? RoundToMultiple(1440 + dxTw, 90) : 1440 + dxTw;
+                    EXPECT_EQ(set->pos[0], want);
+                    EXPECT_EQ(set->type[0], TAB_RIGHT);
+                }
+                break;
+            case DRAG_LEFT_INDENT:
+                EXPECT_EQ(after.leftIndent, before.leftIndent + dxTw);
+                EXPECT_EQ(after.leftIndent + after.firstIndent, before.leftIndent + before.firstIndent)
+                    << "the first line stays";
+                break;
+            case DRAG_FIRST_INDENT: EXPECT_EQ(after.firstIndent, before.firstIndent + dxTw); break;
+            default: EXPECT_EQ(after.rightIndent, before.rightIndent - dxTw); break;
+        }
+    }
+}
+
+TEST_F(RulerTest, ClickOnAMarkerChangesNothing) {
+    MakeRuler();
+    ASSERT_EQ(SetTabStop(rec, TAB_LEFT, 1440, TAB_LEADER_NONE, 1), 1);
+    RedrawRuler();
+    VyrSetModify(window, 0);
+    int modified = rec->modifyCount;
+    const struct DragObject* o = Find(DRAG_TAB, 0);
+    ASSERT_NE(o, nullptr);
+    POINT at = Centre(o->handles[0]);
+    DragMarker(at, at);
+    EXPECT_EQ(rec->modifyCount, modified);
+    const TabSet* set = TabSetOf(rec, LineParaFormat(rec, 0).tabId);
+    ASSERT_EQ(set->count, 1) << "the click on the marker did not clear the stop";
+    EXPECT_EQ(set->pos[0], 1440);
+}
+
+TEST_F(RulerTest, CancelledModeEndsTheLoop) {
+    MakeRuler();
+    ASSERT_EQ(SetTabStop(rec, TAB_LEFT, 1440, TAB_LEADER_NONE, 1), 1);
+    RedrawRuler();
+    const struct DragObject* o = Find(DRAG_TAB, 0);
+    ASSERT_NE(o, nullptr);
+    POINT from = Centre(o->handles[0]);
+    DragMarker(from, POINT{from.x + 20, from.y}, WM_CANCELMODE);
+    EXPECT_NE(GetCapture(), window);
+    const TabSet* set = TabSetOf(rec, LineParaFormat(rec, 0).tabId);
+    ASSERT_EQ(set->count, 1);
+    EXPECT_GT(set->pos[0], 1440) << "ended as a release where the mouse was";
+    EXPECT_EQ(rec->curDragObject, -1);
+}
+
+TEST_F(RulerTest, TableGrowsAndReportsOnce) {
+    MakeRuler();
+    FreeDragObjects(rec, 0, 100);
+    for (int i = 0; i < rec->dragObjectCount; ++i) rec->dragObjectTable[i].inUse = 1;
+    auto fill = [&](int upTo) {
+        while (rec->dragObjectCount < upTo) {
+            int slot = AllocDragObject(rec);
+            ASSERT_GE(slot, 0);
+            rec->dragObjectTable[slot].inUse = 1;
+            rec->dragObjectTable[slot].target = slot;
+        }
+    };
+    fill(50);
+    EXPECT_EQ(rec->maxDragObjects, 50);
+    fill(51);
+    EXPECT_EQ(rec->maxDragObjects, 70);
+    EXPECT_EQ(rec->dragObjectTable[49].target, 49) << "entries kept across the growth";
+    fill(111);
+    EXPECT_EQ(rec->maxDragObjects, 160);
+    fill(160);
+    SetAllocFault(ALLOC_OUR, 0, 0);
+    EXPECT_EQ(AllocDragObject(rec), -1);
+    EXPECT_EQ(VyrGetLastMessage(nullptr, nullptr), MSG_DRAG_OBJECT_TABLE_FULL);
+    VyrResetLastMessage();
+    EXPECT_EQ(AllocDragObject(rec), -1);
+    EXPECT_NE(VyrGetLastMessage(nullptr, nullptr), MSG_DRAG_OBJECT_TABLE_FULL) << "reported once per control";
+    ClearAllocFaults();
+    EXPECT_EQ(rec->maxDragObjects, 160) << "the table stays as it was";
+    rec->dragObjectTable[7].inUse = 0;
+    EXPECT_EQ(AllocDragObject(rec), 7) << "a freed slot is taken first";
+}
+
+// Tables: two rows of two cells made by hand, dragged white-box.
+class BorderDragTest : public RulerTest {
+protected:
+    void MakeTable(int width0, int width1, int secondRowWidth0) {
+        MakeRuler();
+        for (int r = 1; r <= 2; ++r) {
+            RowRecord& row = rec->rowTable[r];
+            row = {};
+            row.inUse = 1;
+            row.firstCell = 2 * r - 1;
+            row.lastCell = 2 * r;
+            row.prevRow = r == 2 ? 1 : 0;
+            row.nextRow = r == 1 ? 2 : 0;
+            row.indent = 100;
+            for (int k = 0; k < 2; ++k) {
+                CellRecord& cell = rec->cellTable[2 * r - 1 + k];
+                cell = {};
+                cell.inUse = 1;
+                cell.row = r;
+                cell.nextCell = k == 0 ? 2 * r : 0;
+                cell.prevCell = k == 1 ? 2 * r - 1 : 0;
+                cell.width = k == 0 ? (r == 1 ? width0 : secondRowWidth0) : width1;
+                cell.x = 100 + (k == 1 ? cell.width : 0);
+            }
+        }
+        rec->rowCount = std::max(rec->rowCount, 3);
+        rec->cellCount = std::max(rec->cellCount, 5);
+    }
+    void Drag(int kind, int target, int first, int last, int dxPx) {
+        FreeDragObjects(rec, 0, 100);
+        ASSERT_EQ(AddBorderDragObject(rec, kind, target, 50, 0, 40), 1);
+        rec->curDragObject = 0;
+        for (int i = 0; i < rec->dragObjectCount; ++i)
+            if (rec->dragObjectTable[i].inUse && rec->dragObjectTable[i].kind == kind) rec->curDragObject = i;
+        struct DragObject& o = rec->dragObjectTable[rec->curDragObject];
+        EXPECT_EQ(o.firstCell, -1);
+        o.firstCell = first;
+        o.lastCell = last;
+        int dx = MulDiv(dxPx, rec->resX, 1440);  // dxPx given in twips
+        ASSERT_EQ(kind == DRAG_COL_BORDER ? DragColumnBorderStep(rec, dx) : DragRowEdgeStep(rec, dx), 1);
+        ASSERT_EQ(EndDragObject(rec, dx, 0, 50 + dx, 10), 1);
+    }
+    int Width(int cell) const { return rec->cellTable[cell].width; }
+};
+
+TEST_F(BorderDragTest, ColumnBorderMovesAlignedEdges) {
+    MakeTable(1440, 1440, 1440);
+    Drag(DRAG_COL_BORDER, 1, 1, 3, 720);
+    int moved = MulDiv(MulDiv(720, rec->resX, 1440), 1440, rec->resX);
+    EXPECT_EQ(Width(1), 1440 + moved);
+    EXPECT_EQ(Width(2), 1440 - moved);
+    EXPECT_EQ(rec->cellTable[2].x, 1540 + moved);
+    EXPECT_EQ(Width(3), 1440 + moved) << "the aligned cell of the next row";
+}
+
+TEST_F(BorderDragTest, NarrowCellKeepsItsRowUnchanged) {
+    MakeTable(1440, 1440, 1440);
+    rec->cellTable[4].width = 400;  // row 2's second cell would fall under 360 twips
+    Drag(DRAG_COL_BORDER, 1, 1, 3, 300);
+    EXPECT_GT(Width(1), 1440);
+    EXPECT_EQ(Width(3), 1440);
+    EXPECT_EQ(Width(4), 400);
+}
+
+TEST_F(BorderDragTest, StaleCellEndsTheDragUnchanged) {
+    MakeTable(1440, 1440, 1440);
+    FreeDragObjects(rec, 0, 100);
+    ASSERT_EQ(AddBorderDragObject(rec, DRAG_COL_BORDER, 1, 50, 0, 40), 1);
+    for (int i = 0; i < rec->dragObjectCount; ++i)
+        if (rec->dragObjectTable[i].inUse) rec->curDragObject = i;
+    rec->cellTable[1].inUse = 0;  // the host changed the table since the paint
+    EXPECT_EQ(DragColumnBorderStep(rec, 10), 0);
+    EXPECT_EQ(Width(2), 1440);
+}
+
+TEST_F(BorderDragTest, RowEdgeKeepsEveryCellAtTheMinimum) {
+    MakeTable(400, 400, 400);
+    Drag(DRAG_ROW_EDGE, 1, 1, 2, 2000);
+    for (int cell = 1; cell <= 4; ++cell) EXPECT_GE(Width(cell), CELL_MIN_ROW_DRAG) << cell;
+    EXPECT_EQ(rec->rowTable[1].indent, 100 + (800 - 2 * CELL_MIN_ROW_DRAG));
+    EXPECT_EQ(rec->cellTable[1].x, rec->rowTable[1].indent);
+}
+
+// The ribbon: its texts through the painters' text pointer, its colours from the window.
+TEST_F(RulerTest, RibbonShowsModeAndPosition) {
+    MakeRuler(1);
+    gTextOut = RecordingTextOut;
+    auto texts = [&] {
+        gTexts.clear();
+        DrawStatusRibbon(rec);
+        Pump();
+        return gTexts;
+    };
+    rec->insertMode = 1;
+    rec->curLine = 0;
+    rec->curCol = 2;
+    std::vector<std::string> shown = texts();
+    ASSERT_GE(shown.size(), 7u);
+    EXPECT_EQ(shown[0], "INS");
+    EXPECT_EQ(shown[1], "Row: ");
+    EXPECT_EQ(shown[3], "Line: ");
+    EXPECT_EQ(shown[4], "1    ");
+    EXPECT_EQ(shown[6], "3   ");
+    rec->insertMode = 0;
+    rec->curLine = 123456;  // only the first five digits fit
+    shown = texts();
+    EXPECT_EQ(shown[0], "OT ");
+    EXPECT_EQ(shown[4], "12345");
+    rec->curLine = 0;
+    Image image = Screen();
+    int y = rec->textRect.bottom + rec->ribbonHeight / 2;
+    EXPECT_EQ(image.at(rec->clientRect.right - 2, y), RIBBON_BK_COLOR);
+    SaveOnFailure("ribbon", image);
+}
+
+TEST_F(RulerTest, NarrowRibbonBoxStartsBesideTheInsertBox) {
+    MakeRuler(1, 140);
+    gTextOut = RecordingTextOut;
+    gTexts.clear();
+    DrawStatusRibbon(rec);
+    HDC dc = rec->hdcWindow;
+    SelectObject(dc, rec->hRibbonFont);
+    SIZE ins{};
+    GetTextExtentPoint32A(dc, "INS", 3, &ins);
+    int u = rec->ribbonUnit;
+    int insRight = rec->winOrgX + 2 + ins.cx + 2 * u;
+    EXPECT_EQ(rec->ribbonPageX, insRight + 10 + 4 + [&] {
+        SIZE s{};
+        GetTextExtentPoint32A(dc, "Row: ", 5, &s);
+        return int(s.cx);
+    }() - rec->winOrgX);
+}
+
+TEST_F(RulerTest, PageTipFollowsTheThumb) {
+    MakeRuler();
+    PageInfo pages[13] = {};
+    for (int i = 0; i < 13; ++i) pages[i].pageNo = 100 + i;
+    PageInfo* saved = rec->pageTable;
+    int savedCount = rec->pageCount;
+    rec->pageTable = pages;
+    rec->pageCount = 12;
+    rec->scrollPageTip = 1;
+    rec->vThumbSize = 0;
+    rec->vScrollPos = 0;
+    rec->pageTipShown = 0;
+    struct Case {
+        int thumb;
+        int index;
+    } cases[] = {{1000, 11}, {65535, 11}, {500, 6}};
+    for (const Case& c : cases) {
+        rec->pageTipShown = 0;
+        EXPECT_EQ(ShowScrollPageTip(rec, rec->hdcWindow, c.thumb), 1) << c.thumb;
+        EXPECT_EQ(rec->pageTipPage, c.index) << c.thumb;
+    }
+    EXPECT_EQ(ShowScrollPageTip(rec, rec->hdcWindow, 200), 1) << "the shown tip follows";
+    EXPECT_EQ(rec->pageTipPage, 2);
+    rec->pageTipShown = 0;
+    rec->vThumbSize = SCROLL_RANGE;  // the thumb fills the track
+    EXPECT_EQ(ShowScrollPageTip(rec, rec->hdcWindow, 10), 0);
+    rec->vThumbSize = 0;
+    EXPECT_EQ(ShowScrollPageTip(rec, rec->hdcWindow, 0), 0) << "the thumb has not moved";
+    rec->pageTable = saved;
+    rec->pageCount = savedCount;
+    rec->pageTipShown = 0;
+}
+
+}  // namespace
