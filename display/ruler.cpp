@@ -32,20 +32,9 @@ struct Pens {
     }
 };
 
-void Line(HDC dc, int x1, int y1, int x2, int y2, HPEN pen) {
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x1, y1, nullptr);
-    LineTo(dc, x2, y2);
-    SelectObject(dc, old);
-}
-
 // Black with a white line one pixel lower right.
-void Line3D(HDC dc, const Pens& pens, int x1, int y1, int x2, int y2) {
-    Line(dc, x1, y1, x2, y2, pens.black);
-    if (y1 == y2)
-        Line(dc, x1, y1 + 1, x2, y2 + 1, pens.white);
-    else
-        Line(dc, x1 + 1, y1, x2 + 1, y2, pens.white);
+void Line3D(InstanceRecord* rec, HDC dc, const Pens& pens, int x1, int y1, int x2, int y2) {
+    DrawLine(rec, dc, x1, y1, x2, y2, pens.black, pens.white);
 }
 
 int Px(int twips, int res) { return MulDiv(twips, res > 0 ? res : 96, 1440); }
@@ -151,8 +140,8 @@ int DrawRuler(InstanceRecord* rec, int mayDefer) {
         RECT all{x0, 0, x0 + width, h};
         FillRect(dc, &all, grey);
         DeleteObject(grey);
-        Line3D(dc, pens, x0, 0, x0 + width, 0);
-        Line3D(dc, pens, x0, F, x0 + width, F);
+        Line3D(rec, dc, pens, x0, 0, x0 + width, 0);
+        Line3D(rec, dc, pens, x0, F, x0 + width, F);
 
         HGDIOBJ oldFont = SelectObject(dc, rec->hRulerFont ? rec->hRulerFont : GetStockObject(DEFAULT_GUI_FONT));
         int oldMode = SetBkMode(dc, TRANSPARENT);
@@ -162,7 +151,7 @@ int DrawRuler(InstanceRecord* rec, int mayDefer) {
         int n = 0;
         for (double x = v; x <= end; x += step, ++n) {
             int tick = int(std::floor(x + 0.5));
-            Line3D(dc, pens, tick, F, tick, 0);
+            Line3D(rec, dc, pens, tick, F, tick, 0);
             char number[16];
             int len = snprintf(number, sizeof number, "%d", n);
             gTextOut(dc, tick + 2, 0, 0, nullptr, number, UINT(len), nullptr);
@@ -170,12 +159,12 @@ int DrawRuler(InstanceRecord* rec, int mayDefer) {
         double half = metric ? resX * 5 * INCH_PER_CM : resX * 0.5;
         for (double x = v + half; x < end; x += half) {
             int tick = int(std::floor(x + 0.5));
-            Line3D(dc, pens, tick, F, tick, F - F / 2);
+            Line3D(rec, dc, pens, tick, F, tick, F - F / 2);
         }
         double small = metric ? resX * 0.125 * 20 * INCH_PER_CM : resX * 0.125;
         for (double x = v + small; x < end; x += small) {
             int tick = int(std::floor(x + 0.5));
-            Line3D(dc, pens, tick, F, tick, F - F / 3);
+            Line3D(rec, dc, pens, tick, F, tick, F - F / 3);
         }
 
         StyleEntry* style = rec->editStyle >= 0 && rec->editingStyle ? EditedParaStyle(rec) : nullptr;
@@ -190,20 +179,20 @@ int DrawRuler(InstanceRecord* rec, int mayDefer) {
             int o = v + Px(set->pos[i], resX);
             int type = set->type[i];
             int down = type == TAB_CENTER ? F + 3 * F / 4 : type == TAB_DECIMAL ? F + 2 * F / 3 - 1 : F + 2 * F / 3;
-            Line(dc, o, F, o, down, pens.black);
+            DrawLine(rec, dc, o, F, o, down, pens.black);
             if (draggable) {
                 markers[markerCount++] = Marker{DRAG_TAB, i, RECT{o - hit, F + top, o + hit, 2 * F + 1 + top},
                                                 {{o, F + top}, {o, 2 * F + top}}, 2};
             }
-            Line(dc, o, F, o - F / 4, F + F / 4, pens.black);
-            Line(dc, o, F, o + F / 4, F + F / 4, pens.black);
+            DrawLine(rec, dc, o, F, o - F / 4, F + F / 4, pens.black);
+            DrawLine(rec, dc, o, F, o + F / 4, F + F / 4, pens.black);
             int foot = F + 2 * F / 3;
             if (type == TAB_LEFT)
-                Line(dc, o, foot, o + F / 3, foot, pens.black);
+                DrawLine(rec, dc, o, foot, o + F / 3, foot, pens.black);
             else if (type == TAB_RIGHT)
-                Line(dc, o, foot, o - F / 3, foot, pens.black);
+                DrawLine(rec, dc, o, foot, o - F / 3, foot, pens.black);
             else if (type == TAB_DECIMAL)
-                Line(dc, o + 2, foot - 2, o + 2, foot, pens.black);
+                DrawLine(rec, dc, o + 2, foot - 2, o + 2, foot, pens.black);
         }
 
         int W = EffectiveTabWidth(rec);
@@ -211,10 +200,10 @@ int DrawRuler(InstanceRecord* rec, int mayDefer) {
         for (; pos <= INT_MAX && v + Px(int(pos), resX) < rec->winOrgX + rec->textWidth; pos += W) {
             int x = v + Px(int(pos), resX);
             if (metric) {
-                Line3D(dc, pens, x, F + F / 2, x, 2 * F);
+                Line3D(rec, dc, pens, x, F + F / 2, x, 2 * F);
             } else {
-                Line(dc, x, F, x, F + F / 2, pens.black);
-                Line(dc, x - F / 4, F + F / 2, x + F / 4 + 1, F + F / 2, pens.black);
+                DrawLine(rec, dc, x, F, x, F + F / 2, pens.black);
+                DrawLine(rec, dc, x - F / 4, F + F / 2, x + F / 4 + 1, F + F / 2, pens.black);
             }
         }
 

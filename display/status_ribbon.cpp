@@ -55,21 +55,6 @@ int PageOrRowValue(InstanceRecord* rec) {
     return rec->curPage + 1;
 }
 
-void Line(HDC dc, int x1, int y1, int x2, int y2, HPEN pen) {
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x1, y1, nullptr);
-    LineTo(dc, x2, y2);
-    SelectObject(dc, old);
-}
-
-// Top and left in one pen, bottom and right in the other.
-void Box3D(HDC dc, const RECT& r, HPEN topLeft, HPEN bottomRight) {
-    Line(dc, r.left, r.bottom, r.left, r.top, topLeft);
-    Line(dc, r.left, r.top, r.right, r.top, topLeft);
-    Line(dc, r.right, r.top, r.right, r.bottom, bottomRight);
-    Line(dc, r.right, r.bottom, r.left, r.bottom, bottomRight);
-}
-
 void ClipTo(HDC dc, const RECT& r) {
     HRGN region = CreateRectRgnIndirect(&r);
     SelectClipRgn(dc, region);
@@ -118,13 +103,13 @@ int DrawStatusRibbon(InstanceRecord* rec) {
     HBRUSH bk = CreateSolidBrush(rec->ribbonBkColor & 0xFFFFFF);
     FillRect(dc, &ribbon, bk);
     DeleteObject(bk);
-    Line(dc, ribbon.left, ribbon.bottom - 1, ribbon.right, ribbon.bottom - 1, light);
+    DrawLine(rec, dc, ribbon.left, ribbon.bottom - 1, ribbon.right, ribbon.bottom - 1, light);
 
     const char* mode = rec->insertMode ? "INS" : "OT ";
     Out(dc, rec->winOrgX + 2 + u, y + 3 * u, mode, 3);
     int insRight = rec->winOrgX + 2 + TextWidth(dc, "INS") + 2 * u;
     int boxTop = y + 2 * u, boxBottom = y + 3 * u + rec->ribbonFontHeight;
-    Box3D(dc, RECT{rec->winOrgX + 2, boxTop, insRight, boxBottom}, dark, light);
+    Draw3DBox(rec, rec->winOrgX + 2, boxTop, insRight, boxBottom, dark, light);
 
     const char* templ = rec->fittedView ? "Line: 00000 Col: 0000" : "Row: 000 Line: 00000 Col: 0000";
     int centred = rec->winOrgX + (rec->textWidth - TextWidth(dc, templ)) / 2;
@@ -152,7 +137,7 @@ int DrawStatusRibbon(InstanceRecord* rec) {
     rec->ribbonColX = x - rec->winOrgX;
     Field(text, COL_FIELD, rec->curCol + 1);
     Out(dc, x, ty, text, COL_FIELD);
-    Box3D(dc, RECT{boxLeft, boxTop, x + TextWidth(dc, "00000") + 1, boxBottom}, dark, light);
+    Draw3DBox(rec, boxLeft, boxTop, x + TextWidth(dc, "00000") + 1, boxBottom, dark, light);
     DeleteObject(dark);
     DeleteObject(light);
     return 1;
@@ -216,7 +201,7 @@ int ShowScrollPageTip(InstanceRecord* rec, HDC dc, int thumbPos) {
         DeleteObject(grey);
         HPEN light = CreatePen(PS_SOLID, 1, (rec->bkColor & 0xFFFFFF) == 0xFFFFFF ? RIBBON_BK_COLOR : 0xFFFFFF);
         HPEN black = CreatePen(PS_SOLID, 1, 0);
-        Box3D(dc, RECT{box.left, box.top, box.right - 1, box.bottom - 1}, light, black);
+        Draw3DBox(rec, box.left, box.top, box.right - 1, box.bottom - 1, light, black);
         DeleteObject(light);
         DeleteObject(black);
         // A thumb position past the page table (a host may send up to 65535)

@@ -451,4 +451,37 @@ TEST_F(RulerTest, PageTipFollowsTheThumb) {
     rec->pageTipShown = 0;
 }
 
+TEST_F(RulerTest, TogglesLayTheWindowOutAgain) {
+    MakeRuler(0);
+    int top = rec->textRect.top, bottom = rec->textRect.bottom;
+    EXPECT_EQ(ToggleRuler(rec), 1);
+    EXPECT_EQ(rec->showRuler, 0);
+    Pump();
+    EXPECT_EQ(rec->textRect.top, top - 2 * F()) << "the ruler's strip is given to the text";
+    EXPECT_EQ(ToggleStatusRibbon(rec), 1);
+    Pump();
+    EXPECT_EQ(rec->textRect.bottom, bottom - rec->ribbonHeight);
+    EXPECT_GT(rec->ribbonHeight, 0);
+    EXPECT_EQ(ToggleFittedView(rec), 0) << "only in print view";
+    EXPECT_EQ(TogglePageMode(rec), 0);
+    EXPECT_EQ(rec->fittedView, 0);
+    for (auto toggle : {ToggleHiddenText, ToggleFieldNames, ToggleFootnoteEdit, ToggleParaMarker}) EXPECT_EQ(toggle(rec), 1);
+    EXPECT_EQ(rec->showHiddenText + rec->showFieldNames + rec->editFootnotes + rec->showParaMarks, 4);
+    EXPECT_EQ(rec->repageModifyCount, -1) << "the font switches make the pages stale";
+}
+
+TEST_F(RulerTest, ZoomScalesResolutionAndIndents) {
+    MakeRuler();
+    SetPara(0, [](ParaFormat& p) {
+        p.leftIndent = 720;
+        p.leftIndentPx = 0;
+    });
+    int screen = rec->screenResX;
+    EXPECT_EQ(VyrSetZoom(window, 200), 100);
+    EXPECT_EQ(rec->resX, 2 * screen);
+    EXPECT_EQ(LineParaFormat(rec, 0).leftIndentPx, MulDiv(720, 2 * screen, 1440));
+    EXPECT_EQ(VyrSetZoom(window, 100), 200);
+    EXPECT_EQ(LineParaFormat(rec, 0).leftIndentPx, MulDiv(720, screen, 1440));
+}
+
 }  // namespace
