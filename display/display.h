@@ -138,6 +138,15 @@ struct ScrollAndResolution {
     int ribbonHeight;
     int pageTipPage;   // page index last written into the tip, -1 none
     RECT pageTipRect;  // the tip box, view coordinates
+    // What the ribbon's fields show since its last full draw (-1 unknown), and
+    // its digit cell and text height, so that an update draws only changes.
+    int ribbonShown[3];
+    int ribbonDigitCell;
+    int ribbonTextHeight;
+    // A field is drawn into this DC's bitmap and copied: text straight on the
+    // window is slow.  The bitmap and the ribbon font stay selected.
+    HDC hRibbonFieldDC;
+    HBITMAP hRibbonFieldBitmap;
 };
 
 constexpr int PAINT_LINE_BUF = 301;  // a line's characters and a terminator
@@ -323,6 +332,8 @@ int Draw3DCell(InstanceRecord* rec, HDC dc, const RECT& box, int width);
 int DrawParaBorder(InstanceRecord* rec, HDC dc, const RECT& rect);
 int DrawParaNumber(InstanceRecord* rec, HDC dc, int line, int paraId, int x, int y, int base);
 int DrawStatusRibbon(InstanceRecord* rec);
+// Frees the ribbon's field bitmap and its DC (at close, and when the font changes).
+void DropRibbonFieldDC(InstanceRecord* rec);
 int UpdateStatusRibbon(InstanceRecord* rec);
 int DrawRuler(InstanceRecord* rec, int full);
 int ShowScrollPageTip(InstanceRecord* rec, HDC dc, int position);

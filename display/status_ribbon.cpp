@@ -6,7 +6,9 @@
 #include "format/font_create.h"
 #include "format/sections.h"
 #include "foundation/call_log.h"
+#include "foundation/globals.h"
 #include "foundation/instance.h"
+#include "foundation/ledger.h"
 #include "foundation/notifications.h"
 #include "layout/layout.h"
 
@@ -66,8 +68,9 @@ struct RibbonDc {
     HGDIOBJ oldFont;
     COLORREF oldText, oldBk;
     int oldMode;
-    RibbonDc(InstanceRecord* rec, const RECT& clip) : dc(rec->hdcWindow) {
-        ClipTo(dc, clip);
+    const bool clipped;
+    RibbonDc(InstanceRecord* rec, const RECT* clip) : dc(rec->hdcWindow), clipped(clip != nullptr) {
+        if (clip) ClipTo(dc, *clip);
         oldFont = SelectObject(dc, rec->hRibbonFont ? rec->hRibbonFont : GetStockObject(DEFAULT_GUI_FONT));
         oldText = SetTextColor(dc, rec->ribbonTextColor & 0xFFFFFF);
         oldBk = SetBkColor(dc, rec->ribbonBkColor & 0xFFFFFF);
@@ -78,11 +81,19 @@ struct RibbonDc {
         SetBkColor(dc, oldBk);
         SetTextColor(dc, oldText);
         SelectObject(dc, oldFont);
-        SelectClipRgn(dc, nullptr);
+        if (clipped) SelectClipRgn(dc, nullptr);
     }
 };
 
 }  // namespace
+
+void DropRibbonFieldDC(InstanceRecord* rec) {
+    if (rec->hRibbonFieldDC) SelectObject(rec->hRibbonFieldDC, GetStockObject(SYSTEM_FONT));
+    DeleteGdiDC(rec->hRibbonFieldDC);
+    DeleteGdi(rec->hRibbonFieldBitmap);
+    rec->hRibbonFieldDC = nullptr;
+    rec->hRibbonFieldBitmap = nullptr;
+}
 
 int DrawStatusRibbon(InstanceRecord* rec) {
     if (rec->printPreview) return 1;
@@ -90,7 +101,8 @@ int DrawStatusRibbon(InstanceRecord* rec) {
     if (!rec->hdcWindow) return 1;
     if (rec->fontsDeleted) RecreateFonts(rec, rec->hdcWindow);
     const RECT& client = rec->clientRect;
-    RibbonDc rd(rec, RECT{client.left, rec->textRect.top, client.right, client.bottom});
+    const RECT clip{client.left, rec->textRect.top, client.right, client.bottom};
+    RibbonDc rd(rec, &clip);
     HDC dc = rd.dc;
     const int u = std::max(rec->ribbonUnit, 1);
     HPEN dark = CreatePen(PS_SOLID, u, RIBBON_DARK);
@@ -140,32 +152,65 @@ int DrawStatusRibbon(InstanceRecord* rec) {
     Draw3DBox(rec, boxLeft, boxTop, x + TextWidth(dc, "00000") + 1, boxBottom, dark, light);
     DeleteObject(dark);
     DeleteObject(light);
+    // The full draw showed the values of the moment, in a font that may be new.
+    rec->ribbonShown[0] = rec->fittedView ? 0 : PageOrRowValue(rec);
+    rec->ribbonShown[1] = rec->curLine + 1;
+    rec->ribbonShown[2] = rec->curCol + 1;
     return 1;
 }
 
 int UpdateStatusRibbon(InstanceRecord* rec) {
     if (!rec->showStatus) return NotifyHost(rec);
     if (!rec->hdcWindow || rec->printPreview) return 1;
-    const RECT& t = rec->textRect;
-    RibbonDc rd(rec, RECT{t.left, t.top, t.right - 1, rec->clientRect.bottom});
-    HDC dc = rd.dc;
-    int cell = std::max(1, TextWidth(dc, "0123456789") / 10);
+    bool pageLines = PageView(rec) && !rec->fittedView;
+    const int values[3] = {rec->fittedView ? 0 : PageOrRowValue(rec),
+                           pageLines ? GetPageLineNumber(rec) : rec->curLine + 1, rec->curCol + 1};
+    // Typing changes one field at a time: only what changed is drawn again.
+    if (std::equal(values, values + 3, rec->ribbonShown)) return 1;
+    HDC dc = rec->hdcWindow;
+    if (rec->ribbonDigitCell <= 0 || !rec->hRibbonFieldDC ||
+        GetCurrentObject(rec->hRibbonFieldDC, OBJ_FONT) != rec->hRibbonFont) {
+        HGDIOBJ old = SelectObject(dc, rec->hRibbonFont ? rec->hRibbonFont : GetStockObject(DEFAULT_GUI_FONT));
+        rec->ribbonDigitCell = std::max(1, TextWidth(dc, "0123456789") / 10);
+        TEXTMETRICA tm{};
+        GetTextMetricsA(dc, &tm);
+        rec->ribbonTextHeight = std::max(1, int(tm.tmHeight));
+        SelectObject(dc, old);
+        DropRibbonFieldDC(rec);
+        rec->hRibbonFieldDC = TrackGdi(CreateCompatibleDC(dc));
+        rec->hRibbonFieldBitmap = TrackGdi(
+            CreateCompatibleBitmap(dc, LINE_FIELD * rec->ribbonDigitCell + 1, rec->ribbonTextHeight));
+        if (rec->hRibbonFieldDC && rec->hRibbonFieldBitmap) {
+            SelectObject(rec->hRibbonFieldDC, rec->hRibbonFieldBitmap);
+            SelectObject(rec->hRibbonFieldDC, rec->hRibbonFont ? rec->hRibbonFont : GetStockObject(DEFAULT_GUI_FONT));
+        }
+    }
+    if (!rec->hRibbonFieldBitmap || !rec->hRibbonFieldDC) return 1;
+    const int cell = rec->ribbonDigitCell, height = rec->ribbonTextHeight;
     int cells[8];
     for (int& c : cells) c = cell;
-    TEXTMETRICA tm{};
-    GetTextMetricsA(dc, &tm);
     int y = rec->winOrgY + rec->textHeight + 3 * std::max(rec->ribbonUnit, 1);
+    // The fields are cut at the text area's right edge.
+    const int rightEdge = rec->winOrgX + rec->textWidth - 1;
     char text[8];
-    auto draw = [&](int storedX, int width, int value) {
-        Field(text, width, value);
+    // A repaint may leave the text area's clip selected; the fields lie below it.
+    SelectClipRgn(dc, nullptr);
+    HDC mdc = rec->hRibbonFieldDC;
+    SetTextColor(mdc, rec->ribbonTextColor & 0xFFFFFF);
+    SetBkColor(mdc, rec->ribbonBkColor & 0xFFFFFF);
+    auto draw = [&](int field, int storedX, int width) {
+        if (values[field] == rec->ribbonShown[field]) return;
+        Field(text, width, values[field]);
         int x = rec->winOrgX + storedX;
-        RECT r{x, y, x + width * cell, y + tm.tmHeight};
-        gTextOut(dc, x, y, ETO_OPAQUE, &r, text, UINT(width), cells);
+        RECT r{0, 0, width * cell, height};
+        gTextOut(mdc, 0, 0, ETO_OPAQUE | ETO_CLIPPED, &r, text, UINT(width), cells);
+        int shown = std::min(width * cell, rightEdge - x);
+        if (shown > 0) BitBlt(dc, x, y, shown, height, mdc, 0, 0, SRCCOPY);
+        rec->ribbonShown[field] = values[field];
     };
-    bool pageLines = PageView(rec) && !rec->fittedView;
-    if (!rec->fittedView) draw(rec->ribbonPageX, PAGE_FIELD, PageOrRowValue(rec));
-    draw(rec->ribbonLineX, LINE_FIELD, pageLines ? GetPageLineNumber(rec) : rec->curLine + 1);
-    draw(rec->ribbonColX, COL_FIELD, rec->curCol + 1);
+    if (!rec->fittedView) draw(0, rec->ribbonPageX, PAGE_FIELD);
+    draw(1, rec->ribbonLineX, LINE_FIELD);
+    draw(2, rec->ribbonColX, COL_FIELD);
     return 1;
 }
 

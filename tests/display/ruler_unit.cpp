@@ -394,6 +394,14 @@ TEST_F(RulerTest, RibbonShowsModeAndPosition) {
     EXPECT_EQ(shown[0], "OT ");
     EXPECT_EQ(shown[4], "12345");
     rec->curLine = 0;
+    texts();
+    gTexts.clear();
+    rec->curCol = 3;
+    UpdateStatusRibbon(rec);
+    EXPECT_EQ(gTexts, std::vector<std::string>{"4   "}) << "an update draws the changed field only";
+    gTexts.clear();
+    UpdateStatusRibbon(rec);
+    EXPECT_TRUE(gTexts.empty());
     Image image = Screen();
     int y = rec->textRect.bottom + rec->ribbonHeight / 2;
     EXPECT_EQ(image.at(rec->clientRect.right - 2, y), RIBBON_BK_COLOR);
