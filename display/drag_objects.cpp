@@ -6,6 +6,7 @@
 
 #include "display/display.h"
 #include "edit/edit.h"
+#include "format/char_widths.h"
 #include "format/para_format.h"
 #include "format/style_sheet.h"
 #include "format/tab_sets.h"
@@ -487,6 +488,7 @@ int ResizeDragObject(InstanceRecord* rec, int type, int dx, int dy) {
                 pict->pictWidth = MulDiv(bw, 72, rec->resX > 0 ? rec->resX : 96);
                 pict->pictHeight = MulDiv(bh, 72, rec->resY > 0 ? rec->resY : 96);
                 SetPictCharMetrics(rec, o->target, bh, bw, 0);
+                ScaleFontToPrinter(rec, o->target);
             }
         } else if (ParaFrame* frame = FrameRecord(rec, o->target)) {
             frame->width = Tw(bw, rec->resX);

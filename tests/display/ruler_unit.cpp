@@ -492,4 +492,56 @@ TEST_F(RulerTest, ZoomScalesResolutionAndIndents) {
     EXPECT_EQ(LineParaFormat(rec, 0).leftIndentPx, MulDiv(720, screen, 1440));
 }
 
+// A picture entry made by hand, carried by the first character.
+TEST_F(RulerTest, PictureHandlesResizeWithinLimits) {
+    MakeRuler();
+    int id = rec->totalFonts;
+    ASSERT_LT(id, rec->fontCapacity);
+    FontEntry& e = rec->fontTable[id];
+    e = FontEntry{};
+    e.fontCacheIndex = -1;
+    e.inUse = 1;
+    e.style = CSTYLE_PICTURE;
+    e.pictWidth = 72;  // points: one inch by half an inch
+    e.pictHeight = 36;
+    e.pictX = 20;
+    e.pictY = 10;
+    rec->totalFonts = id + 1;
+    SetPackedFormat(LineAt(rec, 0), uint16_t(id));
+    FreeDragObjects(rec, 0, 100);
+    rec->pictHandlesShown = 0;
+    ASSERT_EQ(AddPictureDragObject(rec, 0, 0), 1);
+    EXPECT_EQ(rec->pictHandlesShown, 1) << "outline and handles drawn";
+    const struct DragObject* o = Find(DRAG_PICT_SIZE, id);
+    ASSERT_NE(o, nullptr);
+    const RECT want{20 + rec->winOrgX, 10 + rec->winOrgY, 20 + rec->winOrgX + rec->resX,
+                    10 + rec->winOrgY + rec->resY / 2};
+    EXPECT_TRUE(EqualRect(&o->bounds, &want));
+    EXPECT_EQ(o->handles[1].right, want.right) << "right handle at the right edge";
+    EXPECT_EQ(o->handles[1].right - o->handles[1].left, Px(100));
+    EXPECT_EQ(o->handles[3].bottom, want.bottom);
+    rec->curDragObject = int(o - rec->dragObjectTable);
+
+    rec->flags |= FLAG_KEEP_PICT_ASPECT;
+    rec->curDragHandle = 1;
+    int step = rec->resX / 2;
+    ASSERT_EQ(ResizeDragObject(rec, 1, step, 0), 1);
+    EXPECT_EQ(e.pictWidth, MulDiv(rec->resX + step, 72, rec->resX));
+    EXPECT_EQ(e.pictHeight, MulDiv(rec->resY / 2 + MulDiv(step, rec->resY / 2, rec->resX), 72, rec->resY))
+        << "the bottom edge follows";
+    rec->flags &= ~FLAG_KEEP_PICT_ASPECT;
+    ASSERT_EQ(ResizeDragObject(rec, 1, -10 * rec->resX, 0), 1);
+    EXPECT_EQ(e.pictWidth, MulDiv(Px(120), 72, rec->resX)) << "no narrower than 120 twips";
+
+    struct DragObject& flat = rec->dragObjectTable[rec->curDragObject];
+    flat.bounds.bottom = flat.bounds.top;  // no height: no aspect to keep, and no division by it
+    rec->flags |= FLAG_KEEP_PICT_ASPECT;
+    rec->curDragHandle = 2;
+    EXPECT_EQ(ResizeDragObject(rec, 1, 0, 5), 1);
+    if (rec->pictHandlesShown) TogglePictureHandles(rec);
+    e.inUse = 0;
+    rec->totalFonts = id;
+    SetPackedFormat(LineAt(rec, 0), 0);
+}
+
 }  // namespace
