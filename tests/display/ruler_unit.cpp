@@ -544,4 +544,81 @@ TEST_F(RulerTest, PictureHandlesResizeWithinLimits) {
     SetPackedFormat(LineAt(rec, 0), 0);
 }
 
+TEST_F(RulerTest, StyleSelectedButNotEditedDrawsFixedMarkers) {
+    MakeRuler();
+    ASSERT_EQ(SetTabStop(rec, TAB_LEFT, 1440, TAB_LEADER_NONE, 1), 1);
+    rec->editStyle = 0;
+    rec->editingStyle = 0;
+    RedrawRuler();
+    EXPECT_EQ(Find(DRAG_TAB), nullptr);
+    EXPECT_EQ(Find(DRAG_LEFT_INDENT), nullptr);
+    rec->editStyle = -1;
+    RedrawRuler();
+    EXPECT_NE(Find(DRAG_TAB), nullptr);
+}
+
+TEST_F(RulerTest, PageTipText) {
+    MakeRuler();
+    PageInfo pages[13] = {};
+    for (int i = 0; i < 13; ++i) pages[i].pageNo = 100 + i;
+    PageInfo* saved = rec->pageTable;
+    int savedCount = rec->pageCount;
+    rec->pageTable = pages;
+    rec->pageCount = 12;
+    rec->scrollPageTip = 1;
+    rec->vThumbSize = 0;
+    gTextOut = RecordingTextOut;
+    for (uint32_t fromTable : {0u, FLAG2_PAGE_NUMBERS_FROM_TABLE}) {
+        rec->flags2 = (rec->flags2 & ~FLAG2_PAGE_NUMBERS_FROM_TABLE) | fromTable;
+        rec->pageTipShown = 0;
+        gTexts.clear();
+        EXPECT_EQ(ShowScrollPageTip(rec, rec->hdcWindow, 1000), 1);
+        EXPECT_EQ(gTexts, std::vector<std::string>{fromTable ? "Page: 111" : "Page: 12"}) << "the last page";
+    }
+    rec->pageTable = saved;
+    rec->pageCount = savedCount;
+    rec->pageTipShown = 0;
+}
+
+// Page mode needs print view: a control with pages of its own.
+class PageModeToggleTest : public PaintTest {
+protected:
+    void MakePages() {
+        CreateParams p = ChildParams();
+        p.printView = p.pageMode = 1;
+        p.windowStyle = WS_CHILD | WS_VISIBLE;
+        window = Create(p);
+        ASSERT_NE(window, nullptr);
+        rec = Record(window);
+        for (int i = 0; i < 120; ++i) VyrSetLine(window, i, ("Line " + std::to_string(i) + "\x15").c_str(), nullptr);
+        VyrRepaginate(window, 1);
+    }
+};
+
+TEST_F(PageModeToggleTest, CursorLineKeepsItsPlaceOnScreen) {
+    MakePages();
+    ASSERT_EQ(VyrPosPage(window, 0), 1);
+    rec->curLine = 8;
+    VyrRepaint(window, 0);
+    int before = GetLineY(rec, rec->curLine) - rec->winOrgY;
+    ASSERT_GT(before, 20);
+    int lineHeight = GetScrLineHeight(rec, rec->curLine, 0);
+    EXPECT_EQ(TogglePageMode(rec), 1);
+    EXPECT_EQ(rec->pageMode, 0);
+    EXPECT_EQ(rec->scrollPageTip, 0);
+    int after = GetLineY(rec, rec->curLine) - rec->winOrgY;
+    EXPECT_NEAR(after, before, 2 * lineHeight + 2) << "about where it was";
+    EXPECT_EQ(TogglePageMode(rec), 1);
+    EXPECT_EQ(rec->pageMode, 1);
+    EXPECT_EQ(rec->scrollPageTip, 1);
+    EXPECT_NEAR(GetLineY(rec, rec->curLine) - rec->winOrgY, after, 2 * lineHeight + 2);
+    EXPECT_EQ(ToggleFittedView(rec), 1);
+    EXPECT_EQ(rec->fittedView, 1);
+    EXPECT_EQ(rec->scrollPageTip, 0) << "no tip in the fitted view";
+    EXPECT_EQ(ToggleFittedView(rec), 1);
+    EXPECT_EQ(TogglePageMode(rec), 1);
+    EXPECT_EQ(ToggleFittedView(rec), 1) << "from line mode";
+    EXPECT_EQ(rec->pageMode, 1) << "the fitted view brings page mode";
+}
+
 }  // namespace
