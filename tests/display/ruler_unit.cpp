@@ -621,4 +621,79 @@ TEST_F(PageModeToggleTest, CursorLineKeepsItsPlaceOnScreen) {
     EXPECT_EQ(rec->pageMode, 1) << "the fitted view brings page mode";
 }
 
+// A box frame on screen: its resize handles inside, its move strips outside,
+// and the outline following a move step.
+TEST_F(RulerTest, FrameHandlesAndMoveStrips) {
+    MakeRuler();
+    ASSERT_GT(rec->maxParaFrames, 1);
+    ParaFrame& frame = rec->paraFrameTable[1];
+    frame = ParaFrame{};
+    frame.inUse = 1;
+    int savedFrames = rec->paraFrameCount;
+    rec->paraFrameCount = std::max(rec->paraFrameCount, 2);
+    int f = rec->totalTextFrames;
+    ASSERT_EQ(InitFrameSlot(rec, f), 1);
+    rec->totalTextFrames = f + 1;
+    TextFrame& tf = rec->textFrameTable[f];
+    tf.paraFrame = 1;
+    tf.screenX = 40;
+    tf.screenY = 30;
+    tf.screenWidth = 120;
+    tf.screenHeight = 80;
+    FreeDragObjects(rec, 0, 100);
+    rec->frameHandlesShown = 0;
+    ASSERT_EQ(AddFrameDragObject(rec, f), 1);
+    const struct DragObject* size = Find(DRAG_FRAME_SIZE, 1);
+    const struct DragObject* move = Find(DRAG_FRAME_MOVE, 1);
+    ASSERT_NE(size, nullptr);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(rec->frameHandlesShown, 1);
+    EXPECT_EQ(size->handles[0].left, 41) << "one pixel inside";
+    EXPECT_EQ(size->handles[0].right - size->handles[0].left, Px(100) * 6 / 10);
+    EXPECT_EQ(move->handles[0].right, 40) << "left strip outside the frame";
+    EXPECT_EQ(move->handles[2].bottom, 30) << "top strip above it";
+    EXPECT_EQ(move->handles[2].right - move->handles[2].left, 120 + 2 * Px(100));
+    rec->curDragObject = int(move - rec->dragObjectTable);
+    ASSERT_EQ(MoveFrameDragStep(rec, 7, 5), 1);
+    EXPECT_EQ(move->bounds.left, 47);
+    EXPECT_EQ(size->bounds.top, 35) << "the outline follows";
+    EXPECT_EQ(move->handles[0].right, 47);
+    if (rec->frameOutlineShown) ToggleFrameOutline(rec);
+    if (rec->frameHandlesShown) ToggleFrameHandles(rec);
+    FreeDragObjects(rec, 0, 100);
+    frame.inUse = 0;
+    rec->paraFrameCount = savedFrames;
+    rec->totalTextFrames = f;
+}
+
+// Another thread takes the mode away while the loop waits for input that
+// never comes: the loop ends instead of waiting for ever.
+TEST_F(RulerTest, LostCaptureEndsAWaitingLoop) {
+    MakeRuler();
+    ASSERT_EQ(SetTabStop(rec, TAB_LEFT, 1440, TAB_LEADER_NONE, 1), 1);
+    RedrawRuler();
+    const struct DragObject* o = Find(DRAG_TAB, 0);
+    ASSERT_NE(o, nullptr);
+    POINT from = Centre(o->handles[0]);
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    ASSERT_GE(rec->curDragObject, 0);
+    HWND target = window;
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        Sleep(300);
+        SendMessageTimeoutA(target, WM_CANCELMODE, 0, 0, SMTO_NORMAL, 3000, nullptr);
+        for (int i = 0; i < 60 && !done; ++i) Sleep(50);
+        if (!done) PostMessageA(target, WM_LBUTTONUP, 0, 0);  // keeps a failing case from hanging
+    });
+    SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    done = true;
+    other.join();
+    EXPECT_NE(GetCapture(), window);
+    EXPECT_EQ(rec->curDragObject, -1);
+    Pump();
+    const TabSet* set = TabSetOf(rec, LineParaFormat(rec, 0).tabId);
+    ASSERT_EQ(set->count, 1);
+    EXPECT_EQ(set->pos[0], 1440) << "nothing moved";
+}
+
 }  // namespace
