@@ -616,8 +616,21 @@ int DragLineEndPoint(InstanceRecord* rec, int totalDx, int totalDy) {
     if (!o) return 0;
     ParaFrame* frame = FrameRecord(rec, o->target);
     if (!frame) return 0;
-    int x1, y1, x2, y2;
-    if (!GetParaFrameLinePoints(rec, o->target, &x1, &y1, &x2, &y2)) return 0;
+    // The stored end points are read relative to the screen: the frame's y
+    // is, for the while, the screen y its line had when the drag began.
+    if (!(frame->flags & PFRAME_LINE)) return 0;
+    const int savedX = frame->x, savedY = frame->y, savedOffset = frame->yOffset;
+    frame->y = Tw(frame->lineOrient == 2 ? o->points[3].y : o->points[2].y, rec->resY);
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    auto restore = [&] {
+        frame->x = savedX;
+        frame->y = savedY;
+        frame->yOffset = savedOffset;
+    };
+    if (!GetParaFrameLinePoints(rec, o->target, &x1, &y1, &x2, &y2)) {
+        restore();
+        return 0;
+    }
     int dxTw = Tw(totalDx, rec->resX), dyTw = Tw(totalDy, rec->resY);
     int handle = std::clamp(rec->curDragHandle, 0, 1);
     int& mx = handle == 0 ? x1 : x2;
@@ -627,11 +640,10 @@ int DragLineEndPoint(InstanceRecord* rec, int totalDx, int totalDy) {
     my += dyTw;
     if (std::abs(mx - ox) <= LINE_SNAP_TWIPS) mx = ox;  // within reach: exactly vertical
     if (std::abs(my - oy) <= LINE_SNAP_TWIPS) my = oy;  // or horizontal
-    ParaFrame saved = *frame;
     SetParaFrameLinePoints(rec, o->target, x1, y1, x2, y2);
     int x = frame->x, y = frame->y;
-    *frame = saved;
-    MoveFrame(rec, o->target, x, y);
+    restore();
+    VyrMoveParaFrame(rec->hWnd, o->target, x, y, -1, -1);
     return 1;
 }
 
@@ -657,10 +669,14 @@ int EndDragObject(InstanceRecord* rec, int totalDx, int totalDy, int lastX, int 
         }
         case DRAG_FRAME_SIZE: {
             if (IsLineFrame(rec, o.target)) return DragLineEndPoint(rec, totalDx, totalDy);
+            FitFramePicture(rec, rec->curLine, 1);
             if (rec->curDragHandle == 0 || rec->curDragHandle == 2) {
                 MoveFrame(rec, o.target, Tw(o.bounds.left, rec->resX), Tw(o.bounds.top, rec->resY));
             } else {
-                FitFramePicture(rec, rec->curLine, 1);
+                // What was drawn only to fill the old frame's background goes.
+                for (int i = 0; rec->segmentCache && i < rec->segmentCount; ++i)
+                    if (rec->segmentCache[i].inUse && rec->segmentCache[i].fillOnly)
+                        FreeSegmentCacheEntry(rec, i, rec->bkPictId != 0);
                 Repaginate(rec, 0, 1, 0, 0);
             }
             break;
@@ -817,7 +833,7 @@ int AddFrameMoveDragObject(InstanceRecord* rec, int textFrame, int pictId) {
     o.firstCell = o.lastCell = -1;
     int hw = Px(HANDLE_TWIPS, rec->resX), hh = Px(HANDLE_TWIPS, rec->resY);
     if (pictId <= 0 && IsLineFrame(rec, tf.paraFrame)) {
-        int x1, y1, x2, y2;
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         GetFrameLinePoints(rec, textFrame, &x1, &y1, &x2, &y2);
         o.points[0] = POINT{x1, y1};
         o.points[1] = POINT{x2, y2};
@@ -856,7 +872,7 @@ int AddFrameDragObject(InstanceRecord* rec, int textFrame) {
     int hw = Px(HANDLE_TWIPS, rec->resX), hh = Px(HANDLE_TWIPS, rec->resY);
     int sw = hw * 6 / 10, sh = hh * 6 / 10;
     if (IsLineFrame(rec, tf.paraFrame)) {
-        int x1, y1, x2, y2;
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         GetFrameLinePoints(rec, textFrame, &x1, &y1, &x2, &y2);
         o.points[0] = o.points[2] = POINT{x1, y1};
         o.points[1] = o.points[3] = POINT{x2, y2};

@@ -696,4 +696,39 @@ TEST_F(RulerTest, LostCaptureEndsAWaitingLoop) {
     EXPECT_EQ(set->pos[0], 1440) << "nothing moved";
 }
 
+// A line object's end dropped near the other end's x makes the line vertical.
+TEST_F(RulerTest, LineEndSnapsToVertical) {
+    MakeRuler();
+    ParaFrame& frame = rec->paraFrameTable[1];
+    frame = ParaFrame{};
+    frame.inUse = 1;
+    frame.flags = PFRAME_LINE;
+    frame.x = 1440;
+    frame.y = 720;
+    frame.width = 1000;
+    frame.minHeight = frame.height = 500;
+    frame.lineOrient = 3;
+    int savedFrames = rec->paraFrameCount;
+    rec->paraFrameCount = std::max(rec->paraFrameCount, 2);
+    FreeDragObjects(rec, 0, 100);
+    int slot = AllocDragObject(rec);
+    ASSERT_GE(slot, 0);
+    struct DragObject& o = rec->dragObjectTable[slot];
+    o.inUse = 1;
+    o.kind = DRAG_FRAME_SIZE;
+    o.target = 1;
+    o.points[2] = POINT{Px(1440), MulDiv(720, rec->resY, 1440)};
+    o.points[3] = POINT{Px(2440), MulDiv(1220, rec->resY, 1440)};
+    o.pointCount = 4;
+    rec->curDragObject = slot;
+    rec->curDragHandle = 1;  // the second end
+    int dx = -MulDiv(1000 - 40, rec->resX, 1440);
+    DragLineEndPoint(rec, dx, 0);
+    EXPECT_EQ(frame.width, 0);
+    EXPECT_EQ(frame.lineOrient, 1) << "exactly vertical";
+    frame.inUse = 0;
+    rec->paraFrameCount = savedFrames;
+    FreeDragObjects(rec, 0, 100);
+}
+
 }  // namespace
