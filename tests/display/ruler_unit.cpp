@@ -131,6 +131,16 @@ TEST_F(RulerTest, ScaleStopsDefaultTicksAndMarkersOnScreen) {
     EXPECT_NE(Find(DRAG_LEFT_INDENT), nullptr);
     EXPECT_NE(Find(DRAG_FIRST_INDENT), nullptr);
     EXPECT_NE(Find(DRAG_RIGHT_INDENT), nullptr);
+    SetPara(0, [&](ParaFormat& p) {
+        p.leftIndent = 720;
+        p.firstIndent = -720;
+        p.leftIndentPx = Px(720);
+        p.firstIndentPx = -Px(720);
+    });
+    RedrawRuler();
+    ASSERT_NE(Find(DRAG_FIRST_INDENT), nullptr);
+    EXPECT_EQ(Find(DRAG_FIRST_INDENT)->handles[0].left, 0) << "a hanging first line at the scale's 0";
+    EXPECT_EQ(Find(DRAG_LEFT_INDENT)->handles[0].left, Px(720));
     RedrawRuler();
     int tabs = 0;
     for (int i = 0; i < rec->dragObjectCount; ++i) tabs += rec->dragObjectTable[i].inUse && rec->dragObjectTable[i].kind == DRAG_TAB;
@@ -393,6 +403,11 @@ TEST_F(RulerTest, RibbonShowsModeAndPosition) {
     shown = texts();
     EXPECT_EQ(shown[0], "OT ");
     EXPECT_EQ(shown[4], "12345");
+    rec->fittedView = 1;
+    shown = texts();
+    ASSERT_GE(shown.size(), 5u);
+    EXPECT_EQ(shown[1], "Line: ") << "no page or row field in the fitted view";
+    rec->fittedView = 0;
     rec->curLine = 0;
     texts();
     gTexts.clear();
