@@ -369,6 +369,10 @@ int ApplyZoom(InstanceRecord* rec, int percent);
 int AddBorderDragObject(InstanceRecord* rec, int kind, int target, int x, int y0, int y1);
 int AddFrameMoveDragObject(InstanceRecord* rec, int textFrame, int pictId);
 int EndDragObject(InstanceRecord* rec, int totalDx, int totalDy, int lastX, int lastY);
+// Whether a mouse button is down while the drag loop waits for input; a
+// test seam, set before controls work and read-only while they run, so it
+// needs no lock.
+extern bool (*gDragButtonHeld)();
 int ResizeDragObject(InstanceRecord* rec, int type, int dx, int dy);
 int MoveFrameDragStep(InstanceRecord* rec, int dx, int dy);
 int DragColumnBorderStep(InstanceRecord* rec, int dx);

@@ -535,7 +535,8 @@ void ApplyColumnBorder(InstanceRecord* rec, const struct DragObject& o, int dxTw
     int row = RowOfCell(rec, first), lastRow = RowOfCell(rec, last);
     for (int n = 0; n < rec->rowCount && RowStillThere(rec, row); ++n) {
         RowRecord& r = rec->rowTable[row];
-        for (int c = r.firstCell, k = 0; CellStillThere(rec, c) && k < rec->cellCount; c = rec->cellTable[c].nextCell, ++k) {
+        for (int c = r.firstCell, k = 0; CellStillThere(rec, c) && RowOfCell(rec, c) == row && k < rec->cellCount;
+             c = rec->cellTable[c].nextCell, ++k) {
             if (std::abs(GetCellRightEdge(rec, c) - edge) > CELL_EDGE_TOLERANCE) continue;
             CellRecord& cell = rec->cellTable[c];
             int next = cell.nextCell;
@@ -703,6 +704,18 @@ int EndDragObject(InstanceRecord* rec, int totalDx, int totalDy, int lastX, int 
 // ---- The capture loop.
 
 namespace {
+bool AnyButtonHeld() {
+    // The asynchronous state is the buttons' own: the loop reads no messages
+    // that would update the thread's key state.
+    for (int button : {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON})
+        if (GetAsyncKeyState(button) & 0x8000) return true;
+    return false;
+}
+}  // namespace
+
+bool (*gDragButtonHeld)() = AnyButtonHeld;
+
+namespace {
 int RunStep(InstanceRecord* rec, const struct DragObject& o, int dx, int dy, int y) {
     switch (o.kind) {
         case DRAG_PICT_SIZE: return ResizeDragObject(rec, 1, dx, dy);
@@ -775,6 +788,14 @@ int TrackDragObject(InstanceRecord* rec, POINT point) {
             }
             bool cancel = PeekMessageA(&msg, window, WM_CANCELMODE, WM_CANCELMODE, PM_REMOVE);
             if (!guard.alive() || !IsWindow(window)) return 1;
+            if (!cancel && GetCapture() == window && !(gDragButtonHeld && gDragButtonHeld())) {
+                // No button is down and none was released here: the release
+                // went elsewhere, or the moves come one by one as sent
+                // messages that this loop cannot read.  What came so far
+                // counts; a further move starts the next round.
+                EndDragObject(rec, totalDx, totalDy, lastX, lastY);
+                return 1;
+            }
             if (cancel || GetCapture() != window) {
                 // No button-up will end this drag: it ends here as a release.
                 EndDragObject(rec, totalDx, totalDy, lastX, lastY);

@@ -692,6 +692,8 @@ TEST_F(RulerTest, LostCaptureEndsAWaitingLoop) {
     POINT from = Centre(o->handles[0]);
     SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
     ASSERT_GE(rec->curDragObject, 0);
+    bool (*saved)() = gDragButtonHeld;
+    gDragButtonHeld = [] { return true; };  // the user holds the button still
     HWND target = window;
     std::atomic<bool> done{false};
     std::thread other([&] {
@@ -703,6 +705,7 @@ TEST_F(RulerTest, LostCaptureEndsAWaitingLoop) {
     SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x, from.y));
     done = true;
     other.join();
+    gDragButtonHeld = saved;
     EXPECT_NE(GetCapture(), window);
     EXPECT_EQ(rec->curDragObject, -1);
     Pump();
@@ -744,6 +747,27 @@ TEST_F(RulerTest, LineEndSnapsToVertical) {
     frame.inUse = 0;
     rec->paraFrameCount = savedFrames;
     FreeDragObjects(rec, 0, 100);
+}
+
+// Moves sent one by one, as a host or a test may send them, with no button
+// really down: each round ends when the queue is empty, the next move goes on.
+TEST_F(RulerTest, SentMovesDragInRounds) {
+    MakeRuler();
+    ASSERT_EQ(SetTabStop(rec, TAB_LEFT, 1440, TAB_LEADER_NONE, 1), 1);
+    RedrawRuler();
+    const struct DragObject* o = Find(DRAG_TAB, 0);
+    ASSERT_NE(o, nullptr);
+    POINT from = Centre(o->handles[0]);
+    bool (*saved)() = gDragButtonHeld;
+    gDragButtonHeld = [] { return false; };
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    for (int dx : {6, 12, 18}) SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x + dx, from.y));
+    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(from.x + 18, from.y));
+    gDragButtonHeld = saved;
+    EXPECT_EQ(rec->curDragObject, -1);
+    const TabSet* set = TabSetOf(rec, LineParaFormat(rec, 0).tabId);
+    ASSERT_EQ(set->count, 1);
+    EXPECT_NEAR(set->pos[0], 1440 + MulDiv(18, 1440, rec->resX), 3 * 1440 / rec->resX) << "the moves added up";
 }
 
 }  // namespace
