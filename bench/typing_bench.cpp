@@ -4,6 +4,8 @@
 // a keystroke must not cost more in a longer document.  Then what the
 // process-wide locks add to a keystroke on one thread (the locks it takes
 // times the cost of one), and the keystroke with the test instruments on.
+// Then the keystroke with ruler and status ribbon shown against the same
+// without them, and a zoom change from 100 to 200 percent of the document.
 
 #include <windows.h>
 
@@ -123,6 +125,33 @@ int main() {
            "keystroke (target: not measurable, under 1%%)\n",
            locksPerKey, lockNs, locksPerKey * lockNs / 1000.0, start);
     printf("keystroke with the test instruments on: %.1f us (the product runs with them off)\n", instrumented);
+
+    // The same document in a control with ruler and ribbon; both controls
+    // timed again now, side by side, so that the ratio compares like with like.
+    p.showRuler = 1;
+    p.showStatus = 1;
+    HWND shown = CreateVyrWindow(&p);
+    InstanceRecord* shownRec = shown ? FindInstanceRecord(shown) : nullptr;
+    if (shownRec) {
+        Fill(shownRec);
+        double plain = TypeAt(rec, 0, 0);
+        double withBars = TypeAt(shownRec, 0, 0);
+        printf("keystroke with ruler and ribbon: %.1f us, without: %.1f us: %.2fx (target: at most 1.2x)\n",
+               withBars, plain, plain > 0 ? withBars / plain : 0.0);
+        VyrSetModify(shown, 0);
+        CloseVyr(shown, 0);
+    }
+
+    // Zoom 100 -> 200 percent: fonts made again, indents scaled, the window repainted.
+    double zoomBest = 1e9;
+    for (int run = 0; run < 10; ++run) {
+        double t = Now();
+        VyrSetZoom(window, 200);
+        zoomBest = std::min(zoomBest, (Now() - t) * 1e3);
+        VyrSetZoom(window, 100);
+    }
+    printf("zoom from 100 to 200 percent of %d paragraphs: %.1f ms (best of 10; target: at most 100 ms)\n",
+           PARAGRAPHS, zoomBest);
     VyrSetModify(window, 0);
     CloseVyr(window, 0);
     DestroyWindow(host);

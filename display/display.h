@@ -25,18 +25,36 @@ constexpr int PAINT_FROM_ROW = 5;
 constexpr int PAINT_ALL_CLEAR = 6;
 
 // A hot area registered while painting, acted on by the mouse drag loop.
+// Geometry is in view coordinates.  A hit item is a rectangle, or with
+// isPolygon one vertex in its left and top.
 struct DragObject {
     int inUse;
+    int feedbackShown;  // the XOR feedback is on screen
     int kind;
     int target;
-    int firstCell;
+    int firstCell;  // kinds 9 and 10: the dragged edge's first and last cell (row), -1 until the first step
     int lastCell;
-    POINT points[2];
+    POINT points[4];
     int pointCount;
+    RECT bounds;
     RECT handles[4];
     int handleCount;
     int isPolygon;
 };
+
+// Drag kinds besides DRAG_FRAME_MOVE (3) and DRAG_ROW_EDGE (10) of edit/edit.h.
+constexpr int DRAG_PICT_SIZE = 1;
+constexpr int DRAG_FRAME_SIZE = 2;
+constexpr int DRAG_LEFT_INDENT = 5;
+constexpr int DRAG_RIGHT_INDENT = 6;
+constexpr int DRAG_FIRST_INDENT = 7;
+constexpr int DRAG_TAB = 8;
+constexpr int DRAG_COL_BORDER = 9;
+constexpr int CELL_MIN_ROW_DRAG = 180;  // twips every cell keeps in a row-edge drag
+constexpr int ZOOM_MIN = 25;
+constexpr int ZOOM_MAX = 200;
+constexpr COLORREF RIBBON_TEXT_COLOR = 0x080808;
+constexpr COLORREF RIBBON_BK_COLOR = 0xAFAFAF;
 
 // A text segment already on screen, with the painter state it was drawn in.
 struct SegmentCacheEntry {
@@ -118,6 +136,17 @@ struct ScrollAndResolution {
     int printerResY;
     int curLineY;      // y of the cursor line in the view, set by the row painter
     int ribbonHeight;
+    int pageTipPage;   // page index last written into the tip, -1 none
+    RECT pageTipRect;  // the tip box, view coordinates
+    // What the ribbon's fields show since its last full draw (-1 unknown), and
+    // its digit cell and text height, so that an update draws only changes.
+    int ribbonShown[3];
+    int ribbonDigitCell;
+    int ribbonTextHeight;
+    // A field is drawn into this DC's bitmap and copied: text straight on the
+    // window is slow.  The bitmap and the ribbon font stay selected.
+    HDC hRibbonFieldDC;
+    HBITMAP hRibbonFieldBitmap;
 };
 
 constexpr int PAINT_LINE_BUF = 301;  // a line's characters and a terminator
@@ -187,11 +216,12 @@ struct Colours {
 struct DragObjects {
     struct DragObject* dragObjectTable;  // "struct": the window system declares a function of that name
     HGLOBAL dragObjectTableHandle;
+    int curDragObject;
     int dragObjectCount;
     int maxDragObjects;
-    int curDragObject;
     int pictHandlesShown;
     int frameHandlesShown;
+    int frameOutlineShown;
     int pictureSelected;
     int selectedObject;
 };
@@ -327,6 +357,8 @@ int PlaceBackgroundPicture(InstanceRecord* rec, HDC dc, int x, int y);
 // indent; the bullet font is made for fontDc, the text drawn on drawDc.
 int DrawParaNumber(InstanceRecord* rec, HDC fontDc, HDC drawDc, int line, int paraId, int x, int y, int baseline);
 int DrawStatusRibbon(InstanceRecord* rec);
+// Frees the ribbon's field bitmap and its DC (at close, and when the font changes).
+void DropRibbonFieldDC(InstanceRecord* rec);
 int UpdateStatusRibbon(InstanceRecord* rec);
 int DrawRuler(InstanceRecord* rec, int full);
 int ShowScrollPageTip(InstanceRecord* rec, HDC dc, int position);
@@ -351,5 +383,31 @@ int ToggleParaMarker(InstanceRecord* rec);
 // Percent 25..200; -1 asks in "ZoomParam".
 extern "C" int WINAPI VyrSetZoom(HWND window, int percent);
 
-// A free, zeroed drag-object slot; -1 when none can be had.
+// A free, zeroed drag-object slot; -1 when none can be had (message 105,
+// once per control).  The table grows by 20 below 100 entries, then by 50.
 int AllocDragObject(InstanceRecord* rec);
+// Zoomed resolutions and pixel indents.
+int ApplyZoom(InstanceRecord* rec, int percent);
+
+// Drag objects.  Geometry in view coordinates.  Kind 9 (target a cell, x its
+// right edge) or 10 (target a row, x the left edge of its first cell).
+int AddBorderDragObject(InstanceRecord* rec, int kind, int target, int x, int y0, int y1);
+int AddFrameMoveDragObject(InstanceRecord* rec, int textFrame, int pictId);
+int EndDragObject(InstanceRecord* rec, int totalDx, int totalDy, int lastX, int lastY);
+// Whether a mouse button is down while the drag loop waits for input; a
+// test seam, set before controls work and read-only while they run, so it
+// needs no lock.
+extern bool (*gDragButtonHeld)();
+int ResizeDragObject(InstanceRecord* rec, int type, int dx, int dy);
+int MoveFrameDragStep(InstanceRecord* rec, int dx, int dy);
+int DragColumnBorderStep(InstanceRecord* rec, int dx);
+int DragRowEdgeStep(InstanceRecord* rec, int dx);
+int DragIndentStep(InstanceRecord* rec, int dx);
+int DragTabStep(InstanceRecord* rec, int dx, int y);
+int DragLineEndPoint(InstanceRecord* rec, int totalDx, int totalDy);
+int ToggleFrameOutline(InstanceRecord* rec);
+int InvertDragHandles(InstanceRecord* rec, int kind);
+int XorLine(InstanceRecord* rec, int x1, int y1, int x2, int y2, HPEN pen, const RECT* clip, int xorMode);
+int XorPolygon(InstanceRecord* rec, const POINT* points, int count, HPEN pen, HBRUSH brush, const RECT* clip,
+               int xorMode);
+int XorRectangle(InstanceRecord* rec, const RECT& rect, HPEN pen, int clipToText, int xorMode);

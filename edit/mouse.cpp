@@ -223,23 +223,6 @@ int HitTestDragObjects(InstanceRecord* rec, POINT point, int* index, int* handle
     return 0;
 }
 
-int AddBorderDragObject(InstanceRecord* rec, int kind, int target, int x, int y0, int y1) {
-    int index = AllocDragObject(rec);
-    if (index < 0) return 0;
-    struct DragObject& object = rec->dragObjectTable[index];
-    object.inUse = 1;
-    object.kind = kind;
-    object.target = target;
-    object.firstCell = object.lastCell = -1;
-    int half = MulDiv(BORDER_HANDLE_TWIPS, rec->resX, 1440);
-    object.handles[0] = RECT{x - half, y0, x + half, y1};
-    object.handleCount = 1;
-    object.points[0] = POINT{x, y0};
-    object.points[1] = POINT{x, y1};
-    object.pointCount = 2;
-    return 1;
-}
-
 int MouseToTextPos(InstanceRecord* rec, LPARAM point, int pageSwitch) {
     rec->autoScrollDir = AUTOSCROLL_NONE;
     rec->autoScrollDist = 0;

@@ -118,6 +118,7 @@ void ReleaseInstance(InstanceRecord* rec, bool closeWindow) {
     KillScrollTimer(rec);
     DeleteGdi(rec->hBkPictureCache);
     DeleteGdi(rec->hSnapshotBitmap);
+    DropRibbonFieldDC(rec);
     DeleteGdi(rec->hPalette);
     rec->hBkPictureCache = rec->hSnapshotBitmap = nullptr;
     rec->hPalette = nullptr;

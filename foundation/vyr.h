@@ -969,6 +969,10 @@ int WINAPI VyrRepaintArea(HWND window, RECT* area);
 int WINAPI VyrQuickRepaint(HWND window);
 int WINAPI VyrScrToTwipsX(HWND window, int x, int* twips);
 int WINAPI VyrScrToTwipsY(HWND window, int y, int* twips);
+/* Zoom of 25..200 percent (0 gives 25, above 200 gives 200; -1 asks in the
+   "Zoom" dialog).  Returns the previous percent, -1 for a window that is not
+   a control or a cancelled dialog. */
+int WINAPI VyrSetZoom(HWND window, int percent);
 /* RTF out.  VyrGetRtfSel returns the selection as RTF in a global handle the
    caller frees (null without a selection). */
 HGLOBAL WINAPI VyrGetRtfSel(HWND window, int* size);
