@@ -40,7 +40,8 @@ init_prefix() {
     wineserver -w
     touch "$marker"
   fi
-  wineserver -p
+  # A server already running for this prefix (an earlier run that persists) serves as well.
+  wineserver -p 2>/dev/null || true
   # Start Wine's background services now, with no terminal: started by the first
   # test instead, they would inherit and hold open ctest's output pipes.
   wine wineboot </dev/null >/dev/null 2>&1
