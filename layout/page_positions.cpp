@@ -266,8 +266,9 @@ int WithControl(HWND window, int failure, Body body) {
 extern "C" int WINAPI VyrGetPagePos(HWND window, int* page, int* offsetTwips) {
     return WithControl(window, 0, [&](InstanceRecord* rec) {
         if (!rec->pageMode) return 0;
+        // The view top at the second shown page's top is that page, at offset 0.
         int p = rec->firstShownPage, offset = rec->winOrgY;
-        if (offset > rec->firstPageHeight && p + 1 < rec->pageCount && rec->lastShownPage > p) {
+        if (offset >= rec->firstPageHeight && p + 1 < rec->pageCount && rec->lastShownPage > p) {
             ++p;
             offset -= rec->firstPageHeight;
         }

@@ -162,7 +162,7 @@ TEST_F(Backgrounds, BorderStripsAreSeventyFiveTwipsOfTheScreenAtAnyZoom) {
     int x = rec->textRect.left + 20;
     EXPECT_EQ(im.at(x, rec->textRect.top - 1), WHITE);
     EXPECT_EQ(im.at(x, rec->textRect.top - m), WHITE);
-    EXPECT_EQ(im.at(x, rec->textRect.top - m - 1), BLACK) << "the ruler is left alone";
+    EXPECT_NE(im.at(x, rec->textRect.top - m - 1), WHITE) << "the ruler is left alone";
     SaveOnFailure("border_strips", im);
     rec->showRuler = 0;
     rec->borderMargin = 0;

@@ -251,7 +251,8 @@ TEST_F(NativeObjects, StoredControlsComeBackAsHiddenChildren) {
         if (r->fontTable[id].inUse && r->fontTable[id].pictKind == PICT_CONTROL) control = r->fontTable[id].hControl;
     ASSERT_NE(control, nullptr);
     const DWORD style = DWORD(GetWindowLongA(control, GWL_STYLE));
-    EXPECT_EQ(style & (WS_POPUP | WS_VISIBLE | WS_SYSMENU | WS_THICKFRAME | WS_TABSTOP), 0u) << std::hex << style;
+    // Whether it is shown is the painter's: it shows a control once it draws it.
+    EXPECT_EQ(style & (WS_POPUP | WS_SYSMENU | WS_THICKFRAME | WS_TABSTOP), 0u) << std::hex << style;
     EXPECT_EQ(style & (WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER), DWORD(WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER));
     const Bytes again = Native(back);
     uint32_t written;

@@ -955,7 +955,8 @@ TEST_F(OleContainerUnit, ClipboardObjectIsEmbeddedAtTheCursor) {
         EXPECT_EQ(RunPasteSpecialDialog(rec), 1);
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].caption, "Paste Special");
-        EXPECT_STREQ(gScratchText, TEST_OLE_DISPLAY_NAME);
+        // The dialog builds its object entry from the source's name in place.
+        EXPECT_EQ(std::string(gScratchText), std::string(TEST_OLE_DISPLAY_NAME) + " Object");
         EXPECT_STREQ(gScratchText2, "source.vyr range 1");
     }
     EXPECT_TRUE(ObjectsIn(rec).empty()) << "the dialog was cancelled";

@@ -792,7 +792,7 @@ TEST_F(PicturesUnit, EditPictureCommandRunsItsDialogOnThePictureAtTheCursor) {
         EXPECT_EQ(RunEditPictureDialog(rec), 1);
         gEditPictureSeam = nullptr;
         ASSERT_EQ(guard_.boxes().size(), 1u) << "the picture dialog's own template";
-        EXPECT_EQ(guard_.boxes()[0].caption, "Edit Picture");
+        EXPECT_EQ(guard_.boxes()[0].caption, "Edit Current Picture Parameters");
         guard_.clear();
         EXPECT_EQ(rec->fontTable[id].pictWidth, c.expectPt);
         EXPECT_EQ(rec->fontTable[id].widths[1], MulDiv(c.expectPt, rec->resX, 72)) << "metrics follow the entry";
