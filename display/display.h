@@ -317,3 +317,8 @@ extern "C" int WINAPI VyrSetZoom(HWND window, int percent);
 
 // A free, zeroed drag-object slot; -1 when none can be had.
 int AllocDragObject(InstanceRecord* rec);
+
+// Frame painters of the page view, also used on paper.
+int DrawFrameLine(InstanceRecord* rec, HDC dc, int frame);
+int DrawFrameBox(InstanceRecord* rec, HDC dc, int frame);
+int DrawFootnoteArea(InstanceRecord* rec, HDC dc, int frame, int screen);
