@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -230,6 +231,15 @@ int PrintOneSegment(InstanceRecord* rec, HDC outDC, HDC refDC, int formatId, int
         for (COLORREF c : {rec->printBkColor1, rec->printBkColor2, rec->printBkColor3})
             if (c != COLOR_NONE) { bk = c; break; }
         colour = bk ^ 0xFFFFFF;
+        // The inverse of a middle grey is that grey: the text would vanish
+        // into its shading, so it takes black or white by the brightness.
+        auto gap = [](COLORREF a, COLORREF b, int shift) {
+            return std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+        };
+        if (std::max({gap(colour, bk, 0), gap(colour, bk, 8), gap(colour, bk, 16)}) < 96) {
+            int luma = (int(GetRValue(bk)) * 30 + int(GetGValue(bk)) * 59 + int(GetBValue(bk)) * 11) / 100;
+            colour = luma >= 128 ? RGB(0, 0, 0) : RGB(255, 255, 255);
+        }
     }
     if (rec->shadePercent) {
         int g = std::min(255, MulDiv(rec->shadePercent, 255, 10000));
@@ -429,10 +439,11 @@ void PrintFrameLine(InstanceRecord* rec, HDC hdc, int frame, int line, int x, in
         if ((para->flags & PFLAG_BOX_BOTTOM) && (line >= f.lastLine || !IsSameBorderGroup(rec, line + 1, line))) sides |= 0x20;
         sides |= para->flags & (PFLAG_BOX_LEFT | PFLAG_BOX_RIGHT | PFLAG_BOX_DOUBLE | PFLAG_BOX_THICK);
         rec->paraBoxSides = int(sides);
-        int d = (rl->flags & LFLAG_PCT_WIDTH) ? -25 : 50;
-        rec->paraBoxLeft = x + Px(rec, para->leftIndent - d) + (para->firstIndent < 0 ? Px(rec, para->firstIndent) : 0);
-        rec->paraBoxRight = x + width - Px(rec, para->rightIndent - d);
     }
+    // The box edges also bound the paragraph's shading.
+    int d = (rl->flags & LFLAG_PCT_WIDTH) ? -25 : 50;
+    rec->paraBoxLeft = x + Px(rec, para->leftIndent - d) + (para->firstIndent < 0 ? Px(rec, para->firstIndent) : 0);
+    rec->paraBoxRight = x + width - Px(rec, para->rightIndent - d);
 
     int len = std::min(rl->len, LINE_BUF - 1);
     if (rl->flags & LFLAG_BEFORE_SECTION) len = std::max(0, len - 1);
