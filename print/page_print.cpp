@@ -223,8 +223,10 @@ int PrintOneSegment(InstanceRecord* rec, HDC outDC, HDC refDC, int formatId, int
         return PrintPicture(rec, outDC, refDC, formatId, x, t, w, font.height, count);
     }
     if (IsHiddenFont(rec, formatId)) return 1;
-    HGDIOBJ oldFont = font.hFont ? SelectObject(outDC, font.hFont) : nullptr;
-    SetBkMode(outDC, TRANSPARENT);
+    // Runs of one font follow each other: the font stays selected between them
+    // (the job selects the stock font at its end).
+    if (font.hFont && GetCurrentObject(outDC, OBJ_FONT) != font.hFont) SelectObject(outDC, font.hFont);
+    if (GetBkMode(outDC) != TRANSPARENT) SetBkMode(outDC, TRANSPARENT);
     COLORREF colour = font.textColor;
     if (colour == COLOR_AUTO_TEXT) {
         COLORREF bk = 0xFFFFFF;
@@ -245,7 +247,7 @@ int PrintOneSegment(InstanceRecord* rec, HDC outDC, HDC refDC, int formatId, int
         int g = std::min(255, MulDiv(rec->shadePercent, 255, 10000));
         if (rec->fontTable && colour == rec->fontTable[0].textColor) colour ^= RGB(g, g, g);
     }
-    SetTextColor(outDC, colour);
+    if (GetTextColor(outDC) != colour) SetTextColor(outDC, colour);
 
     char chars[LINE_BUF];
     uint8_t leads[LINE_BUF];
@@ -263,14 +265,11 @@ int PrintOneSegment(InstanceRecord* rec, HDC outDC, HDC refDC, int formatId, int
         bytes[byteCount++] = chars[i];
     }
     bytes[byteCount] = '\0';
-    int* widths = static_cast<int*>(OurAlloc(sizeof(int) * size_t(byteCount + 1)));
-    if (!widths) {
-        ReportError(rec, MSG_OUT_OF_MEMORY, "PrintOneSegment");
-    } else {
-        GetCharWidthsDbcs(rec, widths, formatId, bytes, byteCount, chars, leads, count);
-        ExtTextOutA(outDC, x, t + font.baseOffset, 0, nullptr, bytes, UINT(byteCount), widths);
-        OurFree(widths);
-    }
+    // A line's segment has at most 2 x 300 bytes: the widths fit a fixed array,
+    // which a page of many segments would otherwise allocate and free each time.
+    int widths[2 * LINE_BUF + 1];
+    GetCharWidthsDbcs(rec, widths, formatId, bytes, byteCount, chars, leads, count);
+    ExtTextOutA(outDC, x, t + font.baseOffset, 0, nullptr, bytes, UINT(byteCount), widths);
     if (font.style & (CSTYLE_UNDERLINE | CSTYLE_DOUBLE_UNDERLINE)) {
         int p = std::max(1, MulDiv(1, rec->printerResY, 72) / 2);
         int uy = t + font.ascent + p;
@@ -287,7 +286,6 @@ int PrintOneSegment(InstanceRecord* rec, HDC outDC, HDC refDC, int formatId, int
         if (old) SelectObject(outDC, old);
         if (pen) DeleteObject(pen);
     }
-    if (oldFont) SelectObject(outDC, oldFont);
     return 1;
 }
 
