@@ -183,6 +183,47 @@ TEST_F(PreviewTest, PageRenderedIntoADibSection) {
     DeleteDC(dc);
 }
 
+// A kept preview stays prepared between calls; dropping it ends it.
+TEST_F(PreviewTest, KeptPreviewBetweenCalls) {
+    Make();
+    SetParagraphs(Paragraphs(2));
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 200, 260);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RECT r = {0, 0, 200, 260};
+    ASSERT_EQ(VyrSetPrintPreview(window, 1), 1);
+    EXPECT_EQ(VyrPrintPreview(window, dc, &r, 0, 1), 1);
+    EXPECT_EQ(rec->printPreview, 1) << "prepared and kept";
+    EXPECT_EQ(rec->outputDC, dc);
+    EXPECT_EQ(VyrPrintPreview(window, dc, &r, 0, 1), 1);
+    EXPECT_EQ(rec->printPreview, 1);
+    EXPECT_EQ(VyrSetPrintPreview(window, 0), 1);
+    EXPECT_EQ(rec->printPreview, 0);
+    EXPECT_EQ(rec->printView, 0);
+    EXPECT_EQ(rec->outputDC, nullptr);
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+}
+
+// Header and footer text that the preview showed goes back to hidden, also
+// when print view was on without page mode.
+TEST_F(PreviewTest, HeaderTextShownForThePreviewIsHiddenAgain) {
+    Make();
+    SetParagraphs(Paragraphs(2));
+    rec->printView = 1;
+    rec->showHdrFtr = 0;
+    ASSERT_EQ(BeginPreview(rec, rec->hdcWindow), 1);
+    rec->showHdrFtr = 1;  // as when the document has a header
+    EXPECT_EQ(EndPreview(rec), 1);
+    EXPECT_EQ(rec->showHdrFtr, 0);
+    EXPECT_EQ(rec->pageMode, 0);
+    EXPECT_EQ(rec->printView, 1);
+    rec->printView = 0;
+}
+
 TEST_F(PreviewTest, LineModePreviewCountsItsPages) {
     CreateParams p = ChildParams(0);
     p.windowStyle = WS_CHILD | WS_VISIBLE;

@@ -155,6 +155,45 @@ TEST_F(PrintJobIsolated, AnAreaWithoutRoomIsRefused) {
     VyrOverridePageSize(0, 0);
 }
 
+TEST_F(PrintJobIsolated, BlockPrintingRefusedWhileHeadersAreEdited) {
+    MakeOnPrinter(2);
+    rec->hilightType = SEL_CHAR_BLOCK;
+    rec->hilightBegLine = 0;
+    rec->hilightBegCol = 1;
+    rec->hilightEndLine = 0;
+    rec->hilightEndCol = 4;
+    rec->hdrFtrBlocks = 1;
+    ResetLastMessage();
+    EXPECT_EQ(VyrPrint(window, 4, 0, 0, 1, 0), 0);
+    EXPECT_EQ(gLastMessageId, MSG_RANGE_PRINT_IN_HDRFTR);
+    EXPECT_FALSE(OutputExists());
+    rec->hdrFtrBlocks = 0;
+    rec->hilightType = SEL_NONE;
+}
+
+// The printer-setup command through the system's dialog: Cancel keeps the
+// printer, OK on the same printer keeps its names and takes the device mode.
+TEST_F(PrintJobIsolated, PrinterSetupDialog) {
+    MakeOnPrinter(1);
+    std::string device = rec->printerDevice, driver = rec->printerDriver;
+    {
+        BoxRecorder answer(IDCANCEL);
+        EXPECT_EQ(VyrPrintOptions(rec), 0);
+        EXPECT_EQ(answer.boxes().size(), 1u);
+    }
+    EXPECT_EQ(std::string(rec->printerDevice), device);
+    {
+        BoxRecorder answer(IDOK);
+        EXPECT_EQ(VyrPrintOptions(rec), 1);
+        EXPECT_EQ(answer.boxes().size(), 1u);
+    }
+    EXPECT_EQ(std::string(rec->printerDevice), device);
+    EXPECT_EQ(_stricmp(rec->printerDriver + strlen(rec->printerDriver) - 4, ".drv"), 0) << rec->printerDriver;
+    EXPECT_EQ(rec->printerSelected, 1);
+    ASSERT_NE(rec->devMode, nullptr);
+    EXPECT_EQ(rec->paperSize, rec->devMode->dmPaperSize);
+}
+
 TEST_F(PrintJobIsolated, PrinterNamesAreKeptWithinTheirFields) {
     Make();
     struct Case {
