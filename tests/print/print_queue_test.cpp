@@ -249,6 +249,85 @@ TEST_F(PrintQueueIsolated, LineModeCutsLinesToTheWidthAndPages) {
     EXPECT_EQ(job.texts[0].find("Line120"), std::string::npos);
 }
 
+// Line mode counts its pages while it prints: a range, uncollated copies and
+// the cursor's page come out of that count.
+TEST_F(PrintQueueIsolated, LineModeRangesCopiesAndTheCurrentPage) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 150; ++i) lines.push_back("Row" + std::to_string(i));
+    HWND w = Make(lines, 0);
+    ASSERT_EQ(VYR(VyrPrint2)(w, 0, 0, 9, 1, 1), 1);
+    Job all = ReadJob();
+    ASSERT_GE(all.pages, 3);
+    // The first row of each page in the whole job.
+    auto firstRow = [](const std::string& text) {
+        size_t at = text.find("Row");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find_first_of(" \n", at) - at);
+    };
+    std::vector<std::string> starts;
+    for (const auto& t : all.texts) starts.push_back(firstRow(t));
+
+    ClearJob();
+    ASSERT_EQ(VYR(VyrPrint2)(w, 0, 1, 1, 1, 1), 1);
+    Job second = ReadJob();
+    ASSERT_EQ(second.pages, 1);
+    EXPECT_EQ(firstRow(second.texts[0]), starts[1]);
+    EXPECT_EQ(second.texts[0], all.texts[1]);
+
+    ClearJob();
+    ASSERT_EQ(VYR(VyrPrint2)(w, 0, 0, 1, 2, 0), 1);
+    Job copies = ReadJob();
+    ASSERT_EQ(copies.pages, 4);
+    std::vector<std::string> got;
+    for (const auto& t : copies.texts) got.push_back(firstRow(t));
+    EXPECT_EQ(got, (std::vector<std::string>{starts[0], starts[0], starts[1], starts[1]}));
+
+    ClearJob();
+    FieldsRecord r = {};
+    r.recordSize = VYR_FIELDS_RECORD_SIZE;
+    ASSERT_EQ(VYR(GetVyrFields)(w, &r), 1);
+    r.curLine = 140;  // on the last page
+    r.curCol = 0;
+    ASSERT_EQ(VYR(SetVyrFields)(w, &r), 1);
+    ASSERT_EQ(VYR(VyrPrint2)(w, 0, -2, 0, 1, 1), 1);
+    Job current = ReadJob();
+    ASSERT_EQ(current.pages, 1);
+    EXPECT_EQ(current.texts[0], all.texts.back());
+}
+
+// Merge printing onto the printer: the default printer of a working control,
+// or a printer DC of the host's whose output is a file.
+TEST_F(PrintQueueIsolated, MergePrintingOntoPrinters) {
+    std::string text = "Merged onto paper\r";
+    HGLOBAL doc = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    memcpy(GlobalLock(doc), text.c_str(), text.size() + 1);
+    GlobalUnlock(doc);
+    MergePrintParams params = {};
+    params.inputType = 'B';
+    params.bufferHandle = doc;
+    params.bufferLength = int(text.size());
+    params.lineDelimiter = 13;
+    ASSERT_EQ(VYR(VyrMergePrint)(&params), 1);
+    Job job = ReadJob();
+    ASSERT_EQ(job.pages, 1);
+    EXPECT_NE(job.texts[0].find("Merged onto paper"), std::string::npos) << job.texts[0];
+
+    std::string file = BuildWin("print-out/merge-dc.ps");
+    DeleteFileA(file.c_str());
+    HDC dc = CreateDCA("wineps.drv", kQueue, file.c_str(), nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA info = {sizeof info, "merge"};
+    ASSERT_GT(StartDocA(dc, &info), 0);
+    params.hdc = dc;
+    EXPECT_EQ(VYR(VyrMergePrint)(&params), 1);
+    EXPECT_GT(params.result, 0);
+    EndPage(dc);
+    EndDoc(dc);
+    DeleteDC(dc);
+    std::string ps = ReadFile(file);
+    EXPECT_NE(ps.find("%%Page: 1 1"), std::string::npos);
+    GlobalFree(doc);
+}
+
 TEST_F(PrintQueueIsolated, PrintCommandTakesTheRangeDialogsChoice) {
     HWND w = Make(Pages(2), 1, true);
     BoxRecorder answer(IDOK);
