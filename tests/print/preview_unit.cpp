@@ -117,6 +117,53 @@ TEST_F(PreviewTest, PageKeysMoveThroughThePagesAndStopAtTheEnds) {
     VyrPrintPreviewMode(window, 0);
 }
 
+TEST_F(PreviewTest, ZoomedPreviewScrollsAcrossAndStopsAtTheEdges) {
+    Make(300, 240);
+    SetParagraphs(Paragraphs(2));
+    ASSERT_EQ(VyrSetPreview(window, 1, 100, 0), 1);
+    ASSERT_EQ(VyrPrintPreviewMode(window, 0), 1);
+    Repaint();
+    EXPECT_EQ(rec->previewPageWidth, int(float(rec->resX) * 8.5f));
+    EXPECT_EQ(rec->winOrgX, 0);
+    PreviewScrollLeft(rec, 0);
+    EXPECT_EQ(rec->winOrgX, 0) << "nothing left of the page";
+    int total = int(float(rec->printerResX) * 8.5f);
+    int steps = 0;
+    int previous = -1;
+    while (rec->winOrgX != previous && steps < 100) {
+        previous = rec->winOrgX;
+        PreviewScrollRight(rec, 1);
+        ++steps;
+    }
+    int window_width = MulDiv(rec->textWidth, total, rec->previewPageWidth);
+    EXPECT_NEAR(rec->winOrgX, total - window_width, 1) << "the right edge at the window's";
+    EXPECT_GT(steps, 2);
+    PreviewScrollLeft(rec, 1);
+    EXPECT_LT(rec->winOrgX, total - window_width);
+    Image image = Screen();
+    EXPECT_GT(image.countNot(WHITE, rec->textRect.left, rec->textRect.top, rec->textRect.right, rec->textRect.bottom), 0);
+    VyrPrintPreviewMode(window, 0);
+    EXPECT_EQ(rec->winOrgX, 0) << "the view's own offsets come back";
+}
+
+TEST_F(PreviewTest, TheBarTakesTheTopStripAndGoesWithThePreview) {
+    Make(500, 300);
+    SetParagraphs(Paragraphs(2));
+    int top = rec->textRect.top;
+    ASSERT_EQ(VyrPrintPreviewMode(window, 1), 1);
+    ASSERT_NE(rec->hPreviewBar, nullptr);
+    EXPECT_EQ(GetParent(rec->hPreviewBar), window);
+    EXPECT_GT(rec->toolBarHeight, 0);
+    EXPECT_EQ(rec->textRect.top, top + rec->toolBarHeight);
+    EXPECT_EQ(rec->showHorzScrollBar, 1) << "the preview always has its horizontal bar";
+    HWND bar = rec->hPreviewBar;
+    ASSERT_EQ(VyrPrintPreviewMode(window, 1), 1);
+    EXPECT_EQ(rec->hPreviewBar, nullptr);
+    EXPECT_FALSE(IsWindow(bar));
+    EXPECT_EQ(rec->toolBarHeight, 0);
+    EXPECT_EQ(rec->showHorzScrollBar, 0);
+}
+
 TEST_F(PreviewTest, SettersClampAndReportChanges) {
     Make();
     struct Case {
