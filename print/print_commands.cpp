@@ -19,6 +19,8 @@
 
 // Choosing the printer: host names, the default printer, the setup dialog.
 
+static_assert(sizeof(PRINTDLGA) == 66, "the printer-setup record of the system's dialog");
+
 namespace {
 
 constexpr int DEVNAMES_BYTES = 188;

@@ -16,6 +16,8 @@
 // Print jobs: the range, the views switched for the job, the passes and the
 // abort box, and the control restored afterwards.
 
+static_assert(sizeof(DOCINFOA) == 20, "the document record of StartDoc");
+
 namespace {
 
 enum class Range { All, Selection, Pages, Current };

@@ -26,10 +26,12 @@ SIZE_T DibBitsSize(const BITMAPINFOHEADER& h) {
     return total > 0x7FFFFFFF ? 0 : SIZE_T(total);
 }
 
-SIZE_T DibHeaderSize(const BITMAPINFOHEADER& h) {
-    SIZE_T colours = h.biClrUsed ? h.biClrUsed : (h.biBitCount <= 8 ? (SIZE_T(1) << h.biBitCount) : 0);
-    SIZE_T masks = h.biCompression == BI_BITFIELDS ? 3 * sizeof(DWORD) : 0;
-    return h.biSize + masks + colours * sizeof(RGBQUAD);
+// The header with its masks and colour table; in 64 bits, since the counts
+// come from the document.
+unsigned long long DibHeaderSize(const BITMAPINFOHEADER& h) {
+    unsigned long long colours = h.biClrUsed ? h.biClrUsed : (h.biBitCount <= 8 ? (1ull << h.biBitCount) : 0);
+    unsigned long long masks = h.biCompression == BI_BITFIELDS ? 3 * sizeof(DWORD) : 0;
+    return (unsigned long long)h.biSize + masks + colours * sizeof(RGBQUAD);
 }
 
 void PrintDib(const FontEntry& e, HDC dc, int x, int y, int width, int height, int count, int advance) {

@@ -188,7 +188,7 @@ TEST_F(PagePrintTest, JustifiedLineSpreadsTheExtraOverItsSpaces) {
 // A picture entry of the control's table, made by hand from a 2 x 2 DIB.
 class PicturePrintTest : public PagePrintTest {
 protected:
-    int AddDib(SIZE_T bitsBytes) {
+    int AddDib(SIZE_T bitsBytes, void (*change)(BITMAPINFOHEADER&) = nullptr, SIZE_T infoBytes = sizeof(BITMAPINFOHEADER)) {
         int id = rec->totalFonts;
         EXPECT_LT(id, rec->fontCapacity);
         FontEntry& e = rec->fontTable[id];
@@ -197,12 +197,13 @@ protected:
         e.style = CSTYLE_PICTURE;
         e.pictKind = PICT_DIB;
         e.origWidth = e.origHeight = 2;
-        e.hInfo = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER));
+        e.hInfo = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, infoBytes);
         auto* h = static_cast<BITMAPINFOHEADER*>(GlobalLock(e.hInfo));
         h->biSize = sizeof *h;
         h->biWidth = h->biHeight = 2;
         h->biPlanes = 1;
         h->biBitCount = 24;
+        if (change) change(*h);
         GlobalUnlock(e.hInfo);
         e.hImage = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bitsBytes);
         ++rec->totalFonts;
@@ -229,6 +230,35 @@ TEST_F(PicturePrintTest, CopiesSideBySideAndShortBitsAreSkipped) {
     EXPECT_EQ(PrintPicture(rec, r.dc, r.dc, shortBits, 200, 5, 30, 30, 1), 1);
     r.Close();
     EXPECT_EQ(r.stretchX, (std::vector<int>{10, 40, 70})) << "three copies a width apart; the short one not at all";
+}
+
+// Bitmap headers come from documents: one that promises more than its blocks
+// hold is not drawn.
+TEST_F(PicturePrintTest, HeadersThatPromiseMoreThanTheBlocksAreSkipped) {
+    struct Case {
+        const char* name;
+        SIZE_T bits;
+        void (*change)(BITMAPINFOHEADER&);
+        SIZE_T info;
+        bool drawn;
+    } cases[] = {
+        {"wide and tall", 16, [](BITMAPINFOHEADER& h) { h.biWidth = h.biHeight = 1000; }, sizeof(BITMAPINFOHEADER), false},
+        {"top-down", 16, [](BITMAPINFOHEADER& h) { h.biHeight = -2; }, sizeof(BITMAPINFOHEADER), true},
+        {"a colour table it lacks", 16, [](BITMAPINFOHEADER& h) { h.biBitCount = 8; }, sizeof(BITMAPINFOHEADER), false},
+        {"colours past 32 bits", 16, [](BITMAPINFOHEADER& h) { h.biClrUsed = 0x40000000; }, sizeof(BITMAPINFOHEADER), false},
+        {"a header larger than its block", 16, [](BITMAPINFOHEADER& h) { h.biSize = 4000; }, sizeof(BITMAPINFOHEADER), false},
+        {"no width", 16, [](BITMAPINFOHEADER& h) { h.biWidth = 0; }, sizeof(BITMAPINFOHEADER), false},
+        {"8 bits with its table", 8, [](BITMAPINFOHEADER& h) { h.biBitCount = 8; }, sizeof(BITMAPINFOHEADER) + 1024, true},
+        {"compressed, size beyond the bits", 16, [](BITMAPINFOHEADER& h) { h.biBitCount = 8; h.biCompression = BI_RLE8; h.biSizeImage = 64; }, sizeof(BITMAPINFOHEADER) + 1024, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int id = AddDib(c.bits, c.change, c.info);
+        Recording r;
+        EXPECT_EQ(PrintPicture(rec, r.dc, r.dc, id, 0, 0, 20, 20, 1), 1);
+        r.Close();
+        EXPECT_EQ(r.stretchX.size(), c.drawn ? 1u : 0u);
+    }
 }
 
 // Metafile playback: a bitmap record (function 0x0B41) does not end it, and
