@@ -34,26 +34,89 @@ int PaintBorderArea(InstanceRecord* rec) {
 
 int PaintBorderMargins(InstanceRecord* rec) { return PaintBorderArea(rec); }
 
-int DrawLine(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2, HPEN pen) {
+// A missing pen draws in the current text colour, as the row painter's rules do.
+int DrawLine(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2, HPEN pen, HPEN secondPen) {
     HPEN own = pen ? nullptr : CreatePen(PS_SOLID, 1, rec->curTextColor & 0xFFFFFF);
+    if (!pen && !own) return 1;
     HGDIOBJ old = SelectObject(dc, pen ? pen : own);
     MoveToEx(dc, x1, y1, nullptr);
     LineTo(dc, x2, y2);
+    if (secondPen) {
+        // The shadow of a page edge: the same line one pixel lower and to the right.
+        SelectObject(dc, secondPen);
+        MoveToEx(dc, x1 + 1, y1 + 1, nullptr);
+        LineTo(dc, x2 + 1, y2 + 1);
+    }
     SelectObject(dc, old);
     if (own) DeleteObject(own);
     return 1;
 }
 
-// One pixel in three, in the current text colour.
-int DrawDottedLine(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2) {
-    COLORREF colour = rec->curTextColor & 0xFFFFFF;
+namespace {
+// One pixel every step pixels from the start, the end point included; a line
+// is horizontal when both ends share y, else vertical at x1.
+void DotRun(HDC dc, int x1, int y1, int x2, int y2, int step, COLORREF colour) {
     if (y1 == y2) {
-        for (int x = std::min(x1, x2); x < std::max(x1, x2); x += 3) SetPixel(dc, x, y1, colour);
-    } else if (x1 == x2) {
-        for (int y = std::min(y1, y2); y < std::max(y1, y2); y += 3) SetPixel(dc, x1, y, colour);
+        for (int x = std::min(x1, x2), last = std::max(x1, x2); x <= last; x += step) SetPixel(dc, x, y1, colour);
     } else {
-        DrawLine(rec, dc, x1, y1, x2, y2, gDotPen);
+        for (int y = std::min(y1, y2), last = std::max(y1, y2); y <= last; y += step) SetPixel(dc, x1, y, colour);
     }
+}
+}  // namespace
+
+int DrawDottedLine(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2, COLORREF colour) {
+    if (!rec->printing) {
+        DotRun(dc, x1, y1, x2, y2, 3, colour & 0xFFFFFF);
+        return 1;
+    }
+    // Single printer pixels vanish on paper: black dashes of a fortieth of an inch.
+    bool horizontal = y1 == y2;
+    int period = std::max((horizontal ? rec->printerResX : rec->printerResY) / 40, 2);
+    int dash = period / 2;
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    if (!pen) return 1;
+    HGDIOBJ old = SelectObject(dc, pen);
+    int from = horizontal ? std::min(x1, x2) : std::min(y1, y2);
+    int last = horizontal ? std::max(x1, x2) : std::max(y1, y2);
+    for (int p = from; p <= last; p += period) {
+        int end = std::min(p + dash, last + 1);
+        if (horizontal) {
+            MoveToEx(dc, p, y1, nullptr);
+            LineTo(dc, end, y1);
+        } else {
+            MoveToEx(dc, x1, p, nullptr);
+            LineTo(dc, x1, end);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    return 1;
+}
+
+int DrawSparseDotLine(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2) {
+    DotRun(dc, x1, y1, x2, y2, 4, RGB(0, 0, 0));
+    return 1;
+}
+
+int DrawDenseDotLine(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2) {
+    DotRun(dc, x1, y1, x2, y2, 2, RGB(0, 0, 0));
+    return 1;
+}
+
+// Raised or sunken by the pens' order; always on the window itself, since the
+// ruler, ribbon and page tip draw over the buffered view.
+int Draw3DBox(InstanceRecord* rec, int left, int top, int right, int bottom, HPEN lightPen, HPEN darkPen) {
+    HDC dc = rec->hdcWindow;
+    if (!dc || !lightPen || !darkPen) return 1;
+    HGDIOBJ old = SelectObject(dc, lightPen);
+    MoveToEx(dc, left, bottom, nullptr);
+    LineTo(dc, left, top);
+    LineTo(dc, right + 1, top);
+    SelectObject(dc, darkPen);
+    MoveToEx(dc, right, top + 1, nullptr);
+    LineTo(dc, right, bottom);
+    LineTo(dc, left, bottom);
+    SelectObject(dc, old);
     return 1;
 }
 

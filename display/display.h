@@ -284,8 +284,19 @@ int MergePicturePalette(InstanceRecord* rec, HDC dc, const RGBQUAD* colours, int
 int RedrawPictureControls(InstanceRecord* rec);
 int PaintBorderArea(InstanceRecord* rec);
 int PaintBorderMargins(InstanceRecord* rec);
-int DrawDottedLine(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2);
-int DrawLine(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2, HPEN pen);
+// Line primitives; each leaves the DC's pen as it found it.  A dotted line is
+// horizontal when y1 == y2, else vertical at x1, and includes its end point:
+// on screen one pixel in colour every 3rd, while printing black dashes.
+int DrawDottedLine(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2, COLORREF colour);
+// One black pixel every 4th (sparse) or 2nd (dense) pixel, end point included.
+int DrawSparseDotLine(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2);
+int DrawDenseDotLine(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2);
+// pen 0: a 1-pixel pen in curTextColor.  With secondPen the line is drawn
+// again one pixel lower and one to the right.
+int DrawLine(InstanceRecord* rec, HDC dc, int x1, int y1, int x2, int y2, HPEN pen, HPEN secondPen = nullptr);
+// Into hdcWindow: top and left edges with lightPen, bottom and right with
+// darkPen; right and bottom are the last column and row drawn.
+int Draw3DBox(InstanceRecord* rec, int left, int top, int right, int bottom, HPEN lightPen, HPEN darkPen);
 int DrawCellBorderSide(InstanceRecord* rec, HDC dc, int side, int x1, int y1, int x2, int y2, int width);
 int Draw3DCell(InstanceRecord* rec, HDC dc, const RECT& box, int width);
 int DrawParaBorder(InstanceRecord* rec, HDC dc, const RECT& rect);

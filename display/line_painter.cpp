@@ -213,7 +213,7 @@ int DrawTabLeader(InstanceRecord* rec, HDC dc, int line, int textTop, int rowTop
     rec->curTabLeader = leader;
     DrawTextSegment(rec, dc, rec->paintX, textTop, r, nullptr, nullptr, 0);
     if (leader == TAB_LEADER_DOTS) {
-        DrawDottedLine(rec, dc, r.left, baseline, r.right, baseline);
+        if (r.right > r.left) DrawDottedLine(rec, dc, r.left, baseline, r.right - 1, baseline, rec->curTextColor);
     } else if (leader == TAB_LEADER_HYPHENS || leader == TAB_LEADER_UNDERLINE) {
         HPEN pen = CreatePen(leader == TAB_LEADER_HYPHENS ? PS_DOT : PS_SOLID, 1, rec->curTextColor & 0xFFFFFF);
         int y = leader == TAB_LEADER_HYPHENS ? baseline - 2 : r.bottom - 2;
@@ -288,8 +288,8 @@ int DrawBreakLabel(InstanceRecord* rec, HDC dc, const char* label, int x, int y,
         DrawLine(rec, dc, x, y, gapLeft, y, pen);
         DrawLine(rec, dc, gapRight, y, x + width, y, pen);
     } else {
-        DrawDottedLine(rec, dc, x, y, gapLeft, y);
-        DrawDottedLine(rec, dc, gapRight, y, x + width, y);
+        if (gapLeft > x) DrawDottedLine(rec, dc, x, y, gapLeft - 1, y, rec->curTextColor);
+        if (x + width > gapRight) DrawDottedLine(rec, dc, gapRight, y, x + width - 1, y, rec->curTextColor);
     }
     if (oldFont) SelectObject(dc, oldFont);
     return 1;
