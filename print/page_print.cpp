@@ -358,7 +358,7 @@ int PrintTextRun(InstanceRecord* rec, HDC outDC, HDC refDC, int x, int y, const 
                 int baseOff = ValidFont(rec, nextId) ? rec->fontTable[nextId].baseOffset : 0;
                 int base = t + ascent + baseOff + extLeading;
                 if (leader == 1) {
-                    DrawDottedLine(rec, outDC, x, base, x + w, base);
+                    DrawDottedLine(rec, outDC, x, base, x + w, base, RGB(0, 0, 0));
                 } else if (leader == 2) {
                     HPEN pen = CreatePen(PS_DOT, 1, 0);
                     HGDIOBJ old = pen ? SelectObject(outDC, pen) : nullptr;
