@@ -333,3 +333,5 @@ int AllocDragObject(InstanceRecord* rec);
 int DrawFrameLine(InstanceRecord* rec, HDC dc, int frame);
 int DrawFrameBox(InstanceRecord* rec, HDC dc, int frame);
 int DrawFootnoteArea(InstanceRecord* rec, HDC dc, int frame, int screen);
+int DrawParaBorder(InstanceRecord* rec, HDC dc, const RECT& rowRect, int outerPass);
+int DrawParaNumber(InstanceRecord* rec, HDC fontDc, HDC drawDc, int line, int paraId, int x, int y, int baseline);

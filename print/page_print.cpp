@@ -400,7 +400,7 @@ int PrintTextRun(InstanceRecord* rec, HDC outDC, HDC refDC, int x, int y, const 
     if (rec->paraBoxSides > 15) {
         int m = MulDiv(20, rec->printerResX, 72);
         RECT r = {rec->paraBoxLeft - m, y + extLeading, rec->paraBoxRight + m, yBottom + extLeading + before + after};
-        DrawParaBorder(rec, outDC, r);
+        DrawParaBorder(rec, outDC, r, 1);
     }
     rec->shadePercent = 0;
     rec->paraBoxSides = 0;
@@ -534,7 +534,9 @@ void PrintFrameLine(InstanceRecord* rec, HDC hdc, int frame, int line, int x, in
         }
         PrintTextRun(rec, rec->outputDC ? rec->outputDC : hdc, hdc, x + s + u, *y, chars, ids, rec->leadByteBuf,
                      bufLen, height, ascent, info, rl->para, before, after, leading);
-        if (drawBullet) DrawParaNumber(rec, hdc, line, rl->para, x + s + u + Px(rec, para->firstIndent), *y + before, ascent);
+        if (drawBullet)
+            DrawParaNumber(rec, hdc, rec->outputDC ? rec->outputDC : hdc, line, rl->para,
+                           x + s + u + Px(rec, para->firstIndent), *y + before, ascent);
     }
     *y += height + before + after;
 }
