@@ -298,11 +298,20 @@ int RunJob(HWND window, JobRequest job, int dialog) {
         RecalcSections(rec);
         AbsToRowCol(rec, a, &firstLine, &firstCol);
         AbsToRowCol(rec, b, &lastLine, &lastCol);
-        if (job.range == Range::Pages && rec->pageTable && rec->pageCount > 0) {
-            // Pages of the printer's layout, which the re-wrap may have moved.
-            int fp = std::min(job.firstPage, rec->pageCount - 1), lp = std::min(job.lastPage, rec->pageCount - 1);
+        // Pages of the printer's layout, which the re-wrap may have moved.
+        if ((job.range == Range::Pages || job.range == Range::Current) && rec->pageTable && rec->pageCount > 0) {
+            int fp = 0, lp = 0;
+            if (job.range == Range::Pages) {
+                fp = std::min(job.firstPage, rec->pageCount - 1);
+                lp = std::min(job.lastPage, rec->pageCount - 1);
+            } else {
+                for (int k = 0; k < rec->pageCount; ++k)
+                    if (rec->pageTable[k].firstLine <= rec->curLine) fp = lp = k;
+            }
             firstLine = rec->pageTable[fp].firstLine;
             lastLine = lp + 1 < rec->pageCount ? rec->pageTable[lp + 1].firstLine - 1 : std::max(0, rec->totalLines - 1);
+            firstCol = 0;
+            lastCol = std::max(0, LineLength(rec, lastLine) - 1);
         }
     }
     RecreateFonts(rec, dc);

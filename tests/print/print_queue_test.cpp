@@ -187,6 +187,16 @@ TEST_F(PrintQueueIsolated, PageRangesOfBothEntryPoints) {
         Job job = ReadJob();
         EXPECT_EQ(Labels(job, 5), c.labels);
     }
+    // The cursor's page: the third paragraph, on the third page.
+    ClearJob();
+    FieldsRecord r = {};
+    r.recordSize = VYR_FIELDS_RECORD_SIZE;
+    ASSERT_EQ(VYR(GetVyrFields)(w, &r), 1);
+    r.curLine = 4;
+    r.curCol = 2;
+    ASSERT_EQ(VYR(SetVyrFields)(w, &r), 1);
+    EXPECT_EQ(VYR(VyrPrint2)(w, 0, -2, 0, 1, 1), 1);
+    EXPECT_EQ(Labels(ReadJob(), 5), (std::vector<std::string>{"3"}));
 }
 
 TEST_F(PrintQueueIsolated, CopiesCollatedAndNot) {
