@@ -274,7 +274,11 @@ int PrintOneSegment(InstanceRecord* rec, HDC outDC, HDC refDC, int formatId, int
         int p = std::max(1, MulDiv(1, rec->printerResY, 72) / 2);
         int uy = t + font.ascent + p;
         if (font.style & CSTYLE_UNDERLINE) uy += p;
-        int len = GetTextWidth(refDC ? refDC : outDC, bytes, byteCount);
+        // Measured on the reference DC with the entry's font.
+        HDC measureDC = refDC ? refDC : outDC;
+        HGDIOBJ previous = (measureDC != outDC && font.hFont) ? SelectObject(measureDC, font.hFont) : nullptr;
+        int len = GetTextWidth(measureDC, bytes, byteCount);
+        if (previous) SelectObject(measureDC, previous);
         HPEN pen = CreatePen(PS_SOLID, p, font.textColor == COLOR_AUTO_TEXT ? colour : font.textColor);
         HGDIOBJ old = pen ? SelectObject(outDC, pen) : nullptr;
         MoveToEx(outDC, x, uy, nullptr);

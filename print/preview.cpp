@@ -144,6 +144,8 @@ void RenderLineModePage(InstanceRecord* rec, HDC hdc, int page) {
         if (stop) break;
     }
     if (counting) {
+        // The entry beyond the last page, as the layout keeps it.
+        if (rec->pageCount <= rec->maxPages) rec->pageTable[rec->pageCount].firstLine = rec->totalLines;
         rec->curPage = cursorPage;
         // The cursor's page is drawn once the pages are counted.
         RenderLineModePage(rec, hdc, cursorPage);
