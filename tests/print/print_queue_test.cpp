@@ -238,6 +238,33 @@ TEST_F(PrintQueueIsolated, PaperSizeAndOrientationReachThePages) {
     EXPECT_EQ(VYR(VyrSetPaper)(w, DMPAPER_LETTER, DMORIENT_PORTRAIT, 0), 1);
 }
 
+// A landscape section after a portrait one: the page between them is reset
+// to the section's orientation.
+TEST_F(PrintQueueIsolated, SectionsKeepTheirOwnOrientation) {
+    HWND w = Make(Pages(2), 1, false);
+    FieldsRecord r = {};
+    r.recordSize = VYR_FIELDS_RECORD_SIZE;
+    auto moveTo = [&](int line) {
+        ASSERT_EQ(VYR(GetVyrFields)(w, &r), 1);
+        r.curLine = line;
+        r.curCol = 0;
+        r.hilightType = 0;
+        ASSERT_EQ(VYR(SetVyrFields)(w, &r), 1);
+    };
+    moveTo(1);
+    ASSERT_EQ(VYR(VyrSectBreak)(w, 0), 1);
+    moveTo(2);
+    ASSERT_EQ(VYR(VyrSetSectEx)(w, 1, 0, 1, 0), 1);
+    ASSERT_EQ(VYR(VyrSetSectOrient)(w, 2, 0), 1);
+    ASSERT_EQ(VYR(VyrPrint)(w, 1, 0, 0, 0, 0), 1);
+    Job job = ReadJob();
+    ASSERT_EQ(job.pages, 2);
+    EXPECT_EQ(Labels(job, 2), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(job.sizes[0], std::make_pair(612, 792));
+    EXPECT_EQ(job.sizes[1], std::make_pair(792, 612));
+    EXPECT_EQ(VYR(VyrSetPaper)(w, DMPAPER_LETTER, DMORIENT_PORTRAIT, 0), 1);
+}
+
 TEST_F(PrintQueueIsolated, LineModeCutsLinesToTheWidthAndPages) {
     // 120 lines of one word each: more than a Letter page holds at 12 points.
     std::vector<std::string> lines;
