@@ -164,6 +164,43 @@ TEST_F(PreviewTest, TheBarTakesTheTopStripAndGoesWithThePreview) {
     EXPECT_EQ(rec->showHorzScrollBar, 0);
 }
 
+TEST_F(PreviewTest, ThePageFieldNamesTheShownPages) {
+    Make(500, 300);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 4; ++i) {
+        if (i) lines.push_back("\x0c");
+        lines.push_back("Page " + std::to_string(i) + "|");
+    }
+    SetLines(lines);
+    ASSERT_EQ(VyrSetPreview(window, 2, 0, 1), 1);
+    ASSERT_EQ(VyrPrintPreviewMode(window, 1), 1);
+    ASSERT_NE(rec->hPreviewBar, nullptr);
+    if (!GetDlgItem(rec->hPreviewBar, PREVIEW_PAGE_FIELD))
+        CreateWindowA("STATIC", "", WS_CHILD, 0, 0, 60, 12, rec->hPreviewBar, HMENU(PREVIEW_PAGE_FIELD), nullptr, nullptr);
+    auto field = [&] {
+        char text[32] = {};
+        GetDlgItemTextA(rec->hPreviewBar, PREVIEW_PAGE_FIELD, text, sizeof text);
+        return std::string(text);
+    };
+    Repaint();
+    ASSERT_EQ(rec->pageCount, 4);
+    EXPECT_EQ(field(), "Pg: 1/2");
+    struct Case {
+        int line;
+        const char* text;
+    } cases[] = {{rec->pageTable[2].firstLine, "Pg: 3/4"}, {rec->pageTable[3].firstLine, "Pg: 4"}};
+    for (const Case& c : cases) {
+        rec->curLine = c.line;
+        ASSERT_EQ(PaintPreview(rec), 1);
+        EXPECT_EQ(field(), c.text);
+    }
+    VyrSetPreview(window, 1, 0, 1);
+    rec->curLine = rec->pageTable[1].firstLine;
+    PaintPreview(rec);
+    EXPECT_EQ(field(), "Pg: 2") << "one page shown";
+    VyrPrintPreviewMode(window, 1);
+}
+
 TEST_F(PreviewTest, SettersClampAndReportChanges) {
     Make();
     struct Case {
