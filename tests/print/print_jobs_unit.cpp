@@ -30,9 +30,18 @@ int CountOf(const std::string& text, const std::string& what) {
 
 int gPageEnds = 0;
 bool gCancelAtPageEnd = false;
+std::vector<std::string> gPageFieldTexts;  // the abort box's page field at each page end
 
 void OnPageEnd(InstanceRecord* rec) {
     ++gPageEnds;
+    if (rec->hAbortDialog) {
+        if (!GetDlgItem(rec->hAbortDialog, ABORT_PAGE_FIELD))
+            CreateWindowA("STATIC", "", WS_CHILD, 0, 0, 40, 10, rec->hAbortDialog, HMENU(ABORT_PAGE_FIELD), nullptr,
+                          nullptr);
+        char text[16] = {};
+        GetDlgItemTextA(rec->hAbortDialog, ABORT_PAGE_FIELD, text, sizeof text);
+        gPageFieldTexts.push_back(text);
+    }
     if (!gCancelAtPageEnd || !rec->hAbortDialog) return;
     // The user's Cancel: a command to the box, taken from the queue by the abort procedure.
     PostMessageA(rec->hAbortDialog, WM_COMMAND, IDCANCEL, 0);
@@ -50,6 +59,7 @@ protected:
         DeleteFileA(output_.c_str());
         gPageEnds = 0;
         gCancelAtPageEnd = false;
+        gPageFieldTexts.clear();
         previousHook_ = SetPageEndHook(OnPageEnd);
     }
     void TearDown() override {
@@ -97,6 +107,12 @@ TEST_F(PrintJobIsolated, PagesAndCopiesReachTheOutputFile) {
         EXPECT_EQ(CountOf(ps, "%%Page: "), c.pages);
         ExpectRestored();
     }
+}
+
+TEST_F(PrintJobIsolated, TheAbortBoxCountsThePages) {
+    MakeOnPrinter(3);
+    ASSERT_EQ(VyrPrint2(window, 0, 0, 2, 1, 1), 1);
+    EXPECT_EQ(gPageFieldTexts, (std::vector<std::string>{"", "2"})) << "the next page's number after each page";
 }
 
 TEST_F(PrintJobIsolated, CancelEndsTheJobWithoutEndDoc) {
