@@ -190,7 +190,10 @@ class PicturePrintTest : public PagePrintTest {
 protected:
     int AddDib(SIZE_T bitsBytes, void (*change)(BITMAPINFOHEADER&) = nullptr, SIZE_T infoBytes = sizeof(BITMAPINFOHEADER)) {
         int id = rec->totalFonts;
-        EXPECT_LT(id, rec->fontCapacity);
+        if (id >= rec->fontCapacity) {
+            ADD_FAILURE() << "the font table is full";
+            return 0;  // entry 0 is no picture: nothing is drawn
+        }
         FontEntry& e = rec->fontTable[id];
         memset(&e, 0, sizeof e);
         e.inUse = 1;
