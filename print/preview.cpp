@@ -85,9 +85,6 @@ void RenderLineModePage(InstanceRecord* rec, HDC hdc, int page) {
     char chars[301];
     uint16_t ids[301];
     uint8_t leads[301];
-    struct Piece {
-        int line, start, n, h, ascent, leading, para;
-    };
     for (int line = startLine; line < rec->totalLines; ++line) {
         const LineRecord* rl = LineAt(rec, line);
         int ascent = 0, leading = 0;

@@ -133,7 +133,7 @@ constexpr int PREVIEW_MAX_ZOOM = 200;
 constexpr int PREVIEW_ZOOM_PRESET_COUNT = 8;
 extern const int gPreviewZoomPresets[PREVIEW_ZOOM_PRESET_COUNT];
 
-// The dialog procedures of printing (the dialogs' own part).
+// The dialog procedures of printing, which live with the other dialogs.
 INT_PTR CALLBACK RangeParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK PageParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK PrintAbortParam(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -55,7 +55,7 @@ void FreeDevMode(InstanceRecord* rec) {
 }
 
 // The host's or the dialog's device mode, copied: 0 when the block is shorter
-// than the device mode it describes (its driver part is read beyond the fixed one).
+// than the device mode it describes (its driver's bytes are read beyond the fixed ones).
 int TakeDevModeCopy(InstanceRecord* rec, HGLOBAL handle, const char* routine) {
     SIZE_T size = GlobalSize(handle);
     auto* source = static_cast<const DEVMODEA*>(GlobalLock(handle));
