@@ -66,7 +66,7 @@ private:
     }
 };
 
-class PagePrintTest : public PaintTest {
+class PagePrintIsolated : public PaintTest {
 protected:
     void SetUp() override {
         PaintTest::SetUp();
@@ -82,7 +82,7 @@ protected:
     std::vector<uint16_t> ids;
 };
 
-TEST_F(PagePrintTest, FitSegmentWidthTakesTheCrossingCharacterAndAtLeastOne) {
+TEST_F(PagePrintIsolated, FitSegmentWidthTakesTheCrossingCharacterAndAtLeastOne) {
     const char* text = "abcdef";
     int ab = Width("ab");
     struct Case {
@@ -101,7 +101,7 @@ TEST_F(PagePrintTest, FitSegmentWidthTakesTheCrossingCharacterAndAtLeastOne) {
     }
 }
 
-TEST_F(PagePrintTest, DefaultTabStopsNeverStepByNothing) {
+TEST_F(PagePrintIsolated, DefaultTabStopsNeverStepByNothing) {
     rec->printLeftOffset = 0;
     rec->printerResX = 96;
     struct Case {
@@ -121,7 +121,7 @@ TEST_F(PagePrintTest, DefaultTabStopsNeverStepByNothing) {
     EXPECT_EQ(GetTabAdvance(rec, 5, 1, &info), 43) << "beyond the cached ones the default stops";
 }
 
-TEST_F(PagePrintTest, AutomaticColourReadsTheBackgrounds) {
+TEST_F(PagePrintIsolated, AutomaticColourReadsTheBackgrounds) {
     rec->fontTable[0].textColor = COLOR_AUTO_TEXT;
     HDC dc = CreateCompatibleDC(nullptr);
     struct Case {
@@ -147,7 +147,7 @@ TEST_F(PagePrintTest, AutomaticColourReadsTheBackgrounds) {
     DeleteDC(dc);
 }
 
-TEST_F(PagePrintTest, SpecialCharactersAndOptionalHyphens) {
+TEST_F(PagePrintIsolated, SpecialCharactersAndOptionalHyphens) {
     struct Case {
         std::string text, printed;
     } cases[] = {
@@ -165,7 +165,7 @@ TEST_F(PagePrintTest, SpecialCharactersAndOptionalHyphens) {
     }
 }
 
-TEST_F(PagePrintTest, JustifiedLineSpreadsTheExtraOverItsSpaces) {
+TEST_F(PagePrintIsolated, JustifiedLineSpreadsTheExtraOverItsSpaces) {
     const std::string text = "a b c d";
     LineInfo info = {};
     info.flags = LINFO_JUSTIFIED;
@@ -186,7 +186,7 @@ TEST_F(PagePrintTest, JustifiedLineSpreadsTheExtraOverItsSpaces) {
 }
 
 // A picture entry of the control's table, made by hand from a 2 x 2 DIB.
-class PicturePrintTest : public PagePrintTest {
+class PicturePrintIsolated : public PagePrintIsolated {
 protected:
     int AddDib(SIZE_T bitsBytes, void (*change)(BITMAPINFOHEADER&) = nullptr, SIZE_T infoBytes = sizeof(BITMAPINFOHEADER)) {
         int id = rec->totalFonts;
@@ -220,12 +220,12 @@ protected:
             memset(&rec->fontTable[id], 0, sizeof(FontEntry));
         }
         rec->totalFonts -= int(added_.size());
-        PagePrintTest::TearDown();
+        PagePrintIsolated::TearDown();
     }
     std::vector<int> added_;
 };
 
-TEST_F(PicturePrintTest, CopiesSideBySideAndShortBitsAreSkipped) {
+TEST_F(PicturePrintIsolated, CopiesSideBySideAndShortBitsAreSkipped) {
     int whole = AddDib(16);  // two rows of 8 bytes
     int shortBits = AddDib(15);
     Recording r;
@@ -237,7 +237,7 @@ TEST_F(PicturePrintTest, CopiesSideBySideAndShortBitsAreSkipped) {
 
 // Bitmap headers come from documents: one that promises more than its blocks
 // hold is not drawn.
-TEST_F(PicturePrintTest, HeadersThatPromiseMoreThanTheBlocksAreSkipped) {
+TEST_F(PicturePrintIsolated, HeadersThatPromiseMoreThanTheBlocksAreSkipped) {
     struct Case {
         const char* name;
         SIZE_T bits;
@@ -266,7 +266,7 @@ TEST_F(PicturePrintTest, HeadersThatPromiseMoreThanTheBlocksAreSkipped) {
 
 // Metafile playback: a bitmap record (function 0x0B41) does not end it, and
 // on paper the picture's own window origin is ignored.
-TEST_F(PagePrintTest, MetafileRecordsAfterABitmapArePlayed) {
+TEST_F(PagePrintIsolated, MetafileRecordsAfterABitmapArePlayed) {
     HDC mf = CreateMetaFileA(nullptr);
     SetWindowOrgEx(mf, 5, 5, nullptr);
     HDC screen = GetDC(nullptr);
@@ -298,7 +298,7 @@ TEST_F(PagePrintTest, MetafileRecordsAfterABitmapArePlayed) {
 }
 
 // Embedded controls on paper: the outline and the text a reader needs.
-TEST_F(PagePrintTest, ControlsPrintTheirText) {
+TEST_F(PagePrintIsolated, ControlsPrintTheirText) {
     struct Case {
         const char* cls;
         DWORD style;

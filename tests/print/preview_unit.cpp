@@ -8,7 +8,7 @@
 
 namespace {
 
-class PreviewTest : public PaintTest {
+class PreviewIsolated : public PaintTest {
 protected:
     std::vector<std::string> Paragraphs(int n, const char* word = "Preview") {
         std::vector<std::string> v;
@@ -26,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(PreviewTest, OnePageFitsTheWindowCentredAndTheViewComesBack) {
+TEST_F(PreviewIsolated, OnePageFitsTheWindowCentredAndTheViewComesBack) {
     Make(400, 300);
     SetParagraphs(Paragraphs(3));
     ASSERT_EQ(VyrPrintPreviewMode(window, 0), 1);
@@ -62,7 +62,7 @@ TEST_F(PreviewTest, OnePageFitsTheWindowCentredAndTheViewComesBack) {
     EXPECT_EQ(rec->outputDC, nullptr);
 }
 
-TEST_F(PreviewTest, TwoPagesSideBySideAnInchApart) {
+TEST_F(PreviewIsolated, TwoPagesSideBySideAnInchApart) {
     Make(500, 300);
     std::vector<std::string> lines;
     for (int i = 0; i < 2; ++i) {
@@ -91,7 +91,7 @@ TEST_F(PreviewTest, TwoPagesSideBySideAnInchApart) {
     VyrPrintPreviewMode(window, 0);
 }
 
-TEST_F(PreviewTest, PageKeysMoveThroughThePagesAndStopAtTheEnds) {
+TEST_F(PreviewIsolated, PageKeysMoveThroughThePagesAndStopAtTheEnds) {
     Make(400, 300);
     std::vector<std::string> lines;
     for (int i = 0; i < 3; ++i) {
@@ -117,7 +117,7 @@ TEST_F(PreviewTest, PageKeysMoveThroughThePagesAndStopAtTheEnds) {
     VyrPrintPreviewMode(window, 0);
 }
 
-TEST_F(PreviewTest, ZoomedPreviewScrollsAcrossAndStopsAtTheEdges) {
+TEST_F(PreviewIsolated, ZoomedPreviewScrollsAcrossAndStopsAtTheEdges) {
     Make(300, 240);
     SetParagraphs(Paragraphs(2));
     ASSERT_EQ(VyrSetPreview(window, 1, 100, 0), 1);
@@ -146,7 +146,7 @@ TEST_F(PreviewTest, ZoomedPreviewScrollsAcrossAndStopsAtTheEdges) {
     EXPECT_EQ(rec->winOrgX, 0) << "the view's own offsets come back";
 }
 
-TEST_F(PreviewTest, TheBarTakesTheTopStripAndGoesWithThePreview) {
+TEST_F(PreviewIsolated, TheBarTakesTheTopStripAndGoesWithThePreview) {
     Make(500, 300);
     SetParagraphs(Paragraphs(2));
     int top = rec->textRect.top;
@@ -164,7 +164,7 @@ TEST_F(PreviewTest, TheBarTakesTheTopStripAndGoesWithThePreview) {
     EXPECT_EQ(rec->showHorzScrollBar, 0);
 }
 
-TEST_F(PreviewTest, ThePageFieldNamesTheShownPages) {
+TEST_F(PreviewIsolated, ThePageFieldNamesTheShownPages) {
     Make(500, 300);
     std::vector<std::string> lines;
     for (int i = 0; i < 4; ++i) {
@@ -201,7 +201,25 @@ TEST_F(PreviewTest, ThePageFieldNamesTheShownPages) {
     VyrPrintPreviewMode(window, 1);
 }
 
-TEST_F(PreviewTest, SettersClampAndReportChanges) {
+// Entering and leaving the preview again and again keeps no memory block.
+TEST_F(PreviewIsolated, ThePreviewKeepsNoBlocks) {
+    Make(400, 300);
+    SetParagraphs(Paragraphs(3));
+    ASSERT_EQ(VyrPrintPreviewMode(window, 0), 1);
+    ASSERT_EQ(VyrPrintPreviewMode(window, 0), 1);
+    AllocCounters before = LiveAllocations();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(VyrPrintPreviewMode(window, 0), 1);
+        Repaint();
+        ASSERT_EQ(VyrPrintPreviewMode(window, 0), 1);
+    }
+    AllocCounters after = LiveAllocations();
+    EXPECT_EQ(after.our, before.our);
+    EXPECT_EQ(after.s, before.s);
+    EXPECT_EQ(after.mem, before.mem);
+}
+
+TEST_F(PreviewIsolated, SettersClampAndReportChanges) {
     Make();
     struct Case {
         int pages, zoom, wantPages, wantZoom;
@@ -223,7 +241,7 @@ TEST_F(PreviewTest, SettersClampAndReportChanges) {
 }
 
 // A page rendered into a host's DIB section: the whole page onto the rectangle.
-TEST_F(PreviewTest, PageRenderedIntoADibSection) {
+TEST_F(PreviewIsolated, PageRenderedIntoADibSection) {
     Make();
     SetParagraphs(Paragraphs(4));
     const int w = 425, h = 550;  // 50 pixels an inch
@@ -268,7 +286,7 @@ TEST_F(PreviewTest, PageRenderedIntoADibSection) {
 }
 
 // A kept preview stays prepared between calls; dropping it ends it.
-TEST_F(PreviewTest, KeptPreviewBetweenCalls) {
+TEST_F(PreviewIsolated, KeptPreviewBetweenCalls) {
     Make();
     SetParagraphs(Paragraphs(2));
     HDC screen = GetDC(nullptr);
@@ -294,7 +312,7 @@ TEST_F(PreviewTest, KeptPreviewBetweenCalls) {
 
 // Header and footer text that the preview showed goes back to hidden, also
 // when print view was on without page mode.
-TEST_F(PreviewTest, HeaderTextShownForThePreviewIsHiddenAgain) {
+TEST_F(PreviewIsolated, HeaderTextShownForThePreviewIsHiddenAgain) {
     Make();
     SetParagraphs(Paragraphs(2));
     rec->printView = 1;
@@ -308,7 +326,7 @@ TEST_F(PreviewTest, HeaderTextShownForThePreviewIsHiddenAgain) {
     rec->printView = 0;
 }
 
-TEST_F(PreviewTest, LineModePreviewCountsItsPages) {
+TEST_F(PreviewIsolated, LineModePreviewCountsItsPages) {
     CreateParams p = ChildParams(0);
     p.windowStyle = WS_CHILD | WS_VISIBLE;
     window = Create(p);
