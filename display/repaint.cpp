@@ -247,7 +247,7 @@ void PaintPass(InstanceRecord* rec) {
 int PaintWindow(InstanceRecord* rec) {
     NoteCall(__func__);
     if (!rec->refreshEnabled) return 1;
-    if (rec->printPreview) return 1;  // the preview draws itself
+    if (rec->printPreview) return PaintPreview(rec);
     if (rec->hilightType != SEL_NONE &&
         (rec->hilightBegLine >= rec->totalLines || rec->hilightEndLine >= rec->totalLines))
         rec->hilightType = SEL_NONE;

@@ -228,7 +228,7 @@ CommandRow kFileCommands[] = {
 CommandRow kPrintCommands[] = {
     {CMD_PRINT, "CMD_PRINT", 0, [](C& c) { return VyrPrint(c.window, 0, 0, 0, 0, 1); }},
     {CMD_PAGE_LAYOUT, "CMD_PAGE_LAYOUT", 0, [](C& c) { return RunPageSetupDialog(c.rec); }},
-    {CMD_PRINTER_SETUP, "CMD_PRINTER_SETUP", 0, [](C& c) { return VyrPrintOptions(c.window); }},
+    {CMD_PRINTER_SETUP, "CMD_PRINTER_SETUP", 0, [](C& c) { return VyrPrintOptions(c.rec); }},
     {CMD_REPAGINATE, "CMD_REPAGINATE", 0, RepaginateAll},
     {CMD_PRINT_PREVIEW, "CMD_PRINT_PREVIEW", R,
      [](C& c) { return VyrPrintPreviewMode(c.window, c.rec->previewShowBar); }},

@@ -1255,6 +1255,60 @@ INT_PTR WINAPI ObjectAttribParam(HWND dialog, UINT message, WPARAM wParam, LPARA
 /* OLE objects: a new object of the class whose registered server is server
    (a path, or a bare file name); its picture id or 0. */
 int WINAPI VyrInsertOleObject(HWND window, LPCSTR server);
+/* Printing and preview.  VyrPrint: type 0 the highlighted block or all, 1 all,
+   2 pages first..last (0-based), 4 the block; copies whole passes.  VyrPrint2:
+   first >= 0 pages first..last, -2 the cursor's page, other negative values
+   the block or all; collate 0 repeats each page copies times. */
+int WINAPI VyrPrint(HWND window, int type, int firstPage, int lastPage, int copies, int dialog);
+int WINAPI VyrPrint2(HWND window, int dialog, int firstPage, int lastPage, int copies, int collate);
+int WINAPI VyrPrintEx(HWND window, int dialog, int firstPage, int lastPage);
+int WINAPI VyrIsPrinting(HWND window);
+int WINAPI VyrSelectPrint(HWND window);
+int WINAPI PrtEnumMetafile(HDC dc, HANDLETABLE* table, METARECORD* record, int objects, LPARAM instance);
+
+/* The record a host fills for merge printing (packed, 192 bytes).  rect is in
+   millimetres from the page's corner; startPos -n starts at page n. */
+#pragma pack(push, 1)
+typedef struct MergePrintParams {
+    char inputType; /* 'F' fileName, 'B' bufferHandle */
+    char fileName[131];
+    HGLOBAL bufferHandle;
+    int bufferLength;
+    char lineDelimiter;
+    char unused[3];
+    HDC hdc;
+    RECT* rect;
+    int startPos;
+    int onePage;
+    int nextPos; /* out: first character not printed, 0 at the end */
+    LPSTR fieldNames;
+    LPSTR fieldData;
+    int showHiddenText;
+    HINSTANCE hInstance;
+    HWND hwndParent;
+    int result; /* out: y reached on the last page, printer pixels */
+    HDC hdcOut;
+} MergePrintParams;
+#pragma pack(pop)
+int WINAPI VyrMergePrint(MergePrintParams* params);
+int WINAPI VyrMergePrintVB(MergePrintParams* params, RECT* rect, LPSTR fieldNames, LPSTR fieldData);
+int WINAPI VyrMergePrintRep(HDC dc, LPCSTR fileName, HGLOBAL buffer, int bufferLength, RECT* rect, LPSTR fieldNames,
+                            LPSTR fieldData, int startPos, int* resultOut);
+
+/* Print preview: pages 1 or 2, zoom 0 (fit) to 200 percent. */
+int WINAPI VyrPrintPreviewMode(HWND window, int showBar);
+int WINAPI VyrSetPreview(HWND window, int pages, int zoom, int showBar);
+int WINAPI VyrSetPrintPreview(HWND window, int keep);
+int WINAPI VyrPrintPreview(HWND window, HDC dc, RECT* rect, int page, int mapToRect);
+
+/* Printer and paper.  VyrSetPrinter with null names re-reads the default
+   printer; devMode is a global block as PrintDlg returns it.  Sizes in twips;
+   paperSize 0 is a custom size. */
+int WINAPI VyrSetPrinter(HWND window, LPCSTR device, LPCSTR driver, LPCSTR port, HGLOBAL devMode);
+int WINAPI VyrSetDefPrinter(LPCSTR device, LPCSTR driver, LPCSTR port);
+int WINAPI VyrSetPaper(HWND window, int paperSize, int orientation, int repaint);
+int WINAPI VyrSetPaperEx(HWND window, int paperSize, int widthTwips, int heightTwips, int orientation, int repaint);
+int WINAPI VyrOverridePageSize(int widthTwips, int heightTwips);
 
 #ifdef __cplusplus
 }

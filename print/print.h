@@ -30,32 +30,54 @@ struct PrinterDcSlot {
 struct PrintState {
     float pageWidth;  // inches, portrait sense
     float pageHeight;
-    int paperSize;
-    int orientation;
-    int printOffsets[4];
-    int printerAspectDiffers;
+    float previewWidthInches;  // what the preview shows: one page, or two and the gap
+    float previewHeightInches;
+    int printLeftOffset;  // text area's left edge in printer pixels (origin of default tabs)
+    int printOffsets[4];  // printable offsets: portrait x, y, then landscape x, y
+    HDC outputDC;         // DC being printed or previewed into
+    int printAborted;
+    int printing;
     int printPreview;
-    int previewPages;
-    int previewZoom;
-    int previewShowBar;
     int keepPreview;
     int previewAfterPrint;
-    int printing;
-    HDC outputDC;
     int printerSelected;
-    DEVMODEA* devMode;
-    HGLOBAL devModeHandle;
+    int printerAspectDiffers;
+    int paperSize;
+    int orientation;
     char printerDevice[PRINTER_NAME_LEN];
     char printerDriver[PRINTER_NAME_LEN];  // ends in ".drv" when not empty
     char printerPort[PRINTER_NAME_LEN];
+    DEVMODEA* devMode;
+    HGLOBAL devModeHandle;
+    HWND hAbortDialog;
+    int previewPages;
+    int previewZoom;  // percent, 0 = fit
+    int previewPageHeight;  // screen pixels of what the preview shows
+    int previewPageWidth;
+    int savedShowStatus;
+    int savedShowRuler;
+    int savedShowToolBar;
+    int savedWordWrap;
+    int savedPrintView;
+    int savedPageMode;
+    int savedPageBorder;
+    int savedFittedView;
+    int savedHorzScrollBar;
+    int savedXOffset;
+    int savedYOffset;
+    int savedShowHdrFtr;
+    int previewShowBar;
+    int savedToolBarHeight;
+    WNDPROC zoomSubclassProc;
     WNDPROC zoomComboProc;
-    COLORREF printBkColor1;
-    COLORREF printBkColor2;
-    COLORREF printBkColor3;
+    SIZE previewExtent;
+    // The default printer font as font creation caches it in print view.
     int printerFontHeight;
     int printerPitchFamily;
     int printerFontScalable;
-    int printAborted;  // set by the abort box's Cancel; the print job stops at its next check
+    COLORREF printBkColor1;  // backgrounds for automatic text colour: the run's,
+    COLORREF printBkColor2;  // the paragraph shading's,
+    COLORREF printBkColor3;  // the cell's or frame's
 };
 
 // The host's default printer (VyrSetDefPrinter); gDefPrinterDevice is the
@@ -84,22 +106,67 @@ int MakePrinterDcCache();
 // Deletes every cached printer DC and frees the cache (the last control's close).
 void FreePrinterDcCache();
 
-// With all names null re-reads the host's or the system's default printer.
-extern "C" int WINAPI VyrSetPrinter(HWND window, LPCSTR device, LPCSTR driver, LPCSTR port, const DEVMODEA* devMode);
-extern "C" int WINAPI VyrPrint(HWND window, int firstPage, int lastPage, int copies, int flags, int dialog);
 int RunPageSetupDialog(InstanceRecord* rec);
-extern "C" int WINAPI VyrPrintOptions(HWND window);
-// Enters or leaves print preview.
-extern "C" int WINAPI VyrPrintPreviewMode(HWND window, int showBar);
+int VyrPrintOptions(InstanceRecord* rec);
 
 // Paper size (0 custom: width x height twips) and orientation of the
 // selected printer; without a printer the page size.  0 for no control or a
 // size a device mode cannot hold.
-extern "C" int WINAPI VyrSetPaperEx(HWND window, int paperSize, int widthTwips, int heightTwips, int orientation,
-                                    int repaint);
 
 // Print preview scrolling: by a window (page 1) or a sixth of it.
 int PreviewScrollUp(InstanceRecord* rec, int page);
 int PreviewScrollDown(InstanceRecord* rec, int page);
 int PreviewScrollLeft(InstanceRecord* rec, int page);
 int PreviewScrollRight(InstanceRecord* rec, int page);
+
+// Control ids and codes the print dialogs answer with.
+constexpr int RANGE_CODE_ALL = 773;
+constexpr int RANGE_CODE_SELECTION = 774;
+constexpr int RANGE_CODE_PAGES = 955;
+constexpr int RANGE_CODE_CURRENT_PAGE = 959;
+constexpr int PRINT_CURRENT_PAGE_ARG = -2;
+constexpr int SELECT_PRINT_MAX_LINES = 1000;
+constexpr int ABORT_PAGE_FIELD = 903;
+constexpr int PREVIEW_PAGE_FIELD = 899;
+constexpr int PREVIEW_ZOOM_COMBO = 896;
+constexpr int PREVIEW_MAX_ZOOM = 200;
+constexpr int PREVIEW_ZOOM_PRESET_COUNT = 8;
+extern const int gPreviewZoomPresets[PREVIEW_ZOOM_PRESET_COUNT];
+
+struct LineInfo;
+
+// Print jobs.
+BOOL CALLBACK PrintProc(HDC dc, int code);
+// Test seam: called at every page end before EndPage (null: none).
+using PageEndHook = void (*)(InstanceRecord* rec);
+PageEndHook SetPageEndHook(PageEndHook hook);
+
+// Page printing, in printer pixels of the output DC.
+int PrintPages(InstanceRecord* rec, HDC hdc, int firstLine, int lastLine, int copiesPerPage);
+int GetPrintArea(InstanceRecord* rec, int line, int* width, int* height, int* left, int* top, int* bottom);
+int EndPrintPage(InstanceRecord* rec, HDC hdc);
+int PrintTextRun(InstanceRecord* rec, HDC outDC, HDC refDC, int x, int y, const char* text, const uint16_t* ids,
+                 const uint8_t* lead, int count, int height, int ascent, const LineInfo* info, int paraId, int before,
+                 int after, int extLeading);
+int PrintOneSegment(InstanceRecord* rec, HDC outDC, HDC refDC, int formatId, int x, int y, const char* text,
+                    const uint8_t* lead, int count, int ascent, int extLeading);
+int FitSegmentWidth(InstanceRecord* rec, const char* text, const uint16_t* ids, const uint8_t* lead, int start,
+                    int end, int width);
+int GetTabAdvance(InstanceRecord* rec, int x, int tabIndex, const LineInfo* info);
+int FillShading(InstanceRecord* rec, HDC hdc, int frame, int left, int right, int top, int height);
+int DrawCellShading(InstanceRecord* rec, HDC hdc, int frame, int x, int y);
+int FillCellBorderSide(InstanceRecord* rec, HDC hdc, int frame, int side, int x, int y);
+
+// Pictures and controls on paper.
+int PrintPicture(InstanceRecord* rec, HDC outDC, HDC refDC, int pictId, int x, int y, int width, int height, int count);
+int PrintControl(InstanceRecord* rec, HDC outDC, HDC refDC, int pictId, int left, int top, int width, int height);
+int PrintControlText(InstanceRecord* rec, HDC outDC, HDC refDC, const char* text, int x, int y, int width, int height,
+                     int align);
+int PrintPlaceholder(InstanceRecord* rec, HDC outDC, HDC refDC, int pictId, int left, int top, int width, int height);
+int CALLBACK PlayMetafileRecordProc(HDC dc, HANDLETABLE* table, METARECORD* record, int objects, LPARAM instance);
+
+// Print preview.
+int BeginPreview(InstanceRecord* rec, HDC targetDC);
+int EndPreview(InstanceRecord* rec);
+int PaintPreview(InstanceRecord* rec);
+int RenderPreviewPage(InstanceRecord* rec, HDC hdc, const RECT& rect, int page, int mapToRect);

@@ -172,18 +172,41 @@ int OpenCurPrinter(InstanceRecord* rec, int ownDC) {
     rec->flagExtraWidthPrt = MulDiv(40, rec->printerResX, 1440);
     rec->printerAspectDiffers = rec->printerResX != rec->printerResY;
 
-    int width = GetDeviceCaps(dc, PHYSICALWIDTH);
-    int height = GetDeviceCaps(dc, PHYSICALHEIGHT);
-    if (rec->devMode && rec->devMode->dmOrientation == DMORIENT_LANDSCAPE) std::swap(width, height);
+    POINT size = {0, 0};
+    if (Escape(dc, GETPHYSPAGESIZE, 0, nullptr, &size) <= 0) {
+        size.x = GetDeviceCaps(dc, PHYSICALWIDTH);
+        size.y = GetDeviceCaps(dc, PHYSICALHEIGHT);
+    }
+    bool landscape = rec->devMode && rec->devMode->dmOrientation == DMORIENT_LANDSCAPE;
+    int width = size.x, height = size.y;
+    if (landscape) std::swap(width, height);
     if (rec->printerResX > 0 && rec->printerResY > 0 && width > 0 && height > 0) {
         rec->pageWidth = float(width) / float(rec->printerResX);
         rec->pageHeight = float(height) / float(rec->printerResY);
     }
     if (gOverridePageWidth) rec->pageWidth = float(gOverridePageWidth) / 1440.0f;
     if (gOverridePageHeight) rec->pageHeight = float(gOverridePageHeight) / 1440.0f;
-    bool landscape = rec->devMode && rec->devMode->dmOrientation == DMORIENT_LANDSCAPE;
-    rec->printOffsets[landscape ? 2 : 0] = GetDeviceCaps(dc, PHYSICALOFFSETX);
-    rec->printOffsets[landscape ? 3 : 1] = GetDeviceCaps(dc, PHYSICALOFFSETY);
+    auto readOffset = [dc](int* pair) {
+        POINT off = {0, 0};
+        if (Escape(dc, GETPRINTINGOFFSET, 0, nullptr, &off) <= 0) {
+            off.x = GetDeviceCaps(dc, PHYSICALOFFSETX);
+            off.y = GetDeviceCaps(dc, PHYSICALOFFSETY);
+        }
+        pair[0] = off.x;
+        pair[1] = off.y;
+    };
+    readOffset(&rec->printOffsets[landscape ? 2 : 0]);
+    // The other orientation's offsets, read through a reset of the same DC.
+    if (rec->devMode) {
+        short saved = rec->devMode->dmOrientation;
+        DWORD savedFields = rec->devMode->dmFields;
+        rec->devMode->dmOrientation = short(landscape ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE);
+        rec->devMode->dmFields |= DM_ORIENTATION;
+        if (ResetDCA(dc, rec->devMode)) readOffset(&rec->printOffsets[landscape ? 0 : 2]);
+        rec->devMode->dmOrientation = saved;
+        rec->devMode->dmFields = savedFields;
+        ResetDCA(dc, rec->devMode);
+    }
     return 1;
 }
 
@@ -197,7 +220,6 @@ int SetAllSectOrient(InstanceRecord* rec, int orientation, int bin) {
     return 1;
 }
 
-int RestoreZoomComboProc(InstanceRecord* rec) { return 1; }
 
 int MakePrinterDcCache() {
     {

@@ -9,6 +9,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 VYR_STARTED_XVFB=""
 VYR_STARTED_CUPSD=""
 VYR_PRINTER=VyrPostScript
+# A second queue writes each job's PostScript to this worktree's build/, where
+# the print tests read it.
+VYR_FILE_PRINTER=VyrPostScriptFile
+export VYR_PRINT_OUT=$VYR_ROOT/build/print-out
 
 start_display() {
   local n
@@ -63,6 +67,12 @@ start_cups() {
     lpadmin -p "$VYR_PRINTER" -E -v file:///dev/null -m drv:///sample.drv/generic.ppd
   fi
   lpadmin -d "$VYR_PRINTER" >/dev/null 2>&1 || true
+  mkdir -p "$VYR_PRINT_OUT"
+  # Set every time: the device follows the worktree that runs the tests.
+  case "$(lpstat -v "$VYR_FILE_PRINTER" 2>/dev/null)" in
+    *"$VYR_PRINT_OUT/job.ps") ;;
+    *) lpadmin -p "$VYR_FILE_PRINTER" -E -v "file://$VYR_PRINT_OUT/job.ps" -m drv:///sample.drv/generic.ppd 2>/dev/null ;;
+  esac
 }
 
 stop_services() {

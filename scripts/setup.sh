@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(g++-mingw-w64-i686 mingw-w64-tools wine wine32:i386 libcups2:i386 cups cups-client
           xvfb xauth fonts-liberation googletest cmake locales
-          python3-pil libjpeg-turbo-progs)  # the decoder fixtures and benchmark references
+          python3-pil libjpeg-turbo-progs  # the decoder fixtures and benchmark references
+          ghostscript poppler-utils)       # the print tests read the queue's PostScript
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 missing=()

@@ -22,7 +22,6 @@
 #include "ui/param_dialogs.h"
 #include "ui/ui.h"
 
-const int gPreviewZoomPresets[PREVIEW_ZOOM_PRESETS] = {0, 200, 150, 100, 75, 50, 25, 10};
 
 namespace {
 

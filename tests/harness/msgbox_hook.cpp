@@ -14,6 +14,12 @@ std::string ClassOf(HWND hWnd) {
     GetClassNameA(hWnd, buffer, sizeof buffer);
     return buffer;
 }
+
+// A print job's modeless abort box ends the job on any command: it is left alone.
+bool IsPrintAbortBox(HWND hWnd) {
+    constexpr int kAbortPageField = 903;
+    return GetDlgItem(hWnd, kAbortPageField) != nullptr || WindowText(hWnd) == "Printing";
+}
 }  // namespace
 
 BoxRecorder::BoxRecorder(int answer) : answer_(answer) {
@@ -32,7 +38,7 @@ LRESULT CALLBACK BoxRecorder::HookProc(int code, WPARAM wParam, LPARAM lParam) {
     BoxRecorder* self = tActive;
     if (code == HCBT_ACTIVATE && self) {
         HWND hWnd = reinterpret_cast<HWND>(wParam);
-        if (ClassOf(hWnd) == "#32770") self->record(hWnd);
+        if (ClassOf(hWnd) == "#32770" && !IsPrintAbortBox(hWnd)) self->record(hWnd);
     }
     return CallNextHookEx(self ? self->hook_ : nullptr, code, wParam, lParam);
 }

@@ -488,22 +488,32 @@ TEST_F(PictureServicesUnit, PaperSizeOnTheDeviceModeOrThePage) {
     int savedSelected = rec->printerSelected;
     rec->devMode = &dm;
     rec->printerSelected = 1;
-    EXPECT_EQ(VyrSetPaperEx(window, 0, 8640, 12240, 2, 0), 1);
+    // A selected printer that cannot be opened (no such device): 0, with the
+    // new values already in the device mode and the page left to the printer.
+    EXPECT_EQ(VyrSetPaperEx(window, 0, 8640, 12240, 2, 0), 0);
     EXPECT_EQ(dm.dmPaperSize, DMPAPER_USER);
     EXPECT_EQ(dm.dmPaperWidth, 1524);
     EXPECT_EQ(dm.dmPaperLength, 2159);
     EXPECT_EQ(dm.dmOrientation, 2);
     EXPECT_FLOAT_EQ(rec->pageWidth, 6.0f);
+    EXPECT_EQ(VyrSetPaperEx(window, 0, 15840, 12240, 2, 0), 0);
+    EXPECT_EQ(dm.dmPaperWidth, 2159) << "landscape paper, kept in the portrait sense";
+    EXPECT_EQ(dm.dmPaperLength, 2794);
+    EXPECT_FLOAT_EQ(rec->pageWidth, 6.0f);
+    EXPECT_FLOAT_EQ(rec->pageHeight, 8.5f);
+    EXPECT_EQ(VyrSetPaperEx(window, 0, 500000, 12240, 1, 0), 0) << "past what a device mode holds";
+    EXPECT_EQ(dm.dmPaperLength, 2794);
+    EXPECT_EQ(VyrSetPaperEx(window, DMPAPER_A4, 0, 0, 1, 0), 0);
+    EXPECT_EQ(dm.dmPaperSize, DMPAPER_A4);
+    EXPECT_EQ(rec->paperSize, DMPAPER_A4);
+    // Without a printer the page follows a custom paper; one without a size is refused.
+    rec->devMode = nullptr;
+    rec->printerSelected = 0;
     EXPECT_EQ(VyrSetPaperEx(window, 0, 15840, 12240, 2, 0), 1);
     EXPECT_FLOAT_EQ(rec->pageWidth, 8.5f) << "landscape paper, kept in the portrait sense";
     EXPECT_FLOAT_EQ(rec->pageHeight, 11.0f);
-    EXPECT_EQ(dm.dmPaperWidth, 2159);
-    EXPECT_EQ(dm.dmPaperLength, 2794);
-    EXPECT_EQ(VyrSetPaperEx(window, 0, 500000, 12240, 1, 0), 0) << "past what a device mode holds";
-    EXPECT_EQ(dm.dmPaperLength, 2794);
-    EXPECT_EQ(VyrSetPaperEx(window, DMPAPER_A4, 0, 0, 1, 0), 1);
-    EXPECT_EQ(dm.dmPaperSize, DMPAPER_A4);
-    EXPECT_EQ(rec->paperSize, DMPAPER_A4);
+    EXPECT_EQ(VyrSetPaperEx(window, 0, 0, 12240, 1, 0), 0);
+    EXPECT_FLOAT_EQ(rec->pageWidth, 8.5f);
     rec->devMode = saved;
     rec->printerSelected = savedSelected;
     EXPECT_EQ(VyrSetPaperEx(host.window(), 0, 8640, 12240, 1, 0), 0);
