@@ -27,6 +27,7 @@
 #include "foundation/line_store.h"
 #include "foundation/memory.h"
 #include "tests/edit/watchdog.h"
+#include "tests/harness/crash_exit.h"
 #include "tests/foundation/control_unit.h"
 
 namespace {
@@ -80,7 +81,7 @@ LONG WINAPI PrintRunOnCrash(EXCEPTION_POINTERS* info) {
                      static_cast<unsigned long>(info->ExceptionRecord->ExceptionCode), gCrashReport().c_str());
         std::fflush(stderr);
     }
-    return EXCEPTION_CONTINUE_SEARCH;
+    return ExitOnCrash(info);
 }
 
 class RandomInputIsolated : public UnitControlTest {

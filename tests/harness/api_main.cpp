@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/harness/crash_exit.h"
+
 #include <cstdio>
 
 #include "tests/harness/api.h"
@@ -13,6 +15,7 @@ void SetVyrModule(HMODULE module) { gVyr = module; }
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    InstallCrashExit();
     gVyr = LoadLibraryA("VYR32.DLL");
     if (!gVyr) {
         std::fprintf(stderr, "VYR32.DLL could not be loaded (error %lu)\n", GetLastError());
