@@ -15,10 +15,14 @@ std::string ClassOf(HWND hWnd) {
     return buffer;
 }
 
-// A print job's modeless abort box ends the job on any command: it is left alone.
+// A print job's modeless abort box ends the job on any command: it is left
+// alone.  Its page number is a static 903 (the section dialog's 903 is an edit).
 bool IsPrintAbortBox(HWND hWnd) {
     constexpr int kAbortPageField = 903;
-    return GetDlgItem(hWnd, kAbortPageField) != nullptr || WindowText(hWnd) == "Printing";
+    HWND field = GetDlgItem(hWnd, kAbortPageField);
+    constexpr int kPreviewZoomBox = 896;  // the preview's modeless bar is the user's too
+    return (field && ClassOf(field) == "Static") || WindowText(hWnd) == "Printing" ||
+           GetDlgItem(hWnd, kPreviewZoomBox) != nullptr;
 }
 }  // namespace
 

@@ -112,7 +112,8 @@ TEST_F(PrintJobIsolated, PagesAndCopiesReachTheOutputFile) {
 TEST_F(PrintJobIsolated, TheAbortBoxCountsThePages) {
     MakeOnPrinter(3);
     ASSERT_EQ(VyrPrint2(window, 0, 0, 2, 1, 1), 1);
-    EXPECT_EQ(gPageFieldTexts, (std::vector<std::string>{"", "2"})) << "the next page's number after each page";
+    EXPECT_EQ(gPageFieldTexts, (std::vector<std::string>{"1", "2"}))
+        << "the box starts at page 1; the next page's number after each page";
 }
 
 TEST_F(PrintJobIsolated, CancelEndsTheJobWithoutEndDoc) {
