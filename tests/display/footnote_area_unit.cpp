@@ -205,5 +205,9 @@ TEST_F(FootnotePage, ThePageViewSampleShowsItsFootnoteAreaAtThePageFoot) {
     bool text = false;
     for (const Out& o : gOut) text |= o.text.find("footnote text") != std::string::npos && o.y >= f.y && o.y < f.y + f.height;
     EXPECT_TRUE(text) << "the footnote text stands in the area";
+    // Its characters have their widths (a hidden format's measure 0 until shown).
+    int first = 0, last = -1;
+    im.extent(0xFFFFFF, oy + f.y + gap, oy + f.y + f.height - gap, &first, &last);
+    EXPECT_GT(last - first, f.width / 4) << "the text spreads over its line";
     SaveOnFailure("footnote_page", im);
 }
