@@ -209,5 +209,9 @@ TEST_F(FootnotePage, ThePageViewSampleShowsItsFootnoteAreaAtThePageFoot) {
     int first = 0, last = -1;
     im.extent(0xFFFFFF, oy + f.y + gap, oy + f.y + f.height - gap, &first, &last);
     EXPECT_GT(last - first, f.width / 4) << "the text spreads over its line";
+    // The last frame of the set: the view below it is the page's background, not left unpainted.
+    const int below = oy + f.y + f.height;
+    ASSERT_LT(below + 4, oy + rec->winOrgY + rec->textHeight);
+    EXPECT_EQ(im.count(WHITE, ox + textX, below + 1, ox + textX + f.width, below + 4), 3 * f.width);
     SaveOnFailure("footnote_page", im);
 }
