@@ -140,7 +140,8 @@ int DrawFootnoteArea(InstanceRecord* rec, HDC dc, int frame, int screen) {
         rec->curBkColor = rec->bkColor;
         SelectFontId(rec, dc, 0, 'T');
         SetBkColor(dc, rec->bkColor & 0xFFFFFF);
-        DrawTextSegment(rec, dc, f.x, f.y, {f.x, f.y, right, f.y + f.height}, nullptr, nullptr, 0);
+        int bottom = std::max(f.y + f.height, f.screenY + f.screenHeight);
+        DrawTextSegment(rec, dc, f.x, f.y, {f.x, f.y, right, bottom}, nullptr, nullptr, 0);
         rec->curBkColor = saved;
     }
     int gap = MulDiv(50, screen ? rec->resY : rec->printerResY, 1440);

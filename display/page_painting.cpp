@@ -193,6 +193,9 @@ bool PaintFrame(PagePass& p, int index, int pass) {
         return true;
     }
     if (f.flags & TFRAME_FOOTNOTES) {
+        // Like any last frame of the set, the area reaches down to the view's bottom.
+        if (index == rec->totalTextFrames - 1)
+            f.screenHeight = std::max(f.screenHeight, rec->winOrgY + rec->textHeight - f.screenY);
         DrawFootnoteArea(rec, p.dc, index, 1);
         return true;
     }

@@ -59,13 +59,18 @@ int ExtentOfAllCodes(HDC dc) {
 bool TakeScaledPrinterWidths(InstanceRecord* rec, HDC dc, const FontEntry& entry, const FontDeviceMetrics& device,
                              const TEXTMETRICA& tm) {
     int* widths = entry.widths;
-    if (!device.widths || rec->printerResX <= 0) return false;
+    // A hidden twin's live widths are 0: its real ones are scaled, so that the
+    // screen's saved metrics are real when hidden text is shown.
+    const int* twin = device.hiddenMetrics && !(entry.flags & FONT_FLAG_HIDDEN_SWAPPED)
+                          ? device.hiddenMetrics + HIDDEN_METRIC_HEADER
+                          : device.widths;
+    if (!twin || rec->printerResX <= 0) return false;
     int extent = ExtentOfAllCodes(dc);
     long long sum = 0;
-    for (int i = 0; i < FONT_WIDTHS; ++i) sum += device.widths[i];
+    for (int i = 0; i < FONT_WIDTHS; ++i) sum += twin[i];
     int scaledSum = MulDiv(int(std::clamp<long long>(sum, INT32_MIN, INT32_MAX)), rec->resX, rec->printerResX);
     if (extent <= scaledSum) return false;
-    for (int i = 0; i < FONT_WIDTHS; ++i) widths[i] = MulDiv(device.widths[i], rec->resX, rec->printerResX);
+    for (int i = 0; i < FONT_WIDTHS; ++i) widths[i] = MulDiv(twin[i], rec->resX, rec->printerResX);
     // TMPF_FIXED_PITCH set means a variable-pitch font.
     if (tm.tmPitchAndFamily & TMPF_FIXED_PITCH) {
         int space = widths[' '] - ((extent - scaledSum) / 30 + 1);

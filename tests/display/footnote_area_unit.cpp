@@ -148,3 +148,70 @@ TEST_F(FootnoteArea, SeparatorAndBottomRule) {
 }
 
 }  // namespace
+
+// The page-view sample: a landscape page whose foot lies inside the window,
+// so its footnote area, separator and text must be painted there.
+class FootnotePage : public PaintTest {
+protected:
+    void TearDown() override {
+        gTextOut = saved;
+        PaintTest::TearDown();
+    }
+    TextOutFunction saved = gTextOut;
+};
+
+TEST_F(FootnotePage, ThePageViewSampleShowsItsFootnoteAreaAtThePageFoot) {
+    CreateParams p = ChildParams();
+    p.createWidth = 780;
+    p.createHeight = 520;
+    p.windowStyle = WS_CHILD | WS_VISIBLE;
+    p.inputType = 'F';
+    p.pageMode = p.printView = 1;
+    const std::string file = std::string(VYR_SOURCE_DIR_WIN) + "/tests/display/page_view.rtf";
+    ASSERT_LT(file.size(), sizeof p.fileName);
+    memcpy(p.fileName, file.c_str(), file.size() + 1);
+    window = Create(p);
+    ASSERT_NE(window, nullptr);
+    rec = Record(window);
+    ASSERT_NE(rec, nullptr);
+    SetWindowPos(host.window(), HWND_TOP, 0, 0, 820, 580, SWP_SHOWWINDOW);
+    // Without a printer the document's paper is not taken on reading: give it as the reader would.
+    if (!rec->printerSelected) {
+        ASSERT_EQ(VyrSetPaperEx(window, 0, 11520, 7920, ORIENT_LANDSCAPE, 0), 1);
+        VyrRepaginate(window, 1);
+    }
+    ASSERT_TRUE(rec->pageMode && rec->pageTable && rec->pageCount >= 1);
+    ASSERT_GT(rec->pageTable[0].footnoteHeight, 0) << "the page holds the footnote";
+
+    gOut.clear();
+    gTextOut = RecordFootnote;
+    Repaint();
+    gTextOut = saved;
+    int fn = -1;
+    for (int i = 0; i < rec->totalTextFrames; ++i)
+        if (rec->textFrameTable[i].flags & TFRAME_FOOTNOTES) fn = i;
+    ASSERT_GE(fn, 0) << "a footnote frame";
+    const TextFrame& f = rec->textFrameTable[fn];
+    ASSERT_LE(f.y + f.height, rec->winOrgY + rec->textHeight) << "the page foot is in the view";
+    EXPECT_NE(f.flags & TFRAME_PAINTED, 0u);
+
+    Image im = Buffer();
+    const int gap = MulDiv(50, rec->resY, 1440);
+    const int ox = rec->textRect.left - rec->winOrgX, oy = rec->textRect.top - rec->winOrgY;
+    const int textX = f.x + f.spaceLeft;
+    int sep = 0;
+    for (int x = textX; x < textX + f.width; ++x) sep += im.at(ox + x, oy + f.y + gap / 2) == 0xC0C0C0;
+    EXPECT_EQ(sep, f.width / 3) << "the grey separator over a third of the frame";
+    bool text = false;
+    for (const Out& o : gOut) text |= o.text.find("footnote text") != std::string::npos && o.y >= f.y && o.y < f.y + f.height;
+    EXPECT_TRUE(text) << "the footnote text stands in the area";
+    // Its characters have their widths (a hidden format's measure 0 until shown).
+    int first = 0, last = -1;
+    im.extent(0xFFFFFF, oy + f.y + gap, oy + f.y + f.height - gap, &first, &last);
+    EXPECT_GT(last - first, f.width / 4) << "the text spreads over its line";
+    // The last frame of the set: the view below it is the page's background, not left unpainted.
+    const int below = oy + f.y + f.height;
+    ASSERT_LT(below + 4, oy + rec->winOrgY + rec->textHeight);
+    EXPECT_EQ(im.count(WHITE, ox + textX, below + 1, ox + textX + f.width, below + 4), 3 * f.width);
+    SaveOnFailure("footnote_page", im);
+}

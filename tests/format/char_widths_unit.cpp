@@ -172,9 +172,16 @@ TEST_F(CharWidthsUnit, SmallFontsInPrintViewTakeTheScaledPrinterWidths) {
         EXPECT_EQ(e.widths[' '], c.expectedSpace);
     }
     rec->zoomPercent = 100;
-    // Printing, fitted view and the twin itself keep the screen's own widths.
     fake.extentOfAllCodes = scaledSum + 720;
     fake.variablePitch = true;
+    {
+        // Hidden text (footnote text) keeps the twin's real widths, scaled, for when it is shown.
+        const FontEntry& e = rec->fontTable[NewFont("Arial", 8, CSTYLE_HIDDEN)];
+        EXPECT_EQ(e.widths['A'], 0);
+        ASSERT_NE(e.hiddenMetrics, nullptr);
+        EXPECT_EQ(e.hiddenMetrics[HIDDEN_METRIC_HEADER + 'A'], 5);
+    }
+    // Printing, fitted view and the twin itself keep the screen's own widths.
     rec->fittedView = 1;
     EXPECT_EQ(rec->fontTable[NewFont("Arial", 7)].widths['A'], 10);
     rec->fittedView = 0;
