@@ -401,8 +401,14 @@ void NoteRound(InstanceRecord* rec, CutMemo& memo, int from, int readTo) {
 
 }  // namespace
 
+namespace {
+bool gWrapRoundMemo = true;  // test seam: off, every round cuts its lines again
+}  // namespace
+
+void SetWrapRoundMemo(bool on) { gWrapRoundMemo = on; }
+
 CutMemoScope::CutMemoScope(InstanceRecord* rec) {
-    if (tCutMemo || !rec) return;
+    if (tCutMemo || !rec || !gWrapRoundMemo) return;
     memo_ = new (std::nothrow) CutMemo;
     if (memo_) static_cast<CutMemo*>(memo_)->rec = rec;
     tCutMemo = static_cast<CutMemo*>(memo_);
