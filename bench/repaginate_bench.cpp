@@ -4,13 +4,15 @@
 // a full run of the wrapped document, a run after a margin change (every
 // line wrapped again), and a keystroke in page mode at the first and the last
 // page, for that document and for one a tenth its size; then the smaller one
-// in page mode without and with 20 paragraph frames a page.
+// in page mode without and with 20 paragraph frames a page (spread over
+// the pages, and gathered on the first ones).
 
 #include <windows.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -64,6 +66,39 @@ void Fill(InstanceRecord* rec, int paragraphs) {
         ++line;
     }
     WordWrap(rec, 0, INT_MAX - 1);
+}
+
+// With VYR_BENCH_DUMP set, the page table, every line's place and cut and
+// every frame's place go to that file, so that two builds can be compared.
+void Dump(InstanceRecord* rec, const char* what) {
+    const char* path = getenv("VYR_BENCH_DUMP");
+    if (!path || !*path) return;
+    FILE* f = fopen(path, "a");
+    if (!f) return;
+    fprintf(f, "== %s: %d pages, %d lines\n", what, rec->pageCount, rec->totalLines);
+    for (int i = 0; i <= rec->pageCount && rec->pageTable && i <= rec->maxPages; ++i) {
+        const PageInfo& pg = rec->pageTable[i];
+        fprintf(f, "P%d %d %d %d %u %d %d\n", i, pg.firstLine, pg.pageNo, pg.footnoteHeight, pg.flags, pg.section,
+                pg.repeatHeight);
+    }
+    for (int i = 0; i < rec->totalLines; ++i) {
+        const LineRecord* rl = LineAt(rec, i);
+        if (!rl) continue;
+        unsigned h = 0;
+        for (int k = 0; k < rl->len && rl->text; ++k) h = h * 31 + (unsigned char)rl->text[k];
+        fprintf(f, "L%d %d %08x %d %d %d %u %d %d", i, rl->len, h, rl->y, rl->colX, rl->height, rl->flags, rl->para,
+                rl->paraFrame);
+        if (rl->info)
+            fprintf(f, " i%u %d %d %d %d %d", rl->info->flags, rl->info->jumpCol, rl->info->jumpX,
+                    rl->info->jumpBandWidth, rl->info->jumpWidth, rl->info->frameSkip);
+        fprintf(f, "\n");
+    }
+    for (int i = 1; i < rec->paraFrameCount && rec->paraFrameTable; ++i) {
+        const ParaFrame& pf = rec->paraFrameTable[i];
+        fprintf(f, "F%d %d %d %d %d %d %d %d %u %d\n", i, pf.inUse, pf.x, pf.y, pf.yOffset, pf.width, pf.height, pf.page,
+                pf.flags, pf.firstLine);
+    }
+    fclose(f);
 }
 
 double Best(int runs, InstanceRecord* rec, void (*setup)(InstanceRecord*)) {
@@ -132,12 +167,14 @@ void Measure(HWND host, int paragraphs, bool timings) {
     rec->flags2 |= FLAG2_NO_BACKGROUND_REPAGINATE;
     Fill(rec, paragraphs);
     Repaginate(rec, 0, 0, 0, 0);
+    Dump(rec, "full");
     printf("%d paragraphs: %d lines, %d pages\n", paragraphs, rec->totalLines, rec->pageCount);
     if (timings) {
         printf("  full repagination, best of 10: %.1f ms (target 100 ms)\n", Best(10, rec, nullptr));
         printf("  after a margin change, best of 6: %.1f ms\n", Best(6, rec, ToggleMargin));  // ends at the first margin
     }
     SendMessageA(window, WM_COMMAND, CMD_PAGE_MODE, 0);
+    Dump(rec, "page mode");
     printf("  in page mode: %d lines, %d pages\n", rec->totalLines, rec->pageCount);
     rec->flags2 &= ~FLAG2_NO_BACKGROUND_REPAGINATE;
     double first, firstBg, last, lastBg;
@@ -152,7 +189,9 @@ void Measure(HWND host, int paragraphs, bool timings) {
 
 // The same document in page mode with 20 paragraph frames a page beside
 // the text: full repagination against the plain figure (at most twice).
-void MeasureFrames(HWND host, int paragraphs) {
+// Without spread the cursor's page stays the first ones, where every frame
+// is then anchored: a few pages with hundreds of frames.
+void MeasureFrames(HWND host, int paragraphs, bool spread) {
     CreateParams p = {};
     p.createWidth = 800;
     p.createHeight = 600;
@@ -175,20 +214,33 @@ void MeasureFrames(HWND host, int paragraphs) {
     rec->flags2 |= FLAG2_NO_BACKGROUND_REPAGINATE;
     Fill(rec, paragraphs);
     Repaginate(rec, 0, 0, 0, 0);
+    Dump(rec, spread ? "spread plain" : "plain");
     const double plain = Best(10, rec, nullptr);
+    Dump(rec, spread ? "spread plain, timed" : "plain, timed");
     const int frames = rec->pageCount * 20;
     const int step = std::max(rec->totalLines / std::max(frames, 1), 1);
     int made = 0;
     for (int i = frames - 1; i >= 0; --i) {
         if (i * step >= rec->totalLines) continue;
         SetVyrCursorPos(window, i * step, 0, 0);
+        // A frame is anchored on the current page: that of its line, so that
+        // every page gets its share.
+        if (spread) rec->curPage = GetPageOfLine(rec, i * step, -1);
         made += VyrInsertParaFrame(window, (i % 3) * 2880, -1, 1440, 360, 0) > 0;
     }
     Repaginate(rec, 0, 0, 0, 0);
+    Dump(rec, spread ? "spread" : "framed");
     const double framed = Best(10, rec, nullptr);
-    printf("page mode, %d pages: full repagination %.1f ms plain, %.1f ms with %d paragraph frames "
-           "(%.2f times; target at most 2)\n",
-           rec->pageCount, plain, framed, made, plain > 0 ? framed / plain : 0.0);
+    Dump(rec, spread ? "spread, timed" : "framed, timed");
+    int most = 0;
+    for (int page = 0; page < rec->pageCount; ++page) {
+        int n = 0;
+        for (int f = 1; f < rec->paraFrameCount; ++f) n += rec->paraFrameTable[f].inUse && rec->paraFrameTable[f].page == page;
+        most = std::max(most, n);
+    }
+    printf("page mode, %d pages: full repagination %.1f ms plain, %.1f ms with %d paragraph frames, at most %d on a "
+           "page (%.2f times; target at most 2)\n",
+           rec->pageCount, plain, framed, made, most, plain > 0 ? framed / plain : 0.0);
     VyrSetModify(window, 0);
     CloseVyr(window, 0);
 }
@@ -202,7 +254,8 @@ int main() {
                               nullptr, nullptr);
     Measure(host, 2000, true);
     Measure(host, 200, false);
-    MeasureFrames(host, 200);
+    MeasureFrames(host, 200, true);   // 20 frames on every page
+    MeasureFrames(host, 200, false);  // the frames gathered on the first pages
     DestroyWindow(host);
     return 0;
 }

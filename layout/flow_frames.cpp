@@ -30,6 +30,9 @@ struct FlowStandIn {
 // before its controls work, read-only while they run.
 FlowStandIn gFlow;
 
+// One per thread: set only around one wrap round on the control's own thread.
+thread_local FlowAnswerSink* tSink = nullptr;
+
 bool Covered(int line) { return line >= gFlow.firstLine && line <= gFlow.lastLine; }
 
 constexpr int kTolerance = 5;
@@ -73,6 +76,14 @@ struct FlowFrameIndex {
     std::vector<int> ids;        // grouped by page
     std::vector<int> pageFirst;  // pageFirst[p]..pageFirst[p + 1] - 1 in ids
     std::vector<int> marked;
+    std::vector<int> spill;  // candidates beyond the room on the stack
+    // Each frame's top and bottom in layout units, for the y and height they
+    // were worked out from.
+    struct Span {
+        int y = 0, height = 0, res = 0, top = 0, bottom = 0;
+        bool known = false;
+    };
+    std::vector<Span> spans;
 };
 
 FlowFrameScope::FlowFrameScope(InstanceRecord* rec) : rec_(rec), index_(nullptr) {
@@ -117,10 +128,23 @@ void BuildIndex(InstanceRecord* rec, FlowFrameIndex& x) {
             if (page >= 0 && page < pages) x.ids[size_t(next[size_t(page)]++)] = id;
         }
         x.marked.reserve(16);
+        x.spans.assign(size_t(rec->paraFrameCount), FlowFrameIndex::Span());
         x.usable = true;
     } catch (const std::bad_alloc&) {
         x.usable = false;  // the whole table is scanned
     }
+}
+
+void FrameSpan(InstanceRecord* rec, FlowFrameIndex* index, int id, const ParaFrame& f, int* top, int* bottom) {
+    if (index && size_t(id) < index->spans.size()) {
+        FlowFrameIndex::Span& s = index->spans[size_t(id)];
+        if (!s.known || s.y != f.y || s.height != f.height || s.res != rec->printerResY) {
+            s = {f.y, f.height, rec->printerResY, LayoutY(rec, f.y), LayoutY(rec, f.y + f.height), true};
+        }
+        *top = s.top, *bottom = s.bottom;
+        return;
+    }
+    *top = LayoutY(rec, f.y), *bottom = LayoutY(rec, f.y + f.height);
 }
 
 }  // namespace
@@ -179,6 +203,8 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
             if (id > 0 && id < rec->paraFrameCount) rec->paraFrameTable[id].flags &= ~PFRAME_OVERLAP;
         index->marked.clear();
     }
+    std::vector<int>* spill = indexed ? &index->spill : nullptr;
+    if (spill) spill->clear();
     const int scanFrom = indexed ? index->pageFirst[size_t(page)] : 1;
     const int scanTo = indexed ? index->pageFirst[size_t(page) + 1] : rec->paraFrameCount;
     for (int k = scanFrom; k < scanTo; ++k) {
@@ -192,8 +218,23 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
         if (cellLine ? link != cellId : link > 0) continue;
         if (hdrFtrLine && f.firstLine >= 0 && f.firstLine < rec->totalLines && !IsHdrFtrPara(rec, f.firstLine))
             continue;
-        if (candidateCount < kCandidateRoom) candidates[candidateCount] = id;
-        else overflow = true;
+        // A band that cannot grow meets only the frames beside the line.
+        if (!skipMode && !rowMode) {
+            int fTop = 0, fBottom = 0;
+            FrameSpan(rec, indexed ? index : nullptr, id, f, &fTop, &fBottom);
+            if (!(fTop + kTolerance < top + height && fBottom - kTolerance > top)) continue;
+        }
+        if (candidateCount < kCandidateRoom) {
+            candidates[candidateCount] = id;
+        } else if (spill && !overflow) {
+            try {
+                spill->push_back(id);
+            } catch (const std::bad_alloc&) {
+                overflow = true;  // the whole table is scanned
+            }
+        } else {
+            overflow = true;
+        }
         ++candidateCount;
     }
     if (candidateCount == 0) return 0;
@@ -245,7 +286,9 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
         skipTo = top;
         const int count = overflow ? rec->paraFrameCount - 1 : candidateCount;
         for (int c = 0; c < count; ++c) {
-            const int id = overflow ? c + 1 : candidates[c];
+            const int id = overflow ? c + 1
+                           : c < kCandidateRoom ? candidates[c]
+                                                : (*spill)[size_t(c - kCandidateRoom)];
             ParaFrame& f = rec->paraFrameTable[id];
             f.flags &= ~PFRAME_OVERLAP;
             if (overflow) {
@@ -317,6 +360,8 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
     return 1;
 }
 
+void SetFlowAnswerSink(FlowAnswerSink* sink) { tSink = sink; }
+
 int GetLineFlowExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int* bandLeft, int* bandWidth,
                          int* skip) {
     int s = 0;
@@ -324,11 +369,12 @@ int GetLineFlowExclusion(InstanceRecord* rec, int line, const RECT* frameRect, i
         *bandLeft = Covered(line) ? gFlow.bandLeft : 0;
         *bandWidth = Covered(line) ? gFlow.bandWidth : 0;
         if (skip) *skip = 0;
-        return 1;
+    } else {
+        CalcFrameExclusion(rec, line, frameRect, bandLeft, bandWidth, &s, -1, 0, 0, 0);
+        if (s > 0) *bandLeft = *bandWidth = s = 0;
+        if (skip) *skip = s;
     }
-    CalcFrameExclusion(rec, line, frameRect, bandLeft, bandWidth, &s, -1, 0, 0, 0);
-    if (s > 0) *bandLeft = *bandWidth = s = 0;
-    if (skip) *skip = s;
+    if (tSink && !frameRect) tSink->Band(rec, line, *bandLeft, *bandWidth);
     return 1;
 }
 
@@ -378,5 +424,6 @@ int GetLineFrameSkip(InstanceRecord* rec, int line, int toScreen) {
         skip = rl->info->frameSkip;
     }
     if (toScreen && rec->printerResY > 0) skip = MulDiv(skip, rec->resY, rec->printerResY);
+    if (tSink && !toScreen) tSink->Skip(rec, line, skip);
     return skip;
 }

@@ -306,6 +306,28 @@ constexpr uint32_t TFRAME_REPEAT_ROW = 0x4000;
 int GrowPageTable(InstanceRecord* rec, int page);
 int PaginatePage(InstanceRecord* rec, int page, int full);
 int WrapAhead(InstanceRecord* rec);
+// Open around pagination of many pages: what each wrap round cut is kept, and a
+// round over lines that would be cut as they are only reads them.  Nested: no-op.
+class CutMemoScope {
+public:
+    explicit CutMemoScope(InstanceRecord* rec);
+    ~CutMemoScope();
+    CutMemoScope(const CutMemoScope&) = delete;
+    CutMemoScope& operator=(const CutMemoScope&) = delete;
+
+private:
+    void* memo_ = nullptr;
+};
+// While set (on this thread), every band and frame skip the flow gives for a
+// line is told to the sink: the wrap's memo learns what each slot was cut with.
+struct FlowAnswerSink {
+    virtual void Band(InstanceRecord* rec, int line, int bandLeft, int bandWidth) = 0;
+    virtual void Skip(InstanceRecord* rec, int line, int skip) = 0;
+
+protected:
+    ~FlowAnswerSink() = default;
+};
+void SetFlowAnswerSink(FlowAnswerSink* sink);
 int SetRepeatHeaderRows(InstanceRecord* rec, int page);
 int GetPageHeaderInfo(InstanceRecord* rec, int page, int* out);
 int GetPageFooterInfo(InstanceRecord* rec, int page, int* out);

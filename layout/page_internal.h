@@ -103,3 +103,6 @@ inline PageInfo* Page(const InstanceRecord* rec, int page) {
 }
 
 }  // namespace pages
+
+// Test seam: off, WrapAhead remembers no cut and every round cuts its lines again.
+void SetWrapRoundMemo(bool on);

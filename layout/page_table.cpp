@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "foundation/char_arrays.h"
 #include "foundation/memory.h"
@@ -240,6 +242,185 @@ void DropSurplus(InstanceRecord* rec, bool allowInPlace) {
 }  // namespace
 
 namespace {
+
+// What one wrap round saw and left for each line it wrote.  A later round over
+// lines that are all as they were left, each with the same band, frame skip
+// and frame width as when it was cut, would cut them the same again: such a
+// round only reads its lines.  Kept while pages are laid out, for plain body
+// paragraphs (no header, footer, cell or section line).
+struct LineCut {
+    const LineRecord* line = nullptr;  // null: nothing known
+    uint32_t textHash = 0, infoHash = 0;
+    const LineInfo* info = nullptr;
+    int len = 0, para = 0, paraFrame = 0, height = 0;
+    uint32_t flags = 0;
+    int bandLeft = 0, bandWidth = 0, frameSkip = 0, alignX = 0;
+    int frameWidth = 0, frameMargin = 0;
+    bool asked = false;
+};
+
+struct CutMemo {
+    InstanceRecord* rec = nullptr;
+    std::vector<LineCut> cuts;
+    std::vector<LineCut> slots;  // the inputs of one round, as the cutter asked for them
+    int roundFrameWidth = 0, roundFrameMargin = 0;  // of the round's frame before it cut
+};
+
+// One per thread: a control's pages are laid out on the thread that owns it,
+// and a memo lives only inside one pagination call.
+thread_local CutMemo* tCutMemo = nullptr;
+
+uint32_t HashBytes(uint32_t h, const void* data, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 16777619u;
+    return h;
+}
+
+uint32_t HashInfo(const LineInfo* info, int len) {
+    if (!info) return 0;
+    LineInfo copy = *info;
+    copy.charFlags = nullptr;
+    uint32_t h = HashBytes(2166136261u, &copy, sizeof copy);
+    if (info->charFlags && len > 0) h = HashBytes(h, info->charFlags, size_t(len));
+    return h;
+}
+
+constexpr uint32_t kKeptFlags = LFLAG_NEW_COLUMN | LFLAG_FRAME_FIRST;  // a cut keeps them from the old line
+
+// The inputs a round takes from the line in a slot, as the line cutter reads them.
+void SlotInputs(InstanceRecord* rec, int line, LineCut* c) {
+    const LineRecord* rl = LineAt(rec, line);
+    c->bandLeft = c->bandWidth = 0;
+    GetLineFlowExclusion(rec, line, nullptr, &c->bandLeft, &c->bandWidth, nullptr);
+    c->frameSkip = GetLineFrameSkip(rec, line, 0);
+    c->alignX = rl ? rl->alignX : 0;
+}
+
+const ParaFrame* WrapFrame(const InstanceRecord* rec, int id) {
+    return id > 0 && rec->paraFrameTable && id < rec->paraFrameCount ? &rec->paraFrameTable[id] : nullptr;
+}
+
+bool PlainLine(InstanceRecord* rec, int line, const LineRecord* rl) {
+    return rl && rl->len > 0 && rl->cell == 0 && !(rl->flags & LFLAG_HDRFTR_MASK) && !IsHdrFtrPara(rec, line) &&
+           !(rl->info && (rl->info->flags & (LINFO_SECTION_BREAK | LINFO_PAGE_BREAK | LINFO_COLUMN_BREAK |
+                                             LINFO_ROW_END | LINFO_CELL_END)));
+}
+
+// Whether the round over from..to, just read into the buffer, would write
+// every line back as it is.
+bool RoundUnchanged(InstanceRecord* rec, const CutMemo& memo, int from, int to) {
+    if (from > to || to >= int(memo.cuts.size()) || rec->wrapLen <= 0 || rec->wrapHasTags || rec->wrapHasLead ||
+        rec->wrapBuf[rec->wrapLen - 1] != char(rec->paraChar))
+        return false;
+    const ParaFrame* frame = WrapFrame(rec, rec->wrapParaFrame);
+    for (int k = from; k <= to; ++k) {
+        const LineRecord* rl = LineAt(rec, k);
+        const LineCut& c = memo.cuts[size_t(k)];
+        if (!rl || c.line != rl || !PlainLine(rec, k, rl) || rl->len != c.len || rl->para != c.para ||
+            rl->paraFrame != c.paraFrame || rl->height != c.height || (rl->flags & ~kKeptFlags) != c.flags ||
+            rl->info != c.info)
+            return false;
+        if (frame ? (frame->width != c.frameWidth || frame->margin != c.frameMargin) : c.paraFrame > 0) return false;
+        if (HashBytes(2166136261u, rl->text, size_t(rl->len)) != c.textHash || HashInfo(rl->info, rl->len) != c.infoHash)
+            return false;
+        LineCut now;
+        SlotInputs(rec, k, &now);
+        if (now.bandLeft != c.bandLeft || now.bandWidth != c.bandWidth || now.frameSkip != c.frameSkip ||
+            now.alignX != c.alignX)
+            return false;
+    }
+    return true;
+}
+
+// A packed line is written through fresh arrays, which asks for a whole
+// repaint when it does not end its paragraph: the skipped round does as much.
+void NoteUnchangedRound(InstanceRecord* rec, int from, int to) {
+    for (int k = from; k <= to && rec->paintFlag != PAINT_ALL; ++k) {
+        const LineRecord* rl = LineAt(rec, k);
+        int last = rl && rl->len > 0 ? (unsigned char)rl->text[rl->len - 1] : -1;
+        if (rl && IsPackedFormat(rl) && last != rec->paraChar && last != rec->cellChar) rec->paintFlag = PAINT_ALL;
+    }
+}
+
+// Takes what the cutter asked the flow about each slot of one round.
+struct SlotSink final : FlowAnswerSink {
+    CutMemo* memo = nullptr;
+    int from = 0;
+    LineCut* At(InstanceRecord* rec, int line) {
+        if (rec != memo->rec || line < from || line - from > 4096) return nullptr;
+        size_t i = size_t(line - from);
+        if (i >= memo->slots.size()) memo->slots.resize(i + 1);
+        return &memo->slots[i];
+    }
+    void Band(InstanceRecord* rec, int line, int bandLeft, int bandWidth) override {
+        LineCut* c = At(rec, line);
+        if (!c) return;
+        *c = LineCut();
+        c->asked = true;
+        c->bandLeft = bandLeft, c->bandWidth = bandWidth;
+        const LineRecord* rl = LineAt(rec, line);
+        c->alignX = rl ? rl->alignX : 0;
+    }
+    void Skip(InstanceRecord* rec, int line, int skip) override {
+        if (LineCut* c = At(rec, line)) c->frameSkip = skip;
+    }
+};
+
+// After a round wrote from..rec->wrapOutLine (read up to readTo).
+void NoteRound(InstanceRecord* rec, CutMemo& memo, int from, int readTo) {
+    int written = rec->wrapOutLine;
+    int top = std::max({written, readTo, from + int(memo.slots.size()) - 1});
+    if (top >= int(memo.cuts.size())) memo.cuts.resize(size_t(std::max(top + 1, rec->totalLines)));
+    for (int k = from; k <= top && k < int(memo.cuts.size()); ++k) memo.cuts[size_t(k)] = LineCut();
+    const ParaFrame* frame = WrapFrame(rec, rec->wrapParaFrame);
+    for (int k = from; k <= written; ++k) {
+        size_t slot = size_t(k - from);
+        const LineRecord* rl = LineAt(rec, k);
+        if (slot >= memo.slots.size() || !PlainLine(rec, k, rl)) continue;
+        const LineCut& in = memo.slots[slot];
+        if (!in.asked) continue;
+        // A frame that grew under the round was cut at another width.
+        if (frame && (frame->width != memo.roundFrameWidth || frame->margin != memo.roundFrameMargin)) continue;
+        // The last line of a round that stops inside a paragraph is cut again.
+        if (k == written && !(rl->flags & (LFLAG_PARA_END | LFLAG_BREAK_END | LFLAG_LINE_BREAK))) continue;
+        LineCut& c = memo.cuts[size_t(k)];
+        c = in;
+        c.frameWidth = frame ? frame->width : 0;
+        c.frameMargin = frame ? frame->margin : 0;
+        c.line = rl;
+        c.len = rl->len;
+        c.para = rl->para;
+        c.paraFrame = rl->paraFrame;
+        c.height = rl->height;
+        c.flags = rl->flags & ~kKeptFlags;
+        c.info = rl->info;
+        c.textHash = HashBytes(2166136261u, rl->text, size_t(rl->len));
+        c.infoHash = HashInfo(rl->info, rl->len);
+    }
+}
+
+}  // namespace
+
+namespace {
+bool gWrapRoundMemo = true;  // test seam: off, every round cuts its lines again
+}  // namespace
+
+void SetWrapRoundMemo(bool on) { gWrapRoundMemo = on; }
+
+CutMemoScope::CutMemoScope(InstanceRecord* rec) {
+    if (tCutMemo || !rec || !gWrapRoundMemo) return;
+    memo_ = new (std::nothrow) CutMemo;
+    if (memo_) static_cast<CutMemo*>(memo_)->rec = rec;
+    tCutMemo = static_cast<CutMemo*>(memo_);
+}
+
+CutMemoScope::~CutMemoScope() {
+    if (!memo_) return;
+    tCutMemo = nullptr;
+    delete static_cast<CutMemo*>(memo_);
+}
+
+namespace {
 bool gWrapAheadCutsLines = true;  // test seam: off, pagination takes the lines as they are
 }  // namespace
 
@@ -262,10 +443,31 @@ int WrapAhead(InstanceRecord* rec) {
         if (from >= rec->totalLines) break;
         int before = rec->wrapOutLine;
         FillWrapBuffer(rec, from, std::max(31 - done, 20));
-        if (!WrapParseBuffer(rec, from)) {
-            rec->wrapOutLine = before;
-            rec->wrapInLine = before;
-            break;
+        CutMemo* memo = tCutMemo && tCutMemo->rec == rec ? tCutMemo : nullptr;
+        const int readTo = rec->wrapInLine;
+        if (memo && RoundUnchanged(rec, *memo, from, readTo)) {
+            NoteUnchangedRound(rec, from, readTo);
+            rec->wrapOutLine = readTo;  // what the round would leave
+        } else {
+            SlotSink sink;
+            if (memo) {
+                memo->slots.clear();
+                const ParaFrame* frame = WrapFrame(rec, rec->wrapParaFrame);
+                memo->roundFrameWidth = frame ? frame->width : 0;
+                memo->roundFrameMargin = frame ? frame->margin : 0;
+                sink.memo = memo;
+                sink.from = from;
+                SetFlowAnswerSink(&sink);
+            }
+            const int parsed = WrapParseBuffer(rec, from);
+            SetFlowAnswerSink(nullptr);
+            if (!parsed) {
+                if (memo) memo->cuts.clear();
+                rec->wrapOutLine = before;
+                rec->wrapInLine = before;
+                break;
+            }
+            if (memo) NoteRound(rec, *memo, from, readTo);
         }
         bool wholeRest = rec->wrapInLine >= rec->totalLines - 1;
         int surplus = rec->wrapInLine - rec->wrapOutLine;
@@ -378,6 +580,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
     rec->repagDone = 0;
     // The flow looks frames up by page; the page changes below are noted.
     FlowFrameScope flow(rec);
+    CutMemoScope cuts(rec);
     PageInfo* entry = &rec->pageTable[page];
     const int first = std::clamp(entry->firstLine, 0, std::max(rec->totalLines - 1, 0));
     entry->firstLine = first;

@@ -121,6 +121,7 @@ int Repaginate(InstanceRecord* rec, int background, int local, int lastPage, int
     rec->repagDone = 0;
 
     int i = firstPage, done = 0;
+    CutMemoScope cuts(rec);  // lines cut ahead for one page are known to the next
     while (!rec->repagDone && !(lastPage != 0 && i > lastPage) && i < MAX_PAGES) {
         if (!PaginatePage(rec, i, fullRun ? 1 : 0)) break;
         MSG msg;

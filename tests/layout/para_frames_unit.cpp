@@ -10,6 +10,7 @@
 #include "foundation/char_arrays.h"
 #include "foundation/foundation.h"
 #include "layout/layout.h"
+#include "layout/page_internal.h"
 #include "print/print.h"
 #include "tables/tables.h"
 #include "tests/foundation/control_unit.h"
@@ -382,3 +383,78 @@ TEST_F(ParaFramesUnit, APictureAloneInAFrameKeepsOneSizeWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Everything pagination decides: page breaks, every line's cut and place,
+// every frame's place.
+std::string PaginationResult(InstanceRecord* rec) {
+    std::string out;
+    for (int p = 0; p <= rec->pageCount; ++p) out += "P" + std::to_string(rec->pageTable[p].firstLine) + " ";
+    for (int i = 0; i < rec->totalLines; ++i) {
+        const LineRecord* rl = rec->lineTable[i];
+        out += "L" + std::string(rl->text ? rl->text : "", size_t(rl->len)) + "|" + std::to_string(rl->y) + "," +
+               std::to_string(rl->colX) + "," + std::to_string(rl->height) + "," + std::to_string(rl->flags);
+        if (rl->info)
+            out += ",j" + std::to_string(rl->info->jumpCol) + "," + std::to_string(rl->info->jumpX) + "," +
+                   std::to_string(rl->info->frameSkip);
+        out += "\n";
+    }
+    for (int f = 1; f < rec->paraFrameCount; ++f) {
+        const ParaFrame& pf = rec->paraFrameTable[f];
+        out += "F" + std::to_string(pf.inUse) + "," + std::to_string(pf.x) + "," + std::to_string(pf.y) + "," +
+               std::to_string(pf.width) + "," + std::to_string(pf.page) + "," + std::to_string(pf.flags) + "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+// The pages with frames beside wrapped paragraphs come out the same whether
+// or not a wrap round over unchanged lines is skipped: full runs and the
+// local run after a frame moves.
+TEST_F(ParaFramesUnit, SkippedWrapRoundsChangeNoPage) {
+    CreateParams p = ChildParams();
+    p.printView = p.pageMode = 1;
+    window = Create(p);
+    ASSERT_NE(window, nullptr);
+    InstanceRecord* rec = Record(window);
+    std::string words;
+    for (int w = 0; w < 40; ++w) words += (w % 3 ? "flow " : "frames ");
+    for (int i = 0; i < 60; ++i) VyrSetLine(window, i, ("P" + std::to_string(i) + " " + words + "\x15").c_str(), nullptr);
+    VyrRepaginate(window, 0);
+    ASSERT_GE(rec->pageCount, 3);
+    // Frames on every page, beside the text at three places, one that leaves
+    // no room beside it.
+    const int lines = rec->totalLines;
+    for (int k = 11; k >= 0; --k) {
+        const int line = k * lines / 12;
+        SetVyrCursorPos(window, line, 0, 0);
+        rec->curPage = GetPageOfLine(rec, line, -1);
+        const int width = k == 5 ? 8000 : 1440;
+        ASSERT_GT(VyrInsertParaFrame(window, (k % 3) * 2880, -1, width, 360 + 120 * (k % 4), k % 2), 0);
+    }
+    struct Run {
+        const char* name;
+        void (*change)(HWND, InstanceRecord*);
+    } runs[] = {
+        {"full run", [](HWND w, InstanceRecord*) { VyrRepaginate(w, 0); }},
+        {"again", [](HWND w, InstanceRecord*) { VyrRepaginate(w, 0); }},
+        {"a frame moved", [](HWND w, InstanceRecord* r) {
+             VyrMoveParaFrame(w, 3, 1440, -1, -1, -1);
+             Repaginate(r, 0, 0, 0, 0);
+         }},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        SetWrapRoundMemo(false);
+        run.change(window, rec);
+        const std::string cutAgain = PaginationResult(rec);
+        run.change(window, rec);
+        const std::string cutAgainTwice = PaginationResult(rec);
+        SetWrapRoundMemo(true);
+        run.change(window, rec);
+        EXPECT_EQ(PaginationResult(rec), cutAgainTwice) << "after " << cutAgain.size() << " bytes of pages";
+    }
+    SetWrapRoundMemo(true);
+}
