@@ -128,8 +128,11 @@ TEST_F(PrintDialogs, AbortBoxSetsTheFlagAndIsTheActiveBoxWhileActive) {
     BoxRecorder shown(IDCANCEL);
     HWND box = CreateDialogParamA(gModuleInstance, "PrintAbortParam", window, PrintAbortParam, LPARAM(rec));
     ASSERT_NE(box, nullptr);
-    ASSERT_EQ(shown.boxes().size(), 1u);
-    EXPECT_EQ(shown.boxes()[0].text, "Printing in Progress...");
+    // The box recorder leaves a running job's abort box alone: its text is read here.
+    EXPECT_TRUE(shown.boxes().empty());
+    char text[64] = {};
+    GetWindowTextA(FindWindowExA(box, nullptr, "Static", nullptr), text, sizeof text);
+    EXPECT_STREQ(text, "Printing in Progress...");
     SendMessageA(box, WM_ACTIVATE, WA_ACTIVE, 0);
     EXPECT_EQ(gAbortDialog, box);
     SendMessageA(box, WM_ACTIVATE, WA_INACTIVE, 0);
