@@ -34,10 +34,29 @@ int64_t EmfDeclaredBytes(const uint8_t* header) {
     return nBytes;
 }
 
+namespace {
+
+// Records that name a slot of the player's object table in their first field:
+// 1 when they make an object there, 2 when they use one (a stock object,
+// marked by the top bit, needs no slot).
+int EmfObjectUse(uint32_t type) {
+    switch (type) {
+        case 38: case 39: case 49: case 82: case 93: case 94: case 95: case 99: case 122: return 1;
+        case 37: case 40: case 48: case 50: case 51: case 100: case 101: return 2;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
 bool CheckEmfBits(const uint8_t* bits, size_t count) {
     if (!bits || count < size_t(EMF_HEADER_READ)) return false;
     int64_t total = EmfDeclaredBytes(bits);
     if (total < 0 || uint64_t(total) > count) return false;
+    // The player's table holds nHandles slots and writes slot 0 (the metafile
+    // itself) whatever the file says: a table of none is overrun at once.
+    const uint32_t handles = ReadU16(bits + 56);
+    if (handles == 0) return false;
     int64_t pos = 0;
     uint32_t lastType = 0;
     while (pos < total) {
@@ -45,6 +64,13 @@ bool CheckEmfBits(const uint8_t* bits, size_t count) {
         uint32_t type = ReadU32(bits + pos), size = ReadU32(bits + pos + 4);
         if (size < 8 || size % 4 != 0 || pos + size > total) return false;
         if (pos == 0 && type != EMR_HEADER_TYPE) return false;
+        if (const int use = pos > 0 ? EmfObjectUse(type) : 0) {
+            // The player indexes its table with this slot unchecked.
+            if (size < 12) return false;
+            const uint32_t slot = ReadU32(bits + pos + 8);
+            const bool stock = use == 2 && (slot & 0x80000000u) != 0;
+            if (!stock && (slot >= handles || (use == 1 && slot == 0))) return false;
+        }
         lastType = type;
         pos += size;
         if (type == EMR_EOF_TYPE) break;

@@ -33,7 +33,9 @@ bool CheckWmfBits(const uint8_t* bits, size_t count);
 // first 100 bytes are not an EMF header.
 int64_t EmfDeclaredBytes(const uint8_t* header);
 // A whole enhanced metafile: type 1, " EMF", nBytes >= max(100, nSize), a
-// multiple of 4, within count, and a record chain that ends with EMR_EOF.
+// multiple of 4, within count, an object table of one slot or more, a record
+// chain that ends with EMR_EOF, and every object slot a record names inside
+// the table.
 bool CheckEmfBits(const uint8_t* bits, size_t count);
 
 // What a DIB header asks for.

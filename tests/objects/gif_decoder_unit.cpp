@@ -303,6 +303,34 @@ TEST(GifDecoderUnit, ImagesOutsideTheScreenAndOddValuesAreClipped) {
     EXPECT_EQ(Indices(d.out.firstDib), (Bytes{1, 0, 0}));
 }
 
+TEST(GifDecoderUnit, FramesOutsideTheScreenComposeWithinTheCanvas) {
+    // An 8 x 8 screen whose first image lies wholly right of it (x 131), then
+    // frames over the previous canvas reaching past the right and bottom edges.
+    GifBuilder g(8, 8, 3);
+    g.Gce(-1, 5);
+    g.Image(131, 0, 8, 8, 4, std::vector<int>{16, 7, 17}, 0);  // one value, then the end code
+    g.Image(6, 6, 4, 4, 2, Literals({1, 2, 1, 3, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}));
+    g.Image(0, 7, 8, 3, 2, Literals(std::vector<int>(24, 2)));
+    g.Image(7, 0, 0x7FFF, 1, 2, Literals({3, 3}));
+    Decoded d;
+    Decode(d, g.Done());
+    ASSERT_EQ(d.result, 1);
+    ASSERT_EQ(d.out.frameCount, 3);
+    EXPECT_EQ(Indices(d.out.firstDib), Bytes(64, 0)) << "nothing of the first image is on the screen";
+    Bytes canvas(64, 0);
+    canvas[6 * 8 + 6] = 1, canvas[6 * 8 + 7] = 2, canvas[7 * 8 + 6] = 1, canvas[7 * 8 + 7] = 1;
+    EXPECT_EQ(Indices(d.out.frameDibs[0]), canvas);
+    for (int x = 0; x < 8; ++x) canvas[7 * 8 + x] = 2;
+    EXPECT_EQ(Indices(d.out.frameDibs[1]), canvas);
+    canvas[7] = 3;
+    EXPECT_EQ(Indices(d.out.frameDibs[2]), canvas);
+    d.host.Free(d.out.firstDib);
+    d.out.firstDib = nullptr;
+    for (int i = 0; i < d.out.frameCount; ++i) d.host.Free(d.out.frameDibs[i]), d.out.frameDibs[i] = nullptr;
+    EXPECT_EQ(d.host.overruns, 0) << "every write stayed inside its block";
+    EXPECT_EQ(d.host.liveBlocks, 0);
+}
+
 TEST(GifDecoderUnit, BrokenFilesEndWithoutAPicture) {
     struct Case {
         const char* what;

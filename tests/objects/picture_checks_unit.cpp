@@ -36,6 +36,7 @@ Bytes SmallEmf() {
     Put32(b, 4, 108);
     memcpy(&b[40], " EMF", 4);
     Put32(b, 48, 128);
+    Put16(b, 56, 1);  // nHandles: slot 0 is the metafile's own
     Put32(b, 108, 14);
     Put32(b, 112, 20);
     return b;
@@ -98,12 +99,47 @@ TEST(PictureChecks, EnhancedMetafiles) {
         {"a record size not a multiple of 4", [](Bytes& b) { Put32(b, 112, 18); }, false},
         {"a record past the end", [](Bytes& b) { Put32(b, 112, 24); }, false},
         {"the last record is no EOF", [](Bytes& b) { Put32(b, 108, 13); }, false},
+        {"an object table of no slot", [](Bytes& b) { Put16(b, 56, 0); }, false},
     };
     for (const Case& c : cases) {
         Bytes b = SmallEmf();
         c.change(b);
         EXPECT_EQ(CheckEmfBits(b.data(), b.size()), c.sound) << c.what;
     }
+}
+
+// A header, one 16-byte record naming an object slot, EOF; a table of 2 slots.
+Bytes EmfWithRecord(uint32_t type, uint32_t slot, uint32_t size = 16) {
+    Bytes b = SmallEmf();
+    Bytes record(size, 0);
+    Put32(record, 0, type);
+    Put32(record, 4, size);
+    if (size >= 12) Put32(record, 8, slot);
+    b.insert(b.begin() + 108, record.begin(), record.end());
+    Put32(b, 48, uint32_t(b.size()));
+    Put16(b, 56, 2);
+    return b;
+}
+
+TEST(PictureChecks, EnhancedMetafileObjectSlots) {
+    constexpr uint32_t CREATEPEN = 38, SELECTOBJECT = 37, DELETEOBJECT = 40, CREATEFONT = 82;
+    const struct {
+        const char* what;
+        Bytes emf;
+        bool sound;
+    } cases[] = {
+        {"a pen made in slot 1", EmfWithRecord(CREATEPEN, 1), true},
+        {"a font made in slot 1", EmfWithRecord(CREATEFONT, 1), true},
+        {"a pen made in the metafile's slot", EmfWithRecord(CREATEPEN, 0), false},
+        {"a pen made past the table", EmfWithRecord(CREATEPEN, 2), false},
+        {"a pen made in a stock-marked slot", EmfWithRecord(CREATEPEN, 0x80000001u), false},
+        {"a stock object selected", EmfWithRecord(SELECTOBJECT, 0x80000007u), true},
+        {"slot 1 selected", EmfWithRecord(SELECTOBJECT, 1), true},
+        {"a slot past the table selected", EmfWithRecord(SELECTOBJECT, 9), false},
+        {"a slot past the table deleted", EmfWithRecord(DELETEOBJECT, 0xFFFF), false},
+        {"a selection without its slot", EmfWithRecord(SELECTOBJECT, 0, 8), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CheckEmfBits(c.emf.data(), c.emf.size()), c.sound) << c.what;
 }
 
 TEST(PictureChecks, DibHeadersGiveTheirLayout) {
