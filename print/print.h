@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "ui/dialog_ids.h"
+
 struct InstanceRecord;
 
 constexpr int PRINTER_NAME_LEN = 60;  // each name field, NUL included
@@ -126,9 +128,10 @@ constexpr int RANGE_CODE_PAGES = 955;
 constexpr int RANGE_CODE_CURRENT_PAGE = 959;
 constexpr int PRINT_CURRENT_PAGE_ARG = -2;
 constexpr int SELECT_PRINT_MAX_LINES = 1000;
-constexpr int ABORT_PAGE_FIELD = 903;
-constexpr int PREVIEW_PAGE_FIELD = 899;
-constexpr int PREVIEW_ZOOM_COMBO = 896;
+// The fields the job and the preview write, by their dialogs' ids.
+constexpr int ABORT_PAGE_FIELD = IDC_ABORT_PAGE;
+constexpr int PREVIEW_PAGE_FIELD = IDC_PREVIEW_PAGE_NO;
+constexpr int PREVIEW_ZOOM_COMBO = IDC_PREVIEW_ZOOM;
 constexpr int PREVIEW_MAX_ZOOM = 200;
 constexpr int PREVIEW_ZOOM_PRESET_COUNT = 8;
 extern const int gPreviewZoomPresets[PREVIEW_ZOOM_PRESET_COUNT];

@@ -259,7 +259,7 @@ bool ParseZoom(InstanceRecord* rec, char* text, int* zoom) {
     double value = StrToDecimal(rec, text);
     if (!std::isfinite(value)) return false;
     // The preview zooms by at most 200 percent.
-    *zoom = int(std::clamp(value, 0.0, double(PREVIEW_ZOOM_MAX)));
+    *zoom = int(std::clamp(value, 0.0, double(PREVIEW_MAX_ZOOM)));
     return true;
 }
 

@@ -16,4 +16,3 @@ extern "C" INT_PTR CALLBACK PrintAbortParam(HWND dialog, UINT message, WPARAM wP
 // Modeless "PrintPreview" bar: the instance as creation parameter.
 extern "C" INT_PTR CALLBACK PrintPreviewProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-constexpr int PREVIEW_ZOOM_MAX = 200;
