@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "foundation/errors.h"
 #include "foundation/instruments.h"
@@ -23,6 +25,31 @@ struct FamilyState {
 };
 
 FamilyState gFamilies[ALLOC_FAMILY_COUNT];
+
+// The test seam's record of where each live block was asked for: the return
+// address in the caller of the allocation routine.  Kept only while a test has
+// switched it on; the map and the switch are guarded by gCallersLock.
+std::atomic<bool> gTrackCallers{false};
+std::mutex gCallersLock;
+std::unordered_map<const void*, const void*> gCallers[ALLOC_FAMILY_COUNT];
+
+void NoteCaller(AllocFamily family, const void* block, const void* caller, const void* replaced = nullptr) {
+    if (!gTrackCallers.load(std::memory_order_relaxed) || !block) return;
+    std::lock_guard<std::mutex> lock(gCallersLock);
+    if (replaced) {
+        auto found = gCallers[family].find(replaced);
+        if (found == gCallers[family].end()) return;  // made before the record was started
+        caller = found->second;
+        gCallers[family].erase(found);
+    }
+    gCallers[family][block] = caller;
+}
+
+void ForgetCaller(AllocFamily family, const void* block) {
+    if (!gTrackCallers.load(std::memory_order_relaxed)) return;
+    std::lock_guard<std::mutex> lock(gCallersLock);
+    gCallers[family].erase(block);
+}
 
 // Counts the request and says whether the test seam wants it to fail.
 bool InjectedFailure(AllocFamily family, int size) {
@@ -48,23 +75,27 @@ void* Fail(const char* routine) {
     return nullptr;
 }
 
-void* HeapAllocFor(AllocFamily family, int size, const char* routine) {
+void* HeapAllocFor(AllocFamily family, int size, const char* routine, const void* caller) {
     if (size < 0 || InjectedFailure(family, size)) return Fail(routine);
     void* block = HeapAlloc(GetProcessHeap(), 0, BlockBytes(size));
     if (!block) return Fail(routine);
     CountLive(family, 1);
+    NoteCaller(family, block, caller);
     return block;
 }
 
-void* HeapReAllocFor(AllocFamily family, void* block, int size, const char* routine) {
-    if (!block) return HeapAllocFor(family, size, routine);
+void* HeapReAllocFor(AllocFamily family, void* block, int size, const char* routine, const void* caller) {
+    if (!block) return HeapAllocFor(family, size, routine, caller);
     if (size < 0 || InjectedFailure(family, size)) return Fail(routine);
     void* moved = HeapReAlloc(GetProcessHeap(), 0, block, BlockBytes(size));
-    return moved ? moved : Fail(routine);
+    if (!moved) return Fail(routine);
+    if (moved != block) NoteCaller(family, moved, caller, block);
+    return moved;
 }
 
 int HeapFreeFor(AllocFamily family, void* block) {
     if (block) {
+        ForgetCaller(family, block);
         HeapFree(GetProcessHeap(), 0, block);
         CountLive(family, -1);
     }
@@ -92,6 +123,7 @@ void* OurAlloc(int size) {
     void* block = LockedGlobal(size);
     if (!block) return Fail("OurAlloc");
     CountLive(ALLOC_OUR, 1);
+    NoteCaller(ALLOC_OUR, block, __builtin_return_address(0));
     return block;
 }
 
@@ -107,6 +139,7 @@ void* OurRealloc(void* block, int newSize) {
     if (keep > BlockBytes(newSize)) keep = BlockBytes(newSize);
     memcpy(moved, block, keep);
     ReleaseGlobal(handle);
+    NoteCaller(ALLOC_OUR, moved, __builtin_return_address(0), block);
     return moved;
 }
 
@@ -114,16 +147,21 @@ void OurFree(void* block) {
     if (!block) return;
     HGLOBAL handle = GlobalHandle(block);
     if (!handle) return;
+    ForgetCaller(ALLOC_OUR, block);
     ReleaseGlobal(handle);
     CountLive(ALLOC_OUR, -1);
 }
 
-void* sAlloc(int size) { return HeapAllocFor(ALLOC_S, size, "sAlloc"); }
-void* sReAlloc(void* block, int newSize) { return HeapReAllocFor(ALLOC_S, block, newSize, "sReAlloc"); }
+void* sAlloc(int size) { return HeapAllocFor(ALLOC_S, size, "sAlloc", __builtin_return_address(0)); }
+void* sReAlloc(void* block, int newSize) {
+    return HeapReAllocFor(ALLOC_S, block, newSize, "sReAlloc", __builtin_return_address(0));
+}
 int sFree(void* block) { return HeapFreeFor(ALLOC_S, block); }
 
-void* MemAlloc(int size) { return HeapAllocFor(ALLOC_MEM, size, "MemAlloc"); }
-void* MemReAlloc(void* block, int newSize) { return HeapReAllocFor(ALLOC_MEM, block, newSize, "MemReAlloc"); }
+void* MemAlloc(int size) { return HeapAllocFor(ALLOC_MEM, size, "MemAlloc", __builtin_return_address(0)); }
+void* MemReAlloc(void* block, int newSize) {
+    return HeapReAllocFor(ALLOC_MEM, block, newSize, "MemReAlloc", __builtin_return_address(0));
+}
 int MemFree(void* block) { return HeapFreeFor(ALLOC_MEM, block); }
 
 void MoveBytes(const void* source, void* destination, int count) {
@@ -177,4 +215,18 @@ int AllocLiveBlocks(AllocFamily family) {
 
 int AllocRequestCount(AllocFamily family) {
     return family >= 0 && family < ALLOC_FAMILY_COUNT ? gFamilies[family].requests.load() : 0;
+}
+
+void TrackAllocCallers(bool on) {
+    std::lock_guard<std::mutex> lock(gCallersLock);
+    for (auto& callers : gCallers) callers.clear();
+    gTrackCallers = on;
+}
+
+std::vector<const void*> LiveAllocCallers(AllocFamily family) {
+    std::vector<const void*> callers;
+    if (family < 0 || family >= ALLOC_FAMILY_COUNT) return callers;
+    std::lock_guard<std::mutex> lock(gCallersLock);
+    for (const auto& [block, caller] : gCallers[family]) callers.push_back(caller);
+    return callers;
 }

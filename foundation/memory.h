@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // Memory services: three allocation families, the byte movers and table
 // growth.  Every request is served with one byte more than asked for, and a
 // failure reports message 108 with the routine's own name (following the
@@ -52,3 +54,10 @@ void SetAllocFault(AllocFamily family, int failOnCall, int failSizeAtLeast);
 void ClearAllocFaults();
 int AllocLiveBlocks(AllocFamily family);    // blocks allocated and not yet freed
 int AllocRequestCount(AllocFamily family);  // requests since the last SetAllocFault or ClearAllocFaults
+
+// While on, every block allocated from then on remembers the code address its
+// allocation was asked from (the return address in the caller), so that a
+// test that finds blocks left over can name the places that made them.
+// Switching it either way forgets what was recorded.
+void TrackAllocCallers(bool on);
+std::vector<const void*> LiveAllocCallers(AllocFamily family);

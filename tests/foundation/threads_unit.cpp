@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "format/format.h"
 #include "foundation/call_log.h"
 #include "foundation/control.h"
@@ -31,6 +34,20 @@ ProcessCounts Counts() {
     return {LiveHandles(), AllocLiveBlocks(ALLOC_OUR), AllocLiveBlocks(ALLOC_S), AllocLiveBlocks(ALLOC_MEM)};
 }
 
+// Where the blocks still live were asked for, as code addresses of the test
+// program (addr2line -f -e vyr_unit_tests.exe ADDRESS names them).
+std::string LeftOverCallers() {
+    std::string out;
+    const char* names[] = {"our", "s", "mem"};
+    for (int f = 0; f < ALLOC_FAMILY_COUNT; ++f)
+        for (const void* caller : LiveAllocCallers(AllocFamily(f))) {
+            char line[64];
+            snprintf(line, sizeof line, "\n  %s block from %p", names[f], caller);
+            out += line;
+        }
+    return out;
+}
+
 std::ostream& operator<<(std::ostream& out, const ProcessCounts& c) {
     return out << "gdi " << c.handles.gdi << ", user " << c.handles.user << ", blocks " << c.our << "/" << c.s << "/"
                << c.mem;
@@ -49,7 +66,9 @@ protected:
             ASSERT_NE(first.window, nullptr);
         }
         before_ = Counts();
+        TrackAllocCallers(true);
     }
+    void TearDown() override { TrackAllocCallers(false); }
     void Finish(const std::vector<std::string>& results) {
         for (const std::string& failure : results) EXPECT_EQ(failure, "");
         EXPECT_EQ(gInstanceCount, 0);
@@ -58,7 +77,7 @@ protected:
         EXPECT_EQ(gMemoryDC, nullptr);
         EXPECT_EQ(gOleThreadCount, 0);
         for (int i = 0; i < gForeignWindowCount; ++i) EXPECT_EQ(gForeignWindows[i].inUse, 0) << "window slot " << i;
-        EXPECT_EQ(Counts(), before_) << "objects and blocks made on the threads are all released";
+        EXPECT_EQ(Counts(), before_) << "objects and blocks made on the threads are all released" << LeftOverCallers();
         EXPECT_LE(int(CallLog().size()), CALL_LOG_LIMIT);
     }
     ProcessCounts before_{};
