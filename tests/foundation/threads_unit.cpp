@@ -45,6 +45,10 @@ std::string LeftOverCallers() {
             snprintf(line, sizeof line, "\n  %s block from %p", names[f], caller);
             out += line;
         }
+    // A failure reported on a thread (stored, not shown) may explain a block.
+    char text[300] = "", routine[300] = "";
+    if (const int last = VyrGetLastMessage(text, routine); last != MSG_NONE)
+        out += "\n  last message " + std::to_string(last) + " from " + routine + ": " + text;
     return out;
 }
 
@@ -66,6 +70,7 @@ protected:
             ASSERT_NE(first.window, nullptr);
         }
         before_ = Counts();
+        VyrResetLastMessage();
         TrackAllocCallers(true);
     }
     void TearDown() override { TrackAllocCallers(false); }
