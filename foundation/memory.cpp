@@ -45,6 +45,10 @@ void NoteCaller(AllocFamily family, const void* block, const void* caller, const
     gCallers[family][block] = caller;
 }
 
+// Blocks given to OurFree that the platform could not map back to a handle:
+// they stay allocated.
+std::atomic<int> gFreesWithoutHandle{0};
+
 void ForgetCaller(AllocFamily family, const void* block) {
     if (!gTrackCallers.load(std::memory_order_relaxed)) return;
     std::lock_guard<std::mutex> lock(gCallersLock);
@@ -146,7 +150,10 @@ void* OurRealloc(void* block, int newSize) {
 void OurFree(void* block) {
     if (!block) return;
     HGLOBAL handle = GlobalHandle(block);
-    if (!handle) return;
+    if (!handle) {
+        if (TestInstrumentsOn()) gFreesWithoutHandle.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     ForgetCaller(ALLOC_OUR, block);
     ReleaseGlobal(handle);
     CountLive(ALLOC_OUR, -1);
@@ -230,3 +237,5 @@ std::vector<const void*> LiveAllocCallers(AllocFamily family) {
     for (const auto& [block, caller] : gCallers[family]) callers.push_back(caller);
     return callers;
 }
+
+int OurFreesWithoutHandle() { return gFreesWithoutHandle.load(); }

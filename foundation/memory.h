@@ -61,3 +61,6 @@ int AllocRequestCount(AllocFamily family);  // requests since the last SetAllocF
 // Switching it either way forgets what was recorded.
 void TrackAllocCallers(bool on);
 std::vector<const void*> LiveAllocCallers(AllocFamily family);
+// Blocks OurFree was given that the platform could not map to their handle
+// (they stay allocated), counted while the test instruments are on.
+int OurFreesWithoutHandle();

@@ -45,6 +45,7 @@ std::string LeftOverCallers() {
             snprintf(line, sizeof line, "\n  %s block from %p", names[f], caller);
             out += line;
         }
+    if (const int lost = OurFreesWithoutHandle()) out += "\n  " + std::to_string(lost) + " frees found no handle";
     // A failure reported on a thread (stored, not shown) may explain a block.
     char text[300] = "", routine[300] = "";
     if (const int last = VyrGetLastMessage(text, routine); last != MSG_NONE)
