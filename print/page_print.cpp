@@ -622,16 +622,25 @@ int PrintPages(InstanceRecord* rec, HDC hdc, int firstLine, int lastLine, int co
                         yOffsetSet = true;
                     }
                     int x = f.x + xOffset, y = f.y + yOffset;
+                    // The frame painters read the frame's own position: it is moved onto
+                    // the page for the call and back, as the frames stay the layout's.
+                    auto drawMoved = [&](auto draw) {
+                        f.x += xOffset;
+                        f.y += yOffset;
+                        draw();
+                        f.x -= xOffset;
+                        f.y -= yOffset;
+                    };
                     if (f.flags & (TFRAME_FIXED_SIZE | TFRAME_PICTURE)) {
                         if (byIndex || (f.firstLine >= firstLine && f.firstLine <= lastLine)) {
                             if (pf && pf->pictId > 0) PrintPicture(rec, out, hdc, pf->pictId, x, y, f.width, f.height, 1);
-                            else if (pf && (pf->flags & PFRAME_LINE)) DrawFrameLine(rec, hdc, fi);
-                            else if (pf && (pf->flags & PFRAME_RECT)) DrawFrameBox(rec, hdc, fi);
+                            else if (pf && (pf->flags & PFRAME_LINE)) drawMoved([&] { DrawFrameLine(rec, hdc, fi); });
+                            else if (pf && (pf->flags & PFRAME_RECT)) drawMoved([&] { DrawFrameBox(rec, hdc, fi); });
                         }
                         continue;
                     }
                     if (f.flags & TFRAME_FOOTNOTES) {
-                        DrawFootnoteArea(rec, hdc, fi, 0);
+                        drawMoved([&] { DrawFootnoteArea(rec, hdc, fi, 0); });
                         continue;
                     }
                     DrawCellShading(rec, out, fi, x, y);
