@@ -36,6 +36,7 @@ public:
         stretchX = std::move(other.stretchX);
         stretches = std::move(other.stretches);
         moves = std::move(other.moves);
+        fills = std::move(other.fills);
         return *this;
     }
     void Close() {
@@ -66,6 +67,7 @@ public:
     std::vector<int> stretchX;
     std::vector<RECT> stretches;  // destination boxes of the bitmaps
     std::vector<POINT> moves;      // pen positions moved to
+    std::vector<RECT> fills;       // bounds of filled regions and pattern blits
 
 private:
     static int CALLBACK Proc(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {
@@ -88,6 +90,14 @@ private:
             const auto* s = reinterpret_cast<const EMRSTRETCHDIBITS*>(record);
             self->stretchX.push_back(s->xDest);
             self->stretches.push_back({s->xDest, s->yDest, s->xDest + s->cxDest, s->yDest + s->cyDest});
+        }
+        if (record->iType == EMR_FILLRGN) {
+            const RECTL& b = reinterpret_cast<const EMRFILLRGN*>(record)->rclBounds;
+            self->fills.push_back({b.left, b.top, b.right, b.bottom});
+        }
+        if (record->iType == EMR_BITBLT) {
+            const auto* b = reinterpret_cast<const EMRBITBLT*>(record);
+            self->fills.push_back({b->xDest, b->yDest, b->xDest + b->cxDest, b->yDest + b->cyDest});
         }
         if (record->iType == EMR_MOVETOEX) {
             const POINTL& p = reinterpret_cast<const EMRMOVETOEX*>(record)->ptl;

@@ -25,8 +25,9 @@ protected:
         PaintTest::TearDown();
     }
     // A visible control holding the RTF document.
-    void Load(const std::string& rtf) {
+    void Load(const std::string& rtf, int printView = 0) {
         CreateParams p = ChildParams();
+        p.printView = p.pageMode = printView;
         p.createWidth = 500;
         p.createHeight = 400;
         p.windowStyle = WS_CHILD | WS_VISIBLE;
@@ -84,6 +85,41 @@ TEST_F(PaperLayoutIsolated, AFramedPicturePrintsAtItsFrame) {
     EXPECT_GE(box.left, LeftPx()) << "inside the left margin";
     EXPECT_GE(box.top, TopPx()) << "below the top margin";
     EXPECT_NE(r.Find("Text before"), nullptr);
+}
+
+// Drawing objects (a box and a line) print at their frames moved onto the page.
+TEST_F(PaperLayoutIsolated, DrawingObjectsPrintAtTheirFrames) {
+    Load(Doc("\\pard\\plain\\f0\\fs24 Text under the drawing.\\par"), 1);
+    ASSERT_GT(VyrInsertDrawObject(window, 2, 1440, 720, 2880, 1440), 0);
+    ASSERT_GT(VyrInsertLineObject(window, 720, 2880, 4320, 3600), 0);
+    Recording r;
+    Print(r);
+    int boxes = 0, lines = 0;
+    auto movedTo = [&](int x, int y) {
+        for (const POINT& p : r.moves)
+            if (p.x == x && p.y == y) return true;
+        return false;
+    };
+    for (int i = 0; i < rec->totalTextFrames; ++i) {
+        const TextFrame& t = rec->textFrameTable[i];
+        if (t.noText || t.paraFrame <= 0 || t.paraFrame >= rec->maxParaFrames) continue;
+        const ParaFrame& pf = rec->paraFrameTable[t.paraFrame];
+        SCOPED_TRACE(i);
+        if (pf.flags & PFRAME_LINE) {
+            ++lines;
+            int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            GetFrameLinePoints(rec, i, &x1, &y1, &x2, &y2);
+            EXPECT_TRUE(movedTo(x1 + LeftPx(), y1 + TopPx())) << "the line from its first point on the page";
+        } else if (pf.flags & PFRAME_RECT) {
+            ++boxes;
+            bool corner = false;
+            for (const RECT& f : r.fills) corner |= f.left == t.x + LeftPx() && f.top == t.y + TopPx();
+            EXPECT_TRUE(corner) << "the box's top-left corner on the page";
+        }
+    }
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(lines, 1);
+    EXPECT_NE(r.Find("Text under"), nullptr);
 }
 
 // The footnote area stands at the foot of the page's text area: its rule and
