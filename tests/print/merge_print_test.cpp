@@ -52,14 +52,16 @@ protected:
         int y;
         std::vector<std::string> texts;
     };
-    Drawn OnePage(HGLOBAL doc, int length, int startPos, const char* file = nullptr) {
+    Drawn OnePage(HGLOBAL doc, int length, int startPos, const char* file = nullptr, const char* names = nullptr,
+                  const char* data = nullptr) {
         HDC screen = GetDC(nullptr);
         HDC dc = CreateEnhMetaFileA(screen, nullptr, nullptr, nullptr);
         ReleaseDC(nullptr, screen);
         RECT rect = {10, 10, 200, 280};  // millimetres
         Drawn d = {};
         d.y = -1;
-        d.next = VYR(VyrMergePrintRep)(dc, file, doc, length, &rect, nullptr, nullptr, startPos, &d.y);
+        d.next = VYR(VyrMergePrintRep)(dc, file, doc, length, &rect, const_cast<char*>(names), const_cast<char*>(data),
+                                       startPos, &d.y);
         HENHMETAFILE emf = CloseEnhMetaFile(dc);
         d.texts = TextsOf(emf);
         DeleteEnhMetaFile(emf);
@@ -77,6 +79,44 @@ TEST_F(MergePrintTest, ADocumentInMemoryIsDrawnIntoTheMetafile) {
     EXPECT_NE(all.find("First merged line"), std::string::npos) << all;
     EXPECT_LT(all.find("First merged line"), all.find("Second merged line"));
     EXPECT_EQ(std::string(static_cast<char*>(GlobalLock(doc))), text) << "the caller's block is untouched";
+    GlobalUnlock(doc);
+    GlobalFree(doc);
+}
+
+// The document's fields (double-underlined names) are filled from the lists
+// before the page is drawn; lists that do not pair up stop the call.
+TEST_F(MergePrintTest, FieldsAreFilledFromTheLists) {
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\plain\\f0\\fs24 Dear {\\uldb name}, "
+        "welcome to {\\uldb city}.\\par}";
+    HGLOBAL doc = TextBlock(rtf);
+    struct Case {
+        const char* names;
+        const char* data;
+        int next;
+        std::vector<std::string> shown, absent;
+        int message;
+    } cases[] = {
+        {"name|city", "Alice|Paris", 0, {"Alice", "Paris", "Dear"}, {"name", "city"}, 0},
+        {"CITY|Name", "Oslo|Bob", 0, {"Bob", "Oslo"}, {"name"}, 0},  // any order, any case
+        {nullptr, nullptr, 0, {"name", "city"}, {}, 0},              // no lists: the names print
+        {"name||city", "A|B|C", -1, {}, {}, 49},
+        {"name|city", "Alice", -1, {}, {}, 49},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names ? c.names : "(none)");
+        VYR(VyrResetLastMessage)();
+        Drawn d = OnePage(doc, int(rtf.size()), 0, nullptr, c.names, c.data);
+        EXPECT_EQ(d.next, c.next);
+        std::string all = Joined(d.texts);
+        for (const auto& s : c.shown) EXPECT_NE(all.find(s), std::string::npos) << s << " in " << all;
+        for (const auto& s : c.absent) EXPECT_EQ(all.find(s), std::string::npos) << s << " in " << all;
+        if (c.message) {
+            EXPECT_EQ(ReadLastMessage().id, c.message);
+            EXPECT_TRUE(d.texts.empty()) << "nothing is drawn";
+        }
+    }
+    EXPECT_EQ(std::string(static_cast<char*>(GlobalLock(doc))), rtf) << "the caller's block is untouched";
     GlobalUnlock(doc);
     GlobalFree(doc);
 }
