@@ -10,6 +10,7 @@
 #include "format/font_create.h"
 #include "format/hdrftr.h"
 #include "format/sections.h"
+#include "objects/objects.h"
 #include "print/print.h"
 
 // The print preview: pages drawn by the page printer into the window through
@@ -157,6 +158,8 @@ int BeginPreview(InstanceRecord* rec, HDC targetDC) {
     rec->printing = rec->bypassMessages = rec->printPreview = 1;
     int savedRefresh = rec->refreshEnabled;
     rec->refreshEnabled = 0;
+    // An object active in its window would stand over the pages: it shows its picture instead.
+    DeactivateInPlaceObjects(rec, 0);
     if (rec->editFootnotes) ToggleFootnoteEdit(rec);
     rec->savedWordWrap = rec->wordWrap;
     rec->savedPrintView = rec->printView;
