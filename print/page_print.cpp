@@ -634,13 +634,13 @@ int PrintPages(InstanceRecord* rec, HDC hdc, int firstLine, int lastLine, int co
                     if (f.flags & (TFRAME_FIXED_SIZE | TFRAME_PICTURE)) {
                         if (byIndex || (f.firstLine >= firstLine && f.firstLine <= lastLine)) {
                             if (pf && pf->pictId > 0) PrintPicture(rec, out, hdc, pf->pictId, x, y, f.width, f.height, 1);
-                            else if (pf && (pf->flags & PFRAME_LINE)) drawMoved([&] { DrawFrameLine(rec, hdc, fi); });
-                            else if (pf && (pf->flags & PFRAME_RECT)) drawMoved([&] { DrawFrameBox(rec, hdc, fi); });
+                            else if (pf && (pf->flags & PFRAME_LINE)) drawMoved([&] { DrawFrameLine(rec, out, fi); });
+                            else if (pf && (pf->flags & PFRAME_RECT)) drawMoved([&] { DrawFrameBox(rec, out, fi); });
                         }
                         continue;
                     }
                     if (f.flags & TFRAME_FOOTNOTES) {
-                        drawMoved([&] { DrawFootnoteArea(rec, hdc, fi, 0); });
+                        drawMoved([&] { DrawFootnoteArea(rec, out, fi, 0); });
                         continue;
                     }
                     DrawCellShading(rec, out, fi, x, y);

@@ -121,6 +121,47 @@ TEST_F(MergePrintTest, FieldsAreFilledFromTheLists) {
     GlobalFree(doc);
 }
 
+// What a Windows metafile holds: its records' function numbers and raw bytes.
+struct MetaRecords {
+    std::vector<WORD> functions;
+    std::string bytes;
+    int Count(WORD function) const {
+        int n = 0;
+        for (WORD f : functions) n += f == function;
+        return n;
+    }
+};
+int CALLBACK CollectMeta(HDC, HANDLETABLE*, METARECORD* record, int, LPARAM data) {
+    auto* out = reinterpret_cast<MetaRecords*>(data);
+    out->functions.push_back(record->rdFunction);
+    out->bytes.append(reinterpret_cast<const char*>(record), size_t(record->rdSize) * 2);
+    return 1;
+}
+
+// Into a Windows metafile the page is measured on the screen and drawn into
+// the metafile: all of it, the footnote area's rule and text as well.
+TEST_F(MergePrintTest, AWindowsMetafileReceivesTheWholePage) {
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\plain\\f0\\fs24 Body of the letter."
+        "{\\super\\chftn{\\footnote\\pard\\plain\\f0\\fs20{\\super\\chftn} A merged note.}}\\par}";
+    HGLOBAL doc = TextBlock(rtf);
+    HDC dc = CreateMetaFileA(nullptr);
+    ASSERT_NE(dc, nullptr);
+    RECT rect = {10, 10, 200, 280};
+    int y = -1;
+    EXPECT_EQ(VYR(VyrMergePrintRep)(dc, nullptr, doc, int(rtf.size()), &rect, nullptr, nullptr, 0, &y), 0);
+    HMETAFILE meta = CloseMetaFile(dc);
+    ASSERT_NE(meta, nullptr);
+    MetaRecords records;
+    EnumMetaFile(nullptr, meta, CollectMeta, LPARAM(&records));
+    DeleteMetaFile(meta);
+    EXPECT_GT(y, 0);
+    EXPECT_NE(records.bytes.find("Body of the letter"), std::string::npos);
+    EXPECT_NE(records.bytes.find("A merged note"), std::string::npos);
+    EXPECT_GE(records.Count(META_LINETO), 1) << "the rule over the footnotes";
+    GlobalFree(doc);
+}
+
 TEST_F(MergePrintTest, ALongDocumentPageByPageUntilTheEnd) {
     std::string text;
     for (int i = 0; i < 150; ++i) text += "Row" + std::to_string(i) + "\r";
