@@ -66,8 +66,8 @@ public:
     std::vector<DrawnText> texts;
     std::vector<int> stretchX;
     std::vector<RECT> stretches;  // destination boxes of the bitmaps
-    std::vector<POINT> moves;      // pen positions moved to
-    std::vector<RECT> fills;       // bounds of filled regions and pattern blits
+    std::vector<POINT> moves;     // pen positions moved to
+    std::vector<RECT> fills;      // bounds of filled regions and pattern blits
 
 private:
     static int CALLBACK Proc(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {

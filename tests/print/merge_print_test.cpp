@@ -139,11 +139,13 @@ int CALLBACK CollectMeta(HDC, HANDLETABLE*, METARECORD* record, int, LPARAM data
 }
 
 // Into a Windows metafile the page is measured on the screen and drawn into
-// the metafile: all of it, the footnote area's rule and text as well.
+// the metafile: all of it, the footnote area's rule and a paragraph's shading
+// as well as the texts.
 TEST_F(MergePrintTest, AWindowsMetafileReceivesTheWholePage) {
     const std::string rtf =
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\plain\\f0\\fs24 Body of the letter."
-        "{\\super\\chftn{\\footnote\\pard\\plain\\f0\\fs20{\\super\\chftn} A merged note.}}\\par}";
+        "{\\super\\chftn{\\footnote\\pard\\plain\\f0\\fs20{\\super\\chftn} A merged note.}}\\par"
+        "\\pard\\plain\\shading5000\\f0\\fs24 A shaded line.\\par}";
     HGLOBAL doc = TextBlock(rtf);
     HDC dc = CreateMetaFileA(nullptr);
     ASSERT_NE(dc, nullptr);
@@ -159,6 +161,7 @@ TEST_F(MergePrintTest, AWindowsMetafileReceivesTheWholePage) {
     EXPECT_NE(records.bytes.find("Body of the letter"), std::string::npos);
     EXPECT_NE(records.bytes.find("A merged note"), std::string::npos);
     EXPECT_GE(records.Count(META_LINETO), 1) << "the rule over the footnotes";
+    EXPECT_GE(records.Count(META_FILLREGION) + records.Count(META_PATBLT), 1) << "the paragraph's shading";
     GlobalFree(doc);
 }
 

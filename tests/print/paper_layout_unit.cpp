@@ -16,7 +16,8 @@ namespace {
 // A 2 x 2 24-bit bitmap as the reader takes it: header, then two rows of 8 bytes.
 const char kPicture[] =
     "{\\pict\\dibitmap0\\picw2\\pich2\\picwgoal1440\\pichgoal1440 "
-    "280000000200000002000000010018000000000000000000000000000000000000000000000000000000ff0000ff0000000000ff0000ff0000}";
+    "280000000200000002000000010018000000000000000000000000000000000000000000000000000000ff0000ff0000000000ff0000ff0000"
+    "}";
 
 class PaperLayoutIsolated : public PaintTest {
 protected:
@@ -58,8 +59,8 @@ protected:
     int LeftPx(int section = 0) const { return int(rec->sectionTable[section].leftMargin * float(rec->printerResX)); }
     int TopPx(int section = 0) const { return int(rec->sectionTable[section].topMargin * float(rec->printerResY)); }
     static std::string Doc(const std::string& body) {
-        return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\margl1440\\margr1440\\margt1440\\margb1440 " + body +
-               "}";
+        return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\margl1440\\margr1440\\margt1440\\margb1440 " +
+               body + "}";
     }
 };
 
@@ -125,8 +126,9 @@ TEST_F(PaperLayoutIsolated, DrawingObjectsPrintAtTheirFrames) {
 // The footnote area stands at the foot of the page's text area: its rule and
 // its text are moved by the margins as the body text is.
 TEST_F(PaperLayoutIsolated, TheFootnoteAreaPrintsAtTheFootOfTheTextArea) {
-    Load(Doc("\\pard\\plain\\f0\\fs24 Body with a note.{\\super\\chftn{\\footnote\\pard\\plain\\f0\\fs20{\\super\\chftn} "
-             "Noted at the foot.}}\\par"));
+    Load(Doc(
+        "\\pard\\plain\\f0\\fs24 Body with a note.{\\super\\chftn{\\footnote\\pard\\plain\\f0\\fs20{\\super\\chftn} "
+        "Noted at the foot.}}\\par"));
     Recording r;
     Print(r);
     int f = Frame(TFRAME_FOOTNOTES);
@@ -153,8 +155,9 @@ TEST_F(PaperLayoutIsolated, TheFootnoteAreaPrintsAtTheFootOfTheTextArea) {
 // A two-column section: right-aligned text ends at the column's edge less the
 // space between the columns in the first column, at the edge in the last.
 TEST_F(PaperLayoutIsolated, TheFirstOfTwoColumnsIsNarrowerByTheColumnSpace) {
-    Load(Doc("\\sectd\\cols2\\colsx720 \\pard\\plain\\qr\\f0\\fs24 First column end\\par"
-             "\\pard\\plain\\qr\\f0\\fs24 \\column Second column end\\par"));
+    Load(
+        Doc("\\sectd\\cols2\\colsx720 \\pard\\plain\\qr\\f0\\fs24 First column end\\par"
+            "\\pard\\plain\\qr\\f0\\fs24 \\column Second column end\\par"));
     ASSERT_EQ(rec->sectionTable[0].columns, 2);
     Recording r;
     Print(r);
@@ -162,8 +165,10 @@ TEST_F(PaperLayoutIsolated, TheFirstOfTwoColumnsIsNarrowerByTheColumnSpace) {
     for (int i = 0; i < rec->totalTextFrames; ++i) {
         const TextFrame& t = rec->textFrameTable[i];
         if (t.noText || (t.flags & (TFRAME_FOOTNOTES | TFRAME_PICTURE | TFRAME_HDRFTR)) || t.cell > 0) continue;
-        if (t.flags & TFRAME_LAST_COLUMN) last = i;
-        else if (first < 0) first = i;
+        if (t.flags & TFRAME_LAST_COLUMN)
+            last = i;
+        else if (first < 0)
+            first = i;
     }
     ASSERT_GE(first, 0);
     ASSERT_GE(last, 0);
