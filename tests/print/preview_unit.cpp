@@ -245,6 +245,22 @@ TEST_F(PreviewIsolated, TheZoomEditWorksAndTheControlClosesWithTheBar) {
     }
 }
 
+// The tool bar's combo boxes send Enter to the procedure of the bar that is up:
+// the tool bar's own again once the preview's bar is gone.
+TEST_F(PreviewIsolated, TheToolBarHasItsProcedureBackAfterThePreview) {
+    Make(500, 300);
+    SetParagraphs(Paragraphs(2));
+    if (!rec->hToolBar) ASSERT_EQ(ToggleToolBar(rec), 1);
+    ASSERT_NE(rec->hToolBar, nullptr);
+    const DLGPROC own = rec->toolBarProc;
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(VyrPrintPreviewMode(window, 1), 1);
+    EXPECT_EQ(rec->toolBarProc, PrintPreviewProc);
+    ASSERT_EQ(VyrPrintPreviewMode(window, 1), 1);
+    EXPECT_EQ(rec->toolBarProc, own);
+    EXPECT_TRUE(IsWindowVisible(rec->hToolBar));
+}
+
 // Entering and leaving the preview again and again keeps no memory block.
 TEST_F(PreviewIsolated, ThePreviewKeepsNoBlocks) {
     Make(400, 300);
