@@ -630,8 +630,11 @@ int PrintPages(InstanceRecord* rec, HDC hdc, int firstLine, int lastLine, int co
                         f.x += xOffset;
                         f.y += yOffset;
                         draw();
-                        f.x -= xOffset;
-                        f.y -= yOffset;
+                        // Looked up again: a painter may have grown the table.
+                        if (fi < rec->totalTextFrames) {
+                            rec->textFrameTable[fi].x -= xOffset;
+                            rec->textFrameTable[fi].y -= yOffset;
+                        }
                     };
                     if (f.flags & (TFRAME_FIXED_SIZE | TFRAME_PICTURE)) {
                         if (byIndex || (f.firstLine >= firstLine && f.firstLine <= lastLine)) {
