@@ -94,7 +94,9 @@ void ReleaseInstance(InstanceRecord* rec, bool closeWindow) {
     if (rec->undoCount || rec->redoLimit) FlushUndo(rec);
     FreeRtfDocInfo(rec);
     ClearSegmentCache(rec, 0);
-    if (rec->printPreview) RestoreZoomComboProc(rec);
+    // The preview bar goes now, also when the preview was ended without it:
+    // destroyed with the window, it would reach a freed record.
+    DestroyPreviewBar(rec);
 
     UnbindRecord(rec);
     if (window && rec->showMenu && !(GetWindowLongA(window, GWL_STYLE) & WS_CHILD) && gMenu &&

@@ -531,13 +531,13 @@ void PrintFrameLine(InstanceRecord* rec, HDC hdc, int frame, int line, int x, in
     if ((line >= firstLine && line <= lastLine) || byIndex || hdrFtr) {
         if (para->shading || para->bkColor != COLOR_NONE) {
             int b = (rec->paraBoxSides & 0x20) ? MulDiv(1, rec->printerResY, 72) : 0;
-            FillShading(rec, hdc, frame, rec->paraBoxLeft, rec->paraBoxRight, *y + leading,
-                        height + leading + before + after - b);
+            FillShading(rec, rec->outputDC ? rec->outputDC : hdc, frame, rec->paraBoxLeft, rec->paraBoxRight,
+                        *y + leading, height + leading + before + after - b);
         } else {
             rec->printBkColor2 = COLOR_NONE;
         }
-        PrintTextRun(rec, rec->outputDC ? rec->outputDC : hdc, hdc, x + s + u, *y, chars, ids, rec->leadByteBuf,
-                     bufLen, height, ascent, info, rl->para, before, after, leading);
+        PrintTextRun(rec, rec->outputDC ? rec->outputDC : hdc, hdc, x + s + u, *y, chars, ids, rec->leadByteBuf, bufLen,
+                     height, ascent, info, rl->para, before, after, leading);
         if (drawBullet)
             DrawParaNumber(rec, hdc, rec->outputDC ? rec->outputDC : hdc, line, rl->para,
                            x + s + u + Px(rec, para->firstIndent), *y + before, ascent);
@@ -607,12 +607,14 @@ int PrintPages(InstanceRecord* rec, HDC hdc, int firstLine, int lastLine, int co
                     TextFrame& f = rec->textFrameTable[fi];
                     rec->printBkColor1 = rec->printBkColor2 = rec->printBkColor3 = COLOR_NONE;
                     const ParaFrame* pf = (f.paraFrame > 0 && rec->paraFrameTable && f.paraFrame < rec->maxParaFrames)
-                                              ? &rec->paraFrameTable[f.paraFrame] : nullptr;
+                                              ? &rec->paraFrameTable[f.paraFrame]
+                                              : nullptr;
                     if (!rec->framesZOrdered) {
                         bool drawingObject = pf && (pf->flags & 0x380);
                         if ((pass == 0) == drawingObject) continue;
                     }
-                    if (f.cell > 0 && rec->cellTable && f.cell < rec->cellCount && (rec->cellTable[f.cell].flags & 0x10))
+                    if (f.cell > 0 && rec->cellTable && f.cell < rec->cellCount &&
+                        (rec->cellTable[f.cell].flags & 0x10))
                         continue;
                     int fs = (f.section >= 0 && f.section < rec->sectionCount) ? f.section : sect;
                     const SectionRecord* sr = rec->sectionTable ? &rec->sectionTable[fs] : nullptr;
@@ -622,16 +624,31 @@ int PrintPages(InstanceRecord* rec, HDC hdc, int firstLine, int lastLine, int co
                         yOffsetSet = true;
                     }
                     int x = f.x + xOffset, y = f.y + yOffset;
+                    // The frame painters read the frame's own position: it is moved onto
+                    // the page for the call and back, as the frames stay the layout's.
+                    auto drawMoved = [&](auto draw) {
+                        f.x += xOffset;
+                        f.y += yOffset;
+                        draw();
+                        // Looked up again: a painter may have grown the table.
+                        if (fi < rec->totalTextFrames) {
+                            rec->textFrameTable[fi].x -= xOffset;
+                            rec->textFrameTable[fi].y -= yOffset;
+                        }
+                    };
                     if (f.flags & (TFRAME_FIXED_SIZE | TFRAME_PICTURE)) {
                         if (byIndex || (f.firstLine >= firstLine && f.firstLine <= lastLine)) {
-                            if (pf && pf->pictId > 0) PrintPicture(rec, out, hdc, pf->pictId, x, y, f.width, f.height, 1);
-                            else if (pf && (pf->flags & PFRAME_LINE)) DrawFrameLine(rec, hdc, fi);
-                            else if (pf && (pf->flags & PFRAME_RECT)) DrawFrameBox(rec, hdc, fi);
+                            if (pf && pf->pictId > 0)
+                                PrintPicture(rec, out, hdc, pf->pictId, x, y, f.width, f.height, 1);
+                            else if (pf && (pf->flags & PFRAME_LINE))
+                                drawMoved([&] { DrawFrameLine(rec, out, fi); });
+                            else if (pf && (pf->flags & PFRAME_RECT))
+                                drawMoved([&] { DrawFrameBox(rec, out, fi); });
                         }
                         continue;
                     }
                     if (f.flags & TFRAME_FOOTNOTES) {
-                        DrawFootnoteArea(rec, hdc, fi, 0);
+                        drawMoved([&] { DrawFootnoteArea(rec, out, fi, 0); });
                         continue;
                     }
                     DrawCellShading(rec, out, fi, x, y);
@@ -639,8 +656,10 @@ int PrintPages(InstanceRecord* rec, HDC hdc, int firstLine, int lastLine, int co
                     y += f.spaceTop;
                     int width = f.width;
                     if (sr && sr->columns > 1 && !(f.flags & TFRAME_LAST_COLUMN) && f.cell <= 0 && f.paraFrame <= 0) {
-                        const ParaFormat* p0 = LineAt(rec, f.firstLine) ? ParaOf(rec, LineAt(rec, f.firstLine)->para) : nullptr;
-                        if (!p0 || !(p0->flags & PFLAG_HDRFTR_MASK)) width -= int(sr->columnSpace * float(rec->printerResX));
+                        const ParaFormat* p0 =
+                            LineAt(rec, f.firstLine) ? ParaOf(rec, LineAt(rec, f.firstLine)->para) : nullptr;
+                        if (!p0 || !(p0->flags & PFLAG_HDRFTR_MASK))
+                            width -= int(sr->columnSpace * float(rec->printerResX));
                     }
                     for (int line = std::max(0, f.firstLine); line <= f.lastLine && line < rec->totalLines; ++line)
                         PrintFrameLine(rec, hdc, fi, line, x, &y, width, byIndex, firstLine, lastLine);

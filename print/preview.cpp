@@ -10,6 +10,7 @@
 #include "format/font_create.h"
 #include "format/hdrftr.h"
 #include "format/sections.h"
+#include "objects/objects.h"
 #include "print/print.h"
 
 // The print preview: pages drawn by the page printer into the window through
@@ -157,6 +158,8 @@ int BeginPreview(InstanceRecord* rec, HDC targetDC) {
     rec->printing = rec->bypassMessages = rec->printPreview = 1;
     int savedRefresh = rec->refreshEnabled;
     rec->refreshEnabled = 0;
+    // An object active in its window would stand over the pages: it shows its picture instead.
+    DeactivateInPlaceObjects(rec, 0);
     if (rec->editFootnotes) ToggleFootnoteEdit(rec);
     rec->savedWordWrap = rec->wordWrap;
     rec->savedPrintView = rec->printView;
@@ -250,10 +253,30 @@ int EndPreview(InstanceRecord* rec) {
 
 int RestoreZoomComboProc(InstanceRecord* rec) {
     if (!rec->hPreviewBar || !rec->zoomSubclassProc || !rec->zoomComboProc) return 1;
-    if (HWND edit = GetComboEdit(rec->hPreviewBar, PREVIEW_ZOOM_COMBO))
+    HWND edit = GetComboEdit(rec->hPreviewBar, PREVIEW_ZOOM_COMBO);
+    // Only our own procedure is taken off; one put over it stays in its chain.
+    if (edit && WNDPROC(GetWindowLongPtrA(edit, GWLP_WNDPROC)) == rec->zoomSubclassProc)
         SetWindowLongPtrA(edit, GWLP_WNDPROC, LONG_PTR(rec->zoomComboProc));
     rec->zoomSubclassProc = nullptr;
     rec->zoomComboProc = nullptr;
+    return 1;
+}
+
+int DestroyPreviewBar(InstanceRecord* rec) {
+    HWND bar = rec->hPreviewBar;
+    if (!bar) return 1;
+    RestoreZoomComboProc(rec);
+    // The bar outlives the record when the control is destroyed from outside:
+    // its procedures must no longer find the record.
+    if (IsWindow(bar)) {
+        SetWindowLongPtrA(bar, DWLP_USER, 0);
+        DestroyWindow(bar);
+    }
+    rec->hPreviewBar = nullptr;
+    // The tool bar's combo boxes send Enter to the procedure of the bar that is up.
+    if (rec->toolBarProc == PrintPreviewProc)
+        rec->toolBarProc = rec->hToolBar ? reinterpret_cast<DLGPROC>(GetWindowLongPtrA(rec->hToolBar, DWLP_DLGPROC))
+                                         : nullptr;
     return 1;
 }
 
@@ -283,8 +306,16 @@ extern "C" int WINAPI VyrPrintPreviewMode(HWND window, int showBar) {
             InvalidateRect(rec->hPreviewBar, nullptr, TRUE);
             HWND edit = GetComboEdit(rec->hPreviewBar, PREVIEW_ZOOM_COMBO);
             if (edit) {
-                rec->zoomComboProc = reinterpret_cast<WNDPROC>(
-                    SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ZoomSubclass)));
+                // The bar's own procedure may have put the subclass in already; a
+                // second one would keep ZoomSubclass as its own predecessor, and
+                // every message to the edit would call itself until the stack ends.
+                auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_WNDPROC));
+                if (current != ZoomSubclass) {
+                    rec->zoomComboProc = reinterpret_cast<WNDPROC>(
+                        SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ZoomSubclass)));
+                } else if (rec->zoomComboProc == ZoomSubclass) {
+                    rec->zoomComboProc = nullptr;
+                }
                 rec->zoomSubclassProc = ZoomSubclass;
             } else {
                 rec->zoomSubclassProc = nullptr;
@@ -305,9 +336,7 @@ extern "C" int WINAPI VyrPrintPreviewMode(HWND window, int showBar) {
     rec->printPreview = 0;
     if (rec->hPreviewBar) {
         SetFocus(window);
-        RestoreZoomComboProc(rec);
-        DestroyWindow(rec->hPreviewBar);
-        rec->hPreviewBar = nullptr;
+        DestroyPreviewBar(rec);
     }
     rec->showStatus = rec->savedShowStatus;
     rec->showRuler = rec->savedShowRuler;

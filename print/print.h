@@ -102,6 +102,8 @@ using PrinterReopen = int (*)(InstanceRecord* rec, int ownDC);
 PrinterReopen SetPrinterReopen(PrinterReopen reopen);
 // Puts the preview zoom box's edit procedure back.
 int RestoreZoomComboProc(InstanceRecord* rec);
+// Takes the preview bar down (its zoom edit's procedure first); 1.
+int DestroyPreviewBar(InstanceRecord* rec);
 // Makes the cache when there is none yet: 1, or 0 without memory (the
 // allocator has reported it).
 int MakePrinterDcCache();

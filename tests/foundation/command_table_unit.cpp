@@ -250,17 +250,29 @@ TEST_F(CommandTableUnit, EveryCommandReachesItsHandler) {
     }
 }
 
-// The preview takes the window over; in a control of its own, left as a user
-// leaves it.  Disabled: in this fixture (text mode, no printer) the control's
-// close does not return after the preview; an open fault of the preview.
-TEST_F(CommandTableUnit, DISABLED_PreviewCommandReachesItsHandler) {
+// The preview takes the window over, in a control of its own (text mode, no
+// printer, its bar up).  Ended under the bar, the picture-file commands still
+// open their dialogs, and the control still closes (the fixture's TearDown).
+TEST_F(CommandTableUnit, PreviewCommandReachesItsHandler) {
     InstanceRecord* rec = Make(0);
     ASSERT_NE(rec, nullptr);
     BoxRecorder dialogs(IDCANCEL);
     ClearCallLog();
     Command(CMD_PRINT_PREVIEW);
     EXPECT_GE(CallCount("VyrPrintPreviewMode"), 1);
+    ASSERT_EQ(rec->printPreview, 1);
+    EXPECT_NE(rec->hPreviewBar, nullptr);
     if (rec->printPreview) EndPreview(rec);
+    struct Case {
+        int id;
+        const char* routine;
+    } cases[] = {{737, "VyrSetBkPictId"}, {738, "VyrInsertPictureFile"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ClearCallLog();
+        Command(c.id);
+        EXPECT_GE(CallCount(c.routine), 1) << c.routine;
+    }
 }
 
 TEST_F(CommandTableUnit, ToggleAndSelectionCommandsOfTheRecord) {

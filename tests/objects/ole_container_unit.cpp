@@ -17,6 +17,7 @@
 #include "foundation/memory.h"
 #include "objects/objects.h"
 #include "objects/ole/ole_internal.h"
+#include "print/print.h"
 #include "tests/foundation/control_unit.h"
 #include "tests/objects/ole_test_server.h"
 #include "ui/param_dialogs.h"
@@ -856,6 +857,19 @@ TEST_F(OleControlUnit, ControlIsActivatedInPlaceOnceAndDeactivatedOnDemand) {
     EXPECT_EQ(log.CountOf("InPlaceDeactivate"), 1);
     EXPECT_EQ(log.verbs.back(), OLEIVERB_HIDE);
     EXPECT_EQ(rec->fontTable[id].flags & 0x4, 0u);
+    ReleaseFontEntry(rec, id);
+}
+
+// The preview ends in-place activation first: on the pages the control is its picture.
+TEST_F(OleControlUnit, ThePreviewDeactivatesAnActiveControl) {
+    const int id = NewControl();
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(InPlaceActivateControl(rec, id), 1);
+    ASSERT_EQ(rec->fontTable[id].flags & OLE_FLAG_IN_PLACE_ACTIVE, OLE_FLAG_IN_PLACE_ACTIVE);
+    ASSERT_EQ(BeginPreview(rec, rec->hdcWindow), 1);
+    EXPECT_EQ(TestOleServerLog().CountOf("InPlaceDeactivate"), 1);
+    EXPECT_EQ(rec->fontTable[id].flags & OLE_FLAG_IN_PLACE_ACTIVE, 0u);
+    EXPECT_EQ(EndPreview(rec), 1);
     ReleaseFontEntry(rec, id);
 }
 

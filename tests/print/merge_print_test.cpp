@@ -52,14 +52,16 @@ protected:
         int y;
         std::vector<std::string> texts;
     };
-    Drawn OnePage(HGLOBAL doc, int length, int startPos, const char* file = nullptr) {
+    Drawn OnePage(HGLOBAL doc, int length, int startPos, const char* file = nullptr, const char* names = nullptr,
+                  const char* data = nullptr) {
         HDC screen = GetDC(nullptr);
         HDC dc = CreateEnhMetaFileA(screen, nullptr, nullptr, nullptr);
         ReleaseDC(nullptr, screen);
         RECT rect = {10, 10, 200, 280};  // millimetres
         Drawn d = {};
         d.y = -1;
-        d.next = VYR(VyrMergePrintRep)(dc, file, doc, length, &rect, nullptr, nullptr, startPos, &d.y);
+        d.next = VYR(VyrMergePrintRep)(dc, file, doc, length, &rect, const_cast<char*>(names), const_cast<char*>(data),
+                                       startPos, &d.y);
         HENHMETAFILE emf = CloseEnhMetaFile(dc);
         d.texts = TextsOf(emf);
         DeleteEnhMetaFile(emf);
@@ -78,6 +80,88 @@ TEST_F(MergePrintTest, ADocumentInMemoryIsDrawnIntoTheMetafile) {
     EXPECT_LT(all.find("First merged line"), all.find("Second merged line"));
     EXPECT_EQ(std::string(static_cast<char*>(GlobalLock(doc))), text) << "the caller's block is untouched";
     GlobalUnlock(doc);
+    GlobalFree(doc);
+}
+
+// The document's fields (double-underlined names) are filled from the lists
+// before the page is drawn; lists that do not pair up stop the call.
+TEST_F(MergePrintTest, FieldsAreFilledFromTheLists) {
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\plain\\f0\\fs24 Dear {\\uldb name}, "
+        "welcome to {\\uldb city}.\\par}";
+    HGLOBAL doc = TextBlock(rtf);
+    struct Case {
+        const char* names;
+        const char* data;
+        int next;
+        std::vector<std::string> shown, absent;
+        int message;
+    } cases[] = {
+        {"name|city", "Alice|Paris", 0, {"Alice", "Paris", "Dear"}, {"name", "city"}, 0},
+        {"CITY|Name", "Oslo|Bob", 0, {"Bob", "Oslo"}, {"name"}, 0},  // any order, any case
+        {nullptr, nullptr, 0, {"name", "city"}, {}, 0},              // no lists: the names print
+        {"name||city", "A|B|C", -1, {}, {}, 49},
+        {"name|city", "Alice", -1, {}, {}, 49},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names ? c.names : "(none)");
+        VYR(VyrResetLastMessage)();
+        Drawn d = OnePage(doc, int(rtf.size()), 0, nullptr, c.names, c.data);
+        EXPECT_EQ(d.next, c.next);
+        std::string all = Joined(d.texts);
+        for (const auto& s : c.shown) EXPECT_NE(all.find(s), std::string::npos) << s << " in " << all;
+        for (const auto& s : c.absent) EXPECT_EQ(all.find(s), std::string::npos) << s << " in " << all;
+        if (c.message) {
+            EXPECT_EQ(ReadLastMessage().id, c.message);
+            EXPECT_TRUE(d.texts.empty()) << "nothing is drawn";
+        }
+    }
+    EXPECT_EQ(std::string(static_cast<char*>(GlobalLock(doc))), rtf) << "the caller's block is untouched";
+    GlobalUnlock(doc);
+    GlobalFree(doc);
+}
+
+// What a Windows metafile holds: its records' function numbers and raw bytes.
+struct MetaRecords {
+    std::vector<WORD> functions;
+    std::string bytes;
+    int Count(WORD function) const {
+        int n = 0;
+        for (WORD f : functions) n += f == function;
+        return n;
+    }
+};
+int CALLBACK CollectMeta(HDC, HANDLETABLE*, METARECORD* record, int, LPARAM data) {
+    auto* out = reinterpret_cast<MetaRecords*>(data);
+    out->functions.push_back(record->rdFunction);
+    out->bytes.append(reinterpret_cast<const char*>(record), size_t(record->rdSize) * 2);
+    return 1;
+}
+
+// Into a Windows metafile the page is measured on the screen and drawn into
+// the metafile: all of it, the footnote area's rule and a paragraph's shading
+// as well as the texts.
+TEST_F(MergePrintTest, AWindowsMetafileReceivesTheWholePage) {
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\plain\\f0\\fs24 Body of the letter."
+        "{\\super\\chftn{\\footnote\\pard\\plain\\f0\\fs20{\\super\\chftn} A merged note.}}\\par"
+        "\\pard\\plain\\shading5000\\f0\\fs24 A shaded line.\\par}";
+    HGLOBAL doc = TextBlock(rtf);
+    HDC dc = CreateMetaFileA(nullptr);
+    ASSERT_NE(dc, nullptr);
+    RECT rect = {10, 10, 200, 280};
+    int y = -1;
+    EXPECT_EQ(VYR(VyrMergePrintRep)(dc, nullptr, doc, int(rtf.size()), &rect, nullptr, nullptr, 0, &y), 0);
+    HMETAFILE meta = CloseMetaFile(dc);
+    ASSERT_NE(meta, nullptr);
+    MetaRecords records;
+    EnumMetaFile(nullptr, meta, CollectMeta, LPARAM(&records));
+    DeleteMetaFile(meta);
+    EXPECT_GT(y, 0);
+    EXPECT_NE(records.bytes.find("Body of the letter"), std::string::npos);
+    EXPECT_NE(records.bytes.find("A merged note"), std::string::npos);
+    EXPECT_GE(records.Count(META_LINETO), 1) << "the rule over the footnotes";
+    EXPECT_GE(records.Count(META_FILLREGION) + records.Count(META_PATBLT), 1) << "the paragraph's shading";
     GlobalFree(doc);
 }
 

@@ -7,64 +7,9 @@
 #include <vector>
 
 #include "tests/display/paint_fixture.h"
+#include "tests/print/emf_recording.h"
 
 namespace {
-
-struct Drawn {
-    std::string text;
-    int x;
-};
-
-// An enhanced-metafile DC referenced to the screen, and its records.
-class Recording {
-public:
-    Recording() {
-        HDC screen = GetDC(nullptr);
-        dc = CreateEnhMetaFileA(screen, nullptr, nullptr, nullptr);
-        ReleaseDC(nullptr, screen);
-    }
-    ~Recording() {
-        if (dc) DeleteEnhMetaFile(CloseEnhMetaFile(dc));
-        if (emf) DeleteEnhMetaFile(emf);
-    }
-    void Close() {
-        emf = CloseEnhMetaFile(dc);
-        dc = nullptr;
-        EnumEnhMetaFile(nullptr, emf, Proc, this, nullptr);
-    }
-    int Count(DWORD type) const {
-        int n = 0;
-        for (DWORD t : types) n += t == type;
-        return n;
-    }
-    std::string AllText() const {
-        std::string s;
-        for (const Drawn& d : texts) s += d.text;
-        return s;
-    }
-    HDC dc = nullptr;
-    HENHMETAFILE emf = nullptr;
-    std::vector<DWORD> types;
-    std::vector<Drawn> texts;
-    std::vector<int> stretchX;
-
-private:
-    static int CALLBACK Proc(HDC, HANDLETABLE*, const ENHMETARECORD* record, int, LPARAM data) {
-        auto* self = reinterpret_cast<Recording*>(data);
-        self->types.push_back(record->iType);
-        if (record->iType == EMR_EXTTEXTOUTW || record->iType == EMR_EXTTEXTOUTA) {
-            const auto* t = reinterpret_cast<const EMREXTTEXTOUTW*>(record);
-            const char* base = reinterpret_cast<const char*>(record) + t->emrtext.offString;
-            std::string s;
-            for (DWORD i = 0; i < t->emrtext.nChars; ++i)
-                s += record->iType == EMR_EXTTEXTOUTW ? char(reinterpret_cast<const WCHAR*>(base)[i]) : base[i];
-            self->texts.push_back({s, t->emrtext.ptlReference.x});
-        }
-        if (record->iType == EMR_STRETCHDIBITS)
-            self->stretchX.push_back(reinterpret_cast<const EMRSTRETCHDIBITS*>(record)->xDest);
-        return 1;
-    }
-};
 
 class PagePrintIsolated : public PaintTest {
 protected:

@@ -201,6 +201,66 @@ TEST_F(PreviewIsolated, ThePageFieldNamesTheShownPages) {
     VyrPrintPreviewMode(window, 1);
 }
 
+// The bar's zoom edit keeps its own procedure under the subclass, however the
+// preview ends: messages reach the edit, and the control closes.
+TEST_F(PreviewIsolated, TheZoomEditWorksAndTheControlClosesWithTheBar) {
+    struct Case {
+        const char* name;
+        int end;  // 0 the preview's command, 1 EndPreview alone, 2 not ended
+        bool closeByDestroy;
+    } cases[] = {{"left by the command", 0, false},
+                 {"ended under the bar", 1, false},
+                 {"closed in the preview", 2, false},
+                 {"destroyed in the preview", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(500, 300);
+        SetParagraphs(Paragraphs(2));
+        ASSERT_EQ(VyrPrintPreviewMode(window, 1), 1);
+        HWND bar = rec->hPreviewBar;
+        ASSERT_NE(bar, nullptr);
+        HWND edit = GetComboEdit(bar, PREVIEW_ZOOM_COMBO);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(edit, GWLP_WNDPROC)), ZoomSubclass);
+        EXPECT_NE(rec->zoomComboProc, ZoomSubclass) << "the subclass is not its own predecessor";
+        EXPECT_NE(rec->zoomComboProc, nullptr);
+        SetWindowTextA(edit, "75%");
+        char text[16] = {};
+        GetWindowTextA(edit, text, sizeof text);
+        EXPECT_STREQ(text, "75%");
+        if (c.end == 0) {
+            ASSERT_EQ(VyrPrintPreviewMode(window, 1), 1);
+            EXPECT_EQ(rec->toolBarProc, nullptr) << "no bar is up";
+        }
+        if (c.end == 1) EndPreview(rec);
+        if (c.closeByDestroy) {
+            EXPECT_TRUE(DestroyWindow(window));
+        } else {
+            EXPECT_EQ(CloseVyr(window, 1), 1);
+        }
+        EXPECT_FALSE(IsWindow(bar));
+        EXPECT_FALSE(IsWindow(window));
+        window = nullptr;
+        rec = nullptr;
+    }
+}
+
+// The tool bar's combo boxes send Enter to the procedure of the bar that is up:
+// the tool bar's own again once the preview's bar is gone.
+TEST_F(PreviewIsolated, TheToolBarHasItsProcedureBackAfterThePreview) {
+    Make(500, 300);
+    SetParagraphs(Paragraphs(2));
+    if (!rec->hToolBar) ASSERT_EQ(ToggleToolBar(rec), 1);
+    ASSERT_NE(rec->hToolBar, nullptr);
+    const DLGPROC own = rec->toolBarProc;
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(VyrPrintPreviewMode(window, 1), 1);
+    EXPECT_EQ(rec->toolBarProc, PrintPreviewProc);
+    ASSERT_EQ(VyrPrintPreviewMode(window, 1), 1);
+    EXPECT_EQ(rec->toolBarProc, own);
+    EXPECT_TRUE(IsWindowVisible(rec->hToolBar));
+}
+
 // Entering and leaving the preview again and again keeps no memory block.
 TEST_F(PreviewIsolated, ThePreviewKeepsNoBlocks) {
     Make(400, 300);

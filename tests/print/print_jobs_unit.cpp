@@ -31,9 +31,11 @@ int CountOf(const std::string& text, const std::string& what) {
 int gPageEnds = 0;
 bool gCancelAtPageEnd = false;
 std::vector<std::string> gPageFieldTexts;  // the abort box's page field at each page end
+std::vector<int> gPageBins;                // the device mode's paper source at each page end
 
 void OnPageEnd(InstanceRecord* rec) {
     ++gPageEnds;
+    if (rec->devMode) gPageBins.push_back(rec->devMode->dmDefaultSource);
     if (rec->hAbortDialog) {
         if (!GetDlgItem(rec->hAbortDialog, ABORT_PAGE_FIELD))
             CreateWindowA("STATIC", "", WS_CHILD, 0, 0, 40, 10, rec->hAbortDialog, HMENU(ABORT_PAGE_FIELD), nullptr,
@@ -60,6 +62,7 @@ protected:
         gPageEnds = 0;
         gCancelAtPageEnd = false;
         gPageFieldTexts.clear();
+        gPageBins.clear();
         previousHook_ = SetPageEndHook(OnPageEnd);
     }
     void TearDown() override {
@@ -114,6 +117,29 @@ TEST_F(PrintJobIsolated, TheAbortBoxCountsThePages) {
     ASSERT_EQ(VyrPrint2(window, 0, 0, 2, 1, 1), 1);
     EXPECT_EQ(gPageFieldTexts, (std::vector<std::string>{"1", "2"}))
         << "the box starts at page 1; the next page's number after each page";
+}
+
+// The section's first-page bin feeds page 0, its other-page bin the rest; a
+// bin of 0 is the automatic one.
+TEST_F(PrintJobIsolated, PagesTakeTheirSectionsPaperBins) {
+    MakeOnPrinter(3);
+    ASSERT_NE(rec->devMode, nullptr);
+    struct Case {
+        int first, other;
+        std::vector<int> bins;  // pages 0 and 1 (the last page is ended by the job)
+        int last;
+    } cases[] = {{DMBIN_LOWER, DMBIN_MIDDLE, {DMBIN_LOWER, DMBIN_MIDDLE}, DMBIN_MIDDLE},
+                 {0, DMBIN_MANUAL, {DMBIN_AUTO, DMBIN_MANUAL}, DMBIN_MANUAL},
+                 {DMBIN_UPPER, 0, {DMBIN_UPPER, DMBIN_AUTO}, DMBIN_AUTO}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first * 100 + c.other);
+        rec->sectionTable[0].firstPageBin = int16_t(c.first);
+        rec->sectionTable[0].otherPageBin = int16_t(c.other);
+        gPageBins.clear();
+        ASSERT_EQ(VyrPrint2(window, 0, 0, 2, 1, 1), 1);
+        EXPECT_EQ(gPageBins, c.bins);
+        EXPECT_EQ(rec->devMode->dmDefaultSource, c.last) << "the device mode keeps the last page's bin";
+    }
 }
 
 TEST_F(PrintJobIsolated, CancelEndsTheJobWithoutEndDoc) {
