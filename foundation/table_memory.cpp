@@ -192,6 +192,7 @@ int AllocWrapBuf(InstanceRecord* rec) {
 }
 
 void FreeWrapBuf(InstanceRecord* rec) {
+    FreeWrapScratch(rec);
     FreeLockedTable(rec->wrapBuf, rec->wrapBufHandle);
     FreeLockedTable(rec->wrapFonts, rec->wrapFontsHandle);
     FreeTable(rec->wrapTags);

@@ -177,6 +177,7 @@ struct WrapState {
     int wrapCellId;  // cell and paragraph of the text in the buffer
     int wrapParaId;
     int wrapDeferred;  // the repaint skipped a wrap while input was queued
+    struct WrapScratch* wrapScratch;  // the line breaker's arrays kept between calls
 };
 
 constexpr int MAX_WRAP_LINE_CHARS = 298;
@@ -202,6 +203,7 @@ int ShiftWrapLines(InstanceRecord* rec, int index, int count);
 int StoreWrappedLine(InstanceRecord* rec, int start, int end, int lastChar);
 // Line breaker: cuts the wrap buffer into lines from firstLine on.
 int WrapParseBuffer(InstanceRecord* rec, int firstLine);
+void FreeWrapScratch(InstanceRecord* rec);  // the line breaker's kept arrays go
 
 // Line geometry, screen pixels of the current output.
 int ColToPix(InstanceRecord* rec, int column, int line, int mode);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "foundation/char_arrays.h"
@@ -127,16 +128,28 @@ struct Prepared {
     }
 };
 
+}  // namespace
+
 // Scratch kept between calls, so a wrap allocates only when a buffer holds
-// more lines than any before.  One per thread: controls on other threads
-// wrap at the same time.
-std::vector<Segment>& Segments() {
-    thread_local std::vector<Segment> segments;
-    return segments;
+// more lines than any before.  One per control, freed with its wrap buffers:
+// a thread-local object with a destructor is not safe here, as the runtime
+// may free its storage before running its destructor at thread exit.
+struct WrapScratch {
+    std::vector<Segment> segments;
+    std::vector<Prepared> prepared;
+};
+
+void FreeWrapScratch(InstanceRecord* rec) {
+    delete rec->wrapScratch;
+    rec->wrapScratch = nullptr;
 }
-std::vector<Prepared>& PreparedArrays() {
-    thread_local std::vector<Prepared> prepared;
-    return prepared;
+
+namespace {
+
+// The control's scratch, or when it cannot be had the caller's own for this call.
+WrapScratch& ScratchOf(InstanceRecord* rec, WrapScratch& local) {
+    if (!rec->wrapScratch) rec->wrapScratch = new (std::nothrow) WrapScratch;
+    return rec->wrapScratch ? *rec->wrapScratch : local;
 }
 
 void WriteLine(InstanceRecord* rec, const Segment& seg, const ParaFormat& pf, int paraId);
@@ -160,7 +173,9 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
     const TabSet* tabs = rec->tabTable && pf.tabId >= 0 && pf.tabId < TAB_TABLE_SIZE ? &rec->tabTable[pf.tabId] : nullptr;
     char para = char(rec->paraChar);
 
-    std::vector<Segment>& segs = Segments();
+    WrapScratch local;
+    WrapScratch& scratch = ScratchOf(rec, local);
+    std::vector<Segment>& segs = scratch.segments;
     segs.clear();
     // Formats are re-based on the paragraph's style once per change of id.
     int prevId = -1, prevResolved = -1;
@@ -425,7 +440,7 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
         inserted = (need - have + step - 1) / step * step;
         if (!ShiftWrapLines(rec, rec->wrapInLine + 1, inserted)) return 0;
     }
-    std::vector<Prepared>& prepared = PreparedArrays();
+    std::vector<Prepared>& prepared = scratch.prepared;
     prepared.assign(segs.size(), Prepared());
     bool ok = true;
     for (size_t k = 0; k < segs.size() && ok; ++k) {

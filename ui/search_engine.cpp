@@ -246,7 +246,9 @@ int SearchText(InstanceRecord* rec, const char* pattern, int letter, int startLi
     c = std::clamp(c, 0, colMax);
     if (forward ? a > e : a < e) return 0;
 
-    static thread_local SearchWindow w;
+    // Made per search: a thread-local object with a destructor is not safe here
+    // (the runtime may free its storage before running its destructor at thread exit).
+    SearchWindow w;
     int foundLine = -1, foundCol = -1;
     auto isDelim = [&](int k) { return IsWordDelimiter(rec, static_cast<unsigned char>(w.text[k])); };
     auto hiddenAt = [&](int k) { return (StyleOfFormat(rec, w.fmt[k]) & CSTYLE_HIDDEN) != 0; };
