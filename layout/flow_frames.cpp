@@ -84,6 +84,7 @@ struct FlowFrameIndex {
         bool known = false;
     };
     std::vector<Span> spans;
+    int layoutPage = -1, layoutFirst = 0;  // the page being laid out, from its first line
 };
 
 FlowFrameScope::FlowFrameScope(InstanceRecord* rec) : rec_(rec), index_(nullptr) {
@@ -95,6 +96,10 @@ FlowFrameScope::FlowFrameScope(InstanceRecord* rec) : rec_(rec), index_(nullptr)
 
 void NoteFramePageChanged(InstanceRecord* rec) {
     if (rec->flowFrameIndex) rec->flowFrameIndex->built = false;
+}
+
+void SetFlowLayoutPage(InstanceRecord* rec, int page, int firstLine) {
+    if (rec->flowFrameIndex) rec->flowFrameIndex->layoutPage = page, rec->flowFrameIndex->layoutFirst = firstLine;
 }
 
 FlowFrameScope::~FlowFrameScope() {
@@ -179,7 +184,9 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
         if (rl->flags & LFLAG_HDRFTR_MASK) return 0;
         top = rl->y;
         if (top == 0 && rec->showHdrFtr) return 0;
-        page = LastPageAtOrBefore(rec, line);
+        if (rec->inRepaginate && !LineYLaidOut(top)) return 0;
+        const FlowFrameIndex* at = rec->flowFrameIndex;
+        page = at && at->layoutPage >= 0 && line >= at->layoutFirst ? at->layoutPage : LastPageAtOrBefore(rec, line);
         height = rl->height;
         hdrFtrLine = IsHdrFtrPara(rec, line);
     } else {

@@ -584,6 +584,8 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
     PageInfo* entry = &rec->pageTable[page];
     const int first = std::clamp(entry->firstLine, 0, std::max(rec->totalLines - 1, 0));
     entry->firstLine = first;
+    // Where this page ends is not known yet: its lines are asked about as its own.
+    SetFlowLayoutPage(rec, page, first);
     int oldLast = page + 1 < rec->pageCount ? rec->pageTable[page + 1].firstLine - 1 : rec->totalLines - 1;
 
     if (!full) {
@@ -638,7 +640,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
         int curSect = pageSect;
         int prevFrame = 0;
         BodyPos frameSaved, blockSaved;
-        bool relayout = false, spanPass = false, ended = false;
+        bool relayout = false, spanPass = false, ended = false, recutPending = false;
         restartNo = 0;
         haveRestart = false;
 
@@ -704,9 +706,14 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
             // Frames of the page: a frame placed for the first time asks for
             // the page to be laid out again around it.
             bool needRelayout = false;
-            if (ParaFrame* pf = PFrame(rec, frame); pf && pf->page != page) {
-                pf->page = page;
-                NoteFramePageChanged(rec);
+            if (ParaFrame* pf = PFrame(rec, frame)) {
+                // Whatever the previous run left as this page's end: a frame
+                // with lines here is in use.
+                pf->inUse = 1;
+                if (pf->page != page) {
+                    pf->page = page;
+                    NoteFramePageChanged(rec);
+                }
             }
             if (prevFrame && prevFrame != frame) {
                 const ParaFrame* pf = PFrame(rec, prevFrame);
@@ -919,16 +926,18 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                 rl->y += skip;
             }
 
-            if (frameRebuild && !frame && L > restartLine && rl->info) {
+            // A line cut beside another band than the one at its place now
+            // (or cut before a frame above it was placed) is cut again: the
+            // page is laid out to its end first, so that the next pass cuts
+            // every later line at its new place, not one line a pass.
+            if (rec->paraFrameCount > 1 && !frame && L > restartLine && !recutPending) {
                 int bandLeft = 0, bandWidth = 0;
                 GetLineFlowExclusion(rec, L, nullptr, &bandLeft, &bandWidth, nullptr);
-                if (bandLeft != rl->info->jumpX || bandWidth != rl->info->jumpBandWidth) {
-                    if (pass + 1 < maxPasses) {
-                        rec->wrapOutLine = first - 1;
-                        restartLine = L;
-                        relayout = true;
-                        break;
-                    }
+                if (bandWidth <= 0) bandLeft = bandWidth = 0;
+                const int cutLeft = rl->info ? rl->info->cutBandLeft : 0, cutWidth = rl->info ? rl->info->cutBandWidth : 0;
+                if ((bandLeft != cutLeft || bandWidth != cutWidth) && pass + 1 < maxPasses) {
+                    recutPending = true;
+                    restartLine = L;
                 }
             }
 
@@ -957,6 +966,11 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
             }
         }
 
+        if (recutPending && !relayout) {
+            rec->wrapOutLine = first - 1;
+            frameRebuild = true;
+            continue;
+        }
         if (relayout) continue;
         entry = &rec->pageTable[page];
         PageInfo* nextEntry = &rec->pageTable[page + 1];
