@@ -200,7 +200,7 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
     // may push this line; none: nothing more to measure.
     int candidates[kCandidateRoom];
     int candidateCount = 0;
-    bool overflow = false;
+    bool overflow = false, anyLevel = false;
     FlowFrameIndex* index = rec->flowFrameIndex;
     if (index && (!index->built || index->frameCount != rec->paraFrameCount || index->pageCount != rec->pageCount))
         BuildIndex(rec, *index);
@@ -225,11 +225,14 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
         if (cellLine ? link != cellId : link > 0) continue;
         if (hdrFtrLine && f.firstLine >= 0 && f.firstLine < rec->totalLines && !IsHdrFtrPara(rec, f.firstLine))
             continue;
-        // A band that cannot grow meets only the frames beside the line.
-        if (!skipMode && !rowMode) {
+        // A band that cannot grow meets only the frames beside the line; one
+        // that grows starts from a frame beside the line, else none joins.
+        {
             int fTop = 0, fBottom = 0;
             FrameSpan(rec, indexed ? index : nullptr, id, f, &fTop, &fBottom);
-            if (!(fTop + kTolerance < top + height && fBottom - kTolerance > top)) continue;
+            const bool level = fTop + kTolerance < top + height && fBottom - kTolerance > top;
+            if (level) anyLevel = true;
+            else if (!skipMode && !rowMode) continue;
         }
         if (candidateCount < kCandidateRoom) {
             candidates[candidateCount] = id;
@@ -244,7 +247,7 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
         }
         ++candidateCount;
     }
-    if (candidateCount == 0) return 0;
+    if (candidateCount == 0 || !anyLevel) return 0;
 
     int rowLeft = 0, rowWidth = 0;
     if (rl && (rowMode || indentMode)) {

@@ -557,6 +557,35 @@ void NoteBlockRange(InstanceRecord* rec, int sect, int kind, int line) {
     *last = line;
 }
 
+// What a frame build may change of the frames.
+struct FrameShape {
+    int x, y, width, height, page;
+    uint32_t flags;
+    uint8_t inUse;
+    bool operator==(const FrameShape&) const = default;
+};
+
+// False without memory: the pass is then made.  The page's lines too: the
+// build places them again, and the next pass reads where it put them.
+bool FrameShapes(const InstanceRecord* rec, int first, int end, std::vector<FrameShape>* out) {
+    out->clear();
+    try {
+        for (int k = std::max(first, 0); k < end && k < rec->totalLines; ++k) {
+            const LineRecord* rl = LineAt(rec, k);
+            if (!rl) continue;
+            const int skip = rl->info && (rl->info->flags & LINFO_FRAME_SKIP) ? rl->info->frameSkip : 0;
+            out->push_back({rl->colX, rl->y, rl->len, rl->height, skip, rl->flags, 2});
+        }
+        for (int f = 1; f < rec->paraFrameCount; ++f) {
+            const ParaFrame& pf = rec->paraFrameTable[f];
+            out->push_back({pf.x, pf.y, pf.width, pf.height, pf.page, pf.flags & ~PFRAME_OVERLAP, pf.inUse});
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 int PageLimit(InstanceRecord* rec, int pageSect, int ftrSect, int hdrH) {
     const SectionRecord& ps = Sect(rec, pageSect);
     int limit = InchY(rec, Links(rec, pageSect).pageHeight - Sect(rec, ftrSect).ftrDist) -
@@ -602,6 +631,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
 
     int restartLine = -1;
     bool frameRebuild = false;
+    std::vector<FrameShape> shapesBefore, shapesAfter;
     int countedPasses = 0, relayouts = 0;
     // Every pass either places a new frame (bounded by the frames there are)
     // or counts; after these many the page is taken as it is.
@@ -989,10 +1019,19 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
             frameRebuild = true;
             pendingRelayout = true;
         }
-        if (frameRebuild || rec->fittedView) CreateFrames(rec, 0, page, page);
+        // A pass after the frames were built is needed only when the build
+        // placed, moved or sized a frame: the same frames give the same page.
+        bool framesKept = false;
+        if (frameRebuild || rec->fittedView) {
+            const bool compare = frameRebuild && !rec->fittedView && rec->paraFrameTable;
+            const int end = rec->pageTable[page + 1].firstLine;
+            const bool before = compare && FrameShapes(rec, first, end, &shapesBefore);
+            CreateFrames(rec, 0, page, page);
+            framesKept = before && FrameShapes(rec, first, end, &shapesAfter) && shapesBefore == shapesAfter;
+        }
         if (!pendingRelayout || pass + 1 >= maxPasses) {
             ++countedPasses;
-            if ((!frameRebuild && !spanPass) || countedPasses >= 2 || pass + 1 >= maxPasses) {
+            if ((!frameRebuild && !spanPass) || (framesKept && !spanPass) || countedPasses >= 2 || pass + 1 >= maxPasses) {
                 if (frameRebuild) {
                     int nf = rec->pageTable[page + 1].firstLine;
                     if (rec->wrapOutLine >= nf) rec->wrapOutLine = nf - 1;
