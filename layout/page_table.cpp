@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/char_arrays.h"
@@ -261,7 +262,9 @@ struct LineCut {
 
 struct CutMemo {
     InstanceRecord* rec = nullptr;
-    std::vector<LineCut> cuts;
+    // By record, not by index: a round that gives its paragraph another
+    // number of lines moves the later ones, which are still as they were cut.
+    std::unordered_map<const LineRecord*, LineCut> cuts;
     std::vector<LineCut> slots;  // the inputs of one round, as the cutter asked for them
     int roundFrameWidth = 0, roundFrameMargin = 0;  // of the round's frame before it cut
 };
@@ -309,14 +312,16 @@ bool PlainLine(InstanceRecord* rec, int line, const LineRecord* rl) {
 // Whether the round over from..to, just read into the buffer, would write
 // every line back as it is.
 bool RoundUnchanged(InstanceRecord* rec, const CutMemo& memo, int from, int to) {
-    if (from > to || to >= int(memo.cuts.size()) || rec->wrapLen <= 0 || rec->wrapHasTags || rec->wrapHasLead ||
+    if (from > to || memo.cuts.empty() || rec->wrapLen <= 0 || rec->wrapHasTags || rec->wrapHasLead ||
         rec->wrapBuf[rec->wrapLen - 1] != char(rec->paraChar))
         return false;
     const ParaFrame* frame = WrapFrame(rec, rec->wrapParaFrame);
     for (int k = from; k <= to; ++k) {
         const LineRecord* rl = LineAt(rec, k);
-        const LineCut& c = memo.cuts[size_t(k)];
-        if (!rl || c.line != rl || !PlainLine(rec, k, rl) || rl->len != c.len || rl->para != c.para ||
+        const auto found = rl ? memo.cuts.find(rl) : memo.cuts.end();
+        if (found == memo.cuts.end()) return false;
+        const LineCut& c = found->second;
+        if (c.line != rl || !PlainLine(rec, k, rl) || rl->len != c.len || rl->para != c.para ||
             rl->paraFrame != c.paraFrame || rl->height != c.height || (rl->flags & ~kKeptFlags) != c.flags ||
             rl->info != c.info)
             return false;
@@ -370,8 +375,8 @@ struct SlotSink final : FlowAnswerSink {
 void NoteRound(InstanceRecord* rec, CutMemo& memo, int from, int readTo) {
     int written = rec->wrapOutLine;
     int top = std::max({written, readTo, from + int(memo.slots.size()) - 1});
-    if (top >= int(memo.cuts.size())) memo.cuts.resize(size_t(std::max(top + 1, rec->totalLines)));
-    for (int k = from; k <= top && k < int(memo.cuts.size()); ++k) memo.cuts[size_t(k)] = LineCut();
+    for (int k = from; k <= top && k < rec->totalLines; ++k)
+        if (const LineRecord* rl = LineAt(rec, k)) memo.cuts.erase(rl);
     const ParaFrame* frame = WrapFrame(rec, rec->wrapParaFrame);
     for (int k = from; k <= written; ++k) {
         size_t slot = size_t(k - from);
@@ -383,8 +388,7 @@ void NoteRound(InstanceRecord* rec, CutMemo& memo, int from, int readTo) {
         if (frame && (frame->width != memo.roundFrameWidth || frame->margin != memo.roundFrameMargin)) continue;
         // The last line of a round that stops inside a paragraph is cut again.
         if (k == written && !(rl->flags & (LFLAG_PARA_END | LFLAG_BREAK_END | LFLAG_LINE_BREAK))) continue;
-        LineCut& c = memo.cuts[size_t(k)];
-        c = in;
+        LineCut c = in;
         c.frameWidth = frame ? frame->width : 0;
         c.frameMargin = frame ? frame->margin : 0;
         c.line = rl;
@@ -396,6 +400,12 @@ void NoteRound(InstanceRecord* rec, CutMemo& memo, int from, int readTo) {
         c.info = rl->info;
         c.textHash = HashBytes(2166136261u, rl->text, size_t(rl->len));
         c.infoHash = HashInfo(rl->info, rl->len);
+        try {
+            memo.cuts[rl] = c;
+        } catch (const std::bad_alloc&) {
+            memo.cuts.clear();  // later rounds are cut again
+            return;
+        }
     }
 }
 

@@ -493,16 +493,25 @@ TEST_F(ParaFramesUnit, FullRunsOfAnUnchangedDocumentAgree) {
     window = Create(p);
     ASSERT_NE(window, nullptr);
     InstanceRecord* rec = Record(window);
-    std::string words;
-    for (int w = 0; w < 60; ++w) words += (w % 4 ? "spread " : "frames ");
-    for (int i = 0; i < 40; ++i) VyrSetLine(window, i, ("P" + std::to_string(i) + " " + words + "\x15").c_str(), nullptr);
+    // Paragraphs of about 400 characters of words of every length, each on
+    // two lines as read: they wrap when paginated.
+    static const char* const kWords[] = {"wrap", "line", "paragraph", "of", "the", "document", "text", "a", "measure"};
+    int line = 0;
+    for (int i = 0; i < 60; ++i) {
+        std::string text;
+        for (int w = 0; text.size() < 400; ++w) text += std::string(kWords[(i * 7 + w * (1 + i % 4)) % 9]) + " ";
+        ASSERT_EQ(VyrSetLine(window, line++, text.substr(0, 290).c_str(), nullptr), 1);
+        ASSERT_EQ(VyrSetLine(window, line++, (text.substr(290) + "\x15").c_str(), nullptr), 1);
+    }
     VyrRepaginate(window, 0);
-    ASSERT_GE(rec->pageCount, 3);
-    const int lines = rec->totalLines, frames = rec->pageCount * 20;
+    ASSERT_GE(rec->pageCount, 4);
+    // 20 frames a page, three beside each other at each place: no room
+    // beside them, so the lines level with them move below.
+    const int frames = rec->pageCount * 20, step = std::max(rec->totalLines / frames, 1);
     for (int k = frames - 1; k >= 0; --k) {
-        const int line = k * lines / frames;
-        SetVyrCursorPos(window, line, 0, 0);
-        rec->curPage = GetPageOfLine(rec, line, -1);
+        if (k * step >= rec->totalLines) continue;
+        SetVyrCursorPos(window, k * step, 0, 0);
+        rec->curPage = GetPageOfLine(rec, k * step, -1);
         ASSERT_GT(VyrInsertParaFrame(window, (k % 3) * 2880, -1, 1440, 360, 0), 0) << k;
     }
     Repaginate(rec, 0, 0, 0, 0);
