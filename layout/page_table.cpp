@@ -265,6 +265,7 @@ struct CutMemo {
     // By record, not by index: a round that gives its paragraph another
     // number of lines moves the later ones, which are still as they were cut.
     std::unordered_map<const LineRecord*, LineCut> cuts;
+    std::unordered_map<const LineRecord*, int> rounds;  // lines of a round found unchanged, by its first
     std::vector<LineCut> slots;  // the inputs of one round, as the cutter asked for them
     int roundFrameWidth = 0, roundFrameMargin = 0;  // of the round's frame before it cut
 };
@@ -311,11 +312,8 @@ bool PlainLine(InstanceRecord* rec, int line, const LineRecord* rl) {
 
 // Whether the round over from..to, just read into the buffer, would write
 // every line back as it is.
-bool RoundUnchanged(InstanceRecord* rec, const CutMemo& memo, int from, int to) {
-    if (from > to || memo.cuts.empty() || rec->wrapLen <= 0 || rec->wrapHasTags || rec->wrapHasLead ||
-        rec->wrapBuf[rec->wrapLen - 1] != char(rec->paraChar))
-        return false;
-    const ParaFrame* frame = WrapFrame(rec, rec->wrapParaFrame);
+bool LinesUnchanged(InstanceRecord* rec, const CutMemo& memo, int from, int to, int frameId) {
+    const ParaFrame* frame = WrapFrame(rec, frameId);
     for (int k = from; k <= to; ++k) {
         const LineRecord* rl = LineAt(rec, k);
         const auto found = rl ? memo.cuts.find(rl) : memo.cuts.end();
@@ -334,6 +332,35 @@ bool RoundUnchanged(InstanceRecord* rec, const CutMemo& memo, int from, int to) 
             now.alignX != c.alignX)
             return false;
     }
+    return true;
+}
+
+bool RoundUnchanged(InstanceRecord* rec, const CutMemo& memo, int from, int to) {
+    if (from > to || memo.cuts.empty() || rec->wrapLen <= 0 || rec->wrapHasTags || rec->wrapHasLead ||
+        rec->wrapBuf[rec->wrapLen - 1] != char(rec->paraChar))
+        return false;
+    return LinesUnchanged(rec, memo, from, to, rec->wrapParaFrame);
+}
+
+// A round found unchanged before, from the same first line: when its lines
+// are still as they were, the buffer would be filled with the same
+// paragraph (no tags or lead bytes, the same end), so it is not filled.
+bool KnownRoundUnchanged(InstanceRecord* rec, const CutMemo& memo, int from, int mostLines, int* to) {
+    const LineRecord* first = LineAt(rec, from);
+    const auto known = first ? memo.rounds.find(first) : memo.rounds.end();
+    if (known == memo.rounds.end()) return false;
+    const int count = known->second, last = from + count - 1;
+    if (count <= 0 || count > mostLines || last >= rec->totalLines) return false;
+    const LineRecord* next = LineAt(rec, last + 1);
+    if (next && next->len > 0 && next->text && next->text[0] == CHAR_SECTION_BREAK) return false;
+    for (int k = from; k <= last; ++k) {
+        const LineRecord* rl = LineAt(rec, k);
+        if (!rl || rl->ctid || rl->lead || !rl->text) return false;
+    }
+    const LineRecord* end = LineAt(rec, last);
+    if (end->len <= 0 || end->text[end->len - 1] != char(rec->paraChar)) return false;
+    if (!LinesUnchanged(rec, memo, from, last, end->paraFrame)) return false;
+    *to = last;
     return true;
 }
 
@@ -452,10 +479,26 @@ int WrapAhead(InstanceRecord* rec) {
         int from = rec->wrapOutLine + 1;
         if (from >= rec->totalLines) break;
         int before = rec->wrapOutLine;
-        FillWrapBuffer(rec, from, std::max(31 - done, 20));
+        const int mostLines = std::max(31 - done, 20);
         CutMemo* memo = tCutMemo && tCutMemo->rec == rec ? tCutMemo : nullptr;
-        const int readTo = rec->wrapInLine;
-        if (memo && RoundUnchanged(rec, *memo, from, readTo)) {
+        int readTo = -1;
+        bool unchanged = false;
+        if (memo && KnownRoundUnchanged(rec, *memo, from, mostLines, &readTo)) {
+            rec->wrapInLine = readTo;
+            unchanged = true;
+        } else {
+            FillWrapBuffer(rec, from, mostLines);
+            readTo = rec->wrapInLine;
+            unchanged = memo && RoundUnchanged(rec, *memo, from, readTo);
+            if (unchanged) {
+                try {
+                    memo->rounds[LineAt(rec, from)] = readTo - from + 1;
+                } catch (const std::bad_alloc&) {
+                    memo->rounds.clear();
+                }
+            }
+        }
+        if (unchanged) {
             NoteUnchangedRound(rec, from, readTo);
             rec->wrapOutLine = readTo;  // what the round would leave
         } else {
@@ -472,7 +515,10 @@ int WrapAhead(InstanceRecord* rec) {
             const int parsed = WrapParseBuffer(rec, from);
             SetFlowAnswerSink(nullptr);
             if (!parsed) {
-                if (memo) memo->cuts.clear();
+                if (memo) {
+                    memo->cuts.clear();
+                    memo->rounds.clear();
+                }
                 rec->wrapOutLine = before;
                 rec->wrapInLine = before;
                 break;
