@@ -230,6 +230,7 @@ void MeasureFrames(HWND host, int paragraphs, bool spread) {
     }
     Repaginate(rec, 0, 0, 0, 0);
     Dump(rec, spread ? "spread" : "framed");
+    const int firstPages = rec->pageCount, firstLines = rec->totalLines;
     const double framed = Best(10, rec, nullptr);
     Dump(rec, spread ? "spread, timed" : "framed, timed");
     int most = 0;
@@ -241,6 +242,8 @@ void MeasureFrames(HWND host, int paragraphs, bool spread) {
     printf("page mode, %d pages: full repagination %.1f ms plain, %.1f ms with %d paragraph frames, at most %d on a "
            "page (%.2f times; target at most 2)\n",
            rec->pageCount, plain, framed, made, most, plain > 0 ? framed / plain : 0.0);
+    printf("  after the timed runs: %d pages, %d lines (first run: %d pages, %d lines)\n", rec->pageCount, rec->totalLines,
+           firstPages, firstLines);
     VyrSetModify(window, 0);
     CloseVyr(window, 0);
 }
@@ -252,8 +255,13 @@ int main() {
     gDefaultFlags |= FLAG_STORE_MESSAGES | FLAG_NO_PRINTER_LOOKUP | FLAG_NO_OLE;
     HWND host = CreateWindowA("STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700, nullptr, nullptr,
                               nullptr, nullptr);
-    Measure(host, 2000, true);
-    Measure(host, 200, false);
+    // VYR_BENCH_CASES=frames runs only the page-mode frame cases.
+    const char* cases = getenv("VYR_BENCH_CASES");
+    const bool framesOnly = cases && strcmp(cases, "frames") == 0;
+    if (!framesOnly) {
+        Measure(host, 2000, true);
+        Measure(host, 200, false);
+    }
     MeasureFrames(host, 200, true);   // 20 frames on every page
     MeasureFrames(host, 200, false);  // the frames gathered on the first pages
     DestroyWindow(host);

@@ -97,6 +97,10 @@ struct LineInfo {
     int32_t frameSkip;
     int32_t charFlagCount;
     uint8_t* charFlags;
+    // The frame band the line was cut beside (layout units; 0, 0: none), so
+    // that pagination can tell a line that must be cut again at its new place.
+    int32_t cutBandLeft;
+    int32_t cutBandWidth;
 };
 
 // The format ids of a line: an array of len ids, or the packed form in which

@@ -84,6 +84,7 @@ struct FlowFrameIndex {
         bool known = false;
     };
     std::vector<Span> spans;
+    int layoutPage = -1, layoutFirst = 0;  // the page being laid out, from its first line
 };
 
 FlowFrameScope::FlowFrameScope(InstanceRecord* rec) : rec_(rec), index_(nullptr) {
@@ -95,6 +96,10 @@ FlowFrameScope::FlowFrameScope(InstanceRecord* rec) : rec_(rec), index_(nullptr)
 
 void NoteFramePageChanged(InstanceRecord* rec) {
     if (rec->flowFrameIndex) rec->flowFrameIndex->built = false;
+}
+
+void SetFlowLayoutPage(InstanceRecord* rec, int page, int firstLine) {
+    if (rec->flowFrameIndex) rec->flowFrameIndex->layoutPage = page, rec->flowFrameIndex->layoutFirst = firstLine;
 }
 
 FlowFrameScope::~FlowFrameScope() {
@@ -179,7 +184,9 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
         if (rl->flags & LFLAG_HDRFTR_MASK) return 0;
         top = rl->y;
         if (top == 0 && rec->showHdrFtr) return 0;
-        page = LastPageAtOrBefore(rec, line);
+        if (rec->inRepaginate && !LineYLaidOut(top)) return 0;
+        const FlowFrameIndex* at = rec->flowFrameIndex;
+        page = at && at->layoutPage >= 0 && line >= at->layoutFirst ? at->layoutPage : LastPageAtOrBefore(rec, line);
         height = rl->height;
         hdrFtrLine = IsHdrFtrPara(rec, line);
     } else {
@@ -193,7 +200,7 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
     // may push this line; none: nothing more to measure.
     int candidates[kCandidateRoom];
     int candidateCount = 0;
-    bool overflow = false;
+    bool overflow = false, anyLevel = false;
     FlowFrameIndex* index = rec->flowFrameIndex;
     if (index && (!index->built || index->frameCount != rec->paraFrameCount || index->pageCount != rec->pageCount))
         BuildIndex(rec, *index);
@@ -218,11 +225,14 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
         if (cellLine ? link != cellId : link > 0) continue;
         if (hdrFtrLine && f.firstLine >= 0 && f.firstLine < rec->totalLines && !IsHdrFtrPara(rec, f.firstLine))
             continue;
-        // A band that cannot grow meets only the frames beside the line.
-        if (!skipMode && !rowMode) {
+        // A band that cannot grow meets only the frames beside the line; one
+        // that grows starts from a frame beside the line, else none joins.
+        {
             int fTop = 0, fBottom = 0;
             FrameSpan(rec, indexed ? index : nullptr, id, f, &fTop, &fBottom);
-            if (!(fTop + kTolerance < top + height && fBottom - kTolerance > top)) continue;
+            const bool level = fTop + kTolerance < top + height && fBottom - kTolerance > top;
+            if (level) anyLevel = true;
+            else if (!skipMode && !rowMode) continue;
         }
         if (candidateCount < kCandidateRoom) {
             candidates[candidateCount] = id;
@@ -237,7 +247,7 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
         }
         ++candidateCount;
     }
-    if (candidateCount == 0) return 0;
+    if (candidateCount == 0 || !anyLevel) return 0;
 
     int rowLeft = 0, rowWidth = 0;
     if (rl && (rowMode || indentMode)) {

@@ -396,6 +396,14 @@ private:
 };
 // Inside a scope: a frame was given another page.
 void NoteFramePageChanged(InstanceRecord* rec);
+// Inside a scope: the page being laid out, from its first line on (the page
+// table's later entries are those of the previous run until then).
+void SetFlowLayoutPage(InstanceRecord* rec, int page, int firstLine);
+// The y a full repagination gives every line before it lays the line out:
+// the flow answers nothing for such a line, so that no answer depends on
+// where the previous run put it.
+constexpr int kLineYNotLaidOut = -1000000000;
+inline bool LineYLaidOut(int y) { return y > kLineYNotLaidOut / 2; }
 // The skip of a line (stored in its LineInfo with store), of a table row, and
 // the band at a row's left edge (section -1: the line's).
 int UpdateLineFrameSkip(InstanceRecord* rec, int line, int section, int store);

@@ -197,6 +197,7 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
         int alignX = slotRl ? slotRl->alignX : 0;
         int bandLeft = 0, bandWidth = 0;
         GetLineFlowExclusion(rec, slot, nullptr, &bandLeft, &bandWidth, nullptr);
+        const int cutBandLeft = bandWidth > 0 ? bandLeft : 0, cutBandWidth = bandWidth > 0 ? bandWidth : 0;
         if (!m.ref && rec->printerResX > 0) {
             alignX = MulDiv(alignX, rec->resX, rec->printerResX);
             bandLeft = MulDiv(bandLeft, rec->resX, rec->printerResX);
@@ -208,6 +209,8 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
         LineInfo img = {};
         img.flags = LINFO_TABS_CACHED;
         img.jumpCol = -1;
+        img.cutBandLeft = cutBandLeft;
+        img.cutBandWidth = cutBandWidth;
         OpenTab open;
         uint32_t lflags = 0;
         int spaces = 0, spacesBeforeLastTab = 0;
@@ -525,7 +528,7 @@ void WriteLine(InstanceRecord* rec, const Segment& seg, const ParaFormat& pf, in
             rl->flags |= LFLAG_BORDER_LAST;
 
         bool needInfo = img.tabCount > 0 || endChar || trailingSection || (pf.flags & PFLAG_JUSTIFY) || E < 0 ||
-                        pageField || boxed || seg.bandWidth > 0 || seg.frameSkip > 0;
+                        pageField || boxed || seg.bandWidth > 0 || img.cutBandWidth > 0 || seg.frameSkip > 0;
         if (!needInfo) {
             FreeLineInfo(rec, rec->wrapOutLine);
         } else {

@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/char_arrays.h"
@@ -261,7 +262,10 @@ struct LineCut {
 
 struct CutMemo {
     InstanceRecord* rec = nullptr;
-    std::vector<LineCut> cuts;
+    // By record, not by index: a round that gives its paragraph another
+    // number of lines moves the later ones, which are still as they were cut.
+    std::unordered_map<const LineRecord*, LineCut> cuts;
+    std::unordered_map<const LineRecord*, int> rounds;  // lines of a round found unchanged, by its first
     std::vector<LineCut> slots;  // the inputs of one round, as the cutter asked for them
     int roundFrameWidth = 0, roundFrameMargin = 0;  // of the round's frame before it cut
 };
@@ -308,15 +312,14 @@ bool PlainLine(InstanceRecord* rec, int line, const LineRecord* rl) {
 
 // Whether the round over from..to, just read into the buffer, would write
 // every line back as it is.
-bool RoundUnchanged(InstanceRecord* rec, const CutMemo& memo, int from, int to) {
-    if (from > to || to >= int(memo.cuts.size()) || rec->wrapLen <= 0 || rec->wrapHasTags || rec->wrapHasLead ||
-        rec->wrapBuf[rec->wrapLen - 1] != char(rec->paraChar))
-        return false;
-    const ParaFrame* frame = WrapFrame(rec, rec->wrapParaFrame);
+bool LinesUnchanged(InstanceRecord* rec, const CutMemo& memo, int from, int to, int frameId) {
+    const ParaFrame* frame = WrapFrame(rec, frameId);
     for (int k = from; k <= to; ++k) {
         const LineRecord* rl = LineAt(rec, k);
-        const LineCut& c = memo.cuts[size_t(k)];
-        if (!rl || c.line != rl || !PlainLine(rec, k, rl) || rl->len != c.len || rl->para != c.para ||
+        const auto found = rl ? memo.cuts.find(rl) : memo.cuts.end();
+        if (found == memo.cuts.end()) return false;
+        const LineCut& c = found->second;
+        if (c.line != rl || !PlainLine(rec, k, rl) || rl->len != c.len || rl->para != c.para ||
             rl->paraFrame != c.paraFrame || rl->height != c.height || (rl->flags & ~kKeptFlags) != c.flags ||
             rl->info != c.info)
             return false;
@@ -329,6 +332,35 @@ bool RoundUnchanged(InstanceRecord* rec, const CutMemo& memo, int from, int to) 
             now.alignX != c.alignX)
             return false;
     }
+    return true;
+}
+
+bool RoundUnchanged(InstanceRecord* rec, const CutMemo& memo, int from, int to) {
+    if (from > to || memo.cuts.empty() || rec->wrapLen <= 0 || rec->wrapHasTags || rec->wrapHasLead ||
+        rec->wrapBuf[rec->wrapLen - 1] != char(rec->paraChar))
+        return false;
+    return LinesUnchanged(rec, memo, from, to, rec->wrapParaFrame);
+}
+
+// A round found unchanged before, from the same first line: when its lines
+// are still as they were, the buffer would be filled with the same
+// paragraph (no tags or lead bytes, the same end), so it is not filled.
+bool KnownRoundUnchanged(InstanceRecord* rec, const CutMemo& memo, int from, int mostLines, int* to) {
+    const LineRecord* first = LineAt(rec, from);
+    const auto known = first ? memo.rounds.find(first) : memo.rounds.end();
+    if (known == memo.rounds.end()) return false;
+    const int count = known->second, last = from + count - 1;
+    if (count <= 0 || count > mostLines || last >= rec->totalLines) return false;
+    const LineRecord* next = LineAt(rec, last + 1);
+    if (next && next->len > 0 && next->text && next->text[0] == CHAR_SECTION_BREAK) return false;
+    for (int k = from; k <= last; ++k) {
+        const LineRecord* rl = LineAt(rec, k);
+        if (!rl || rl->ctid || rl->lead || !rl->text) return false;
+    }
+    const LineRecord* end = LineAt(rec, last);
+    if (end->len <= 0 || end->text[end->len - 1] != char(rec->paraChar)) return false;
+    if (!LinesUnchanged(rec, memo, from, last, end->paraFrame)) return false;
+    *to = last;
     return true;
 }
 
@@ -370,8 +402,8 @@ struct SlotSink final : FlowAnswerSink {
 void NoteRound(InstanceRecord* rec, CutMemo& memo, int from, int readTo) {
     int written = rec->wrapOutLine;
     int top = std::max({written, readTo, from + int(memo.slots.size()) - 1});
-    if (top >= int(memo.cuts.size())) memo.cuts.resize(size_t(std::max(top + 1, rec->totalLines)));
-    for (int k = from; k <= top && k < int(memo.cuts.size()); ++k) memo.cuts[size_t(k)] = LineCut();
+    for (int k = from; k <= top && k < rec->totalLines; ++k)
+        if (const LineRecord* rl = LineAt(rec, k)) memo.cuts.erase(rl);
     const ParaFrame* frame = WrapFrame(rec, rec->wrapParaFrame);
     for (int k = from; k <= written; ++k) {
         size_t slot = size_t(k - from);
@@ -383,8 +415,7 @@ void NoteRound(InstanceRecord* rec, CutMemo& memo, int from, int readTo) {
         if (frame && (frame->width != memo.roundFrameWidth || frame->margin != memo.roundFrameMargin)) continue;
         // The last line of a round that stops inside a paragraph is cut again.
         if (k == written && !(rl->flags & (LFLAG_PARA_END | LFLAG_BREAK_END | LFLAG_LINE_BREAK))) continue;
-        LineCut& c = memo.cuts[size_t(k)];
-        c = in;
+        LineCut c = in;
         c.frameWidth = frame ? frame->width : 0;
         c.frameMargin = frame ? frame->margin : 0;
         c.line = rl;
@@ -396,6 +427,12 @@ void NoteRound(InstanceRecord* rec, CutMemo& memo, int from, int readTo) {
         c.info = rl->info;
         c.textHash = HashBytes(2166136261u, rl->text, size_t(rl->len));
         c.infoHash = HashInfo(rl->info, rl->len);
+        try {
+            memo.cuts[rl] = c;
+        } catch (const std::bad_alloc&) {
+            memo.cuts.clear();  // later rounds are cut again
+            return;
+        }
     }
 }
 
@@ -442,10 +479,26 @@ int WrapAhead(InstanceRecord* rec) {
         int from = rec->wrapOutLine + 1;
         if (from >= rec->totalLines) break;
         int before = rec->wrapOutLine;
-        FillWrapBuffer(rec, from, std::max(31 - done, 20));
+        const int mostLines = std::max(31 - done, 20);
         CutMemo* memo = tCutMemo && tCutMemo->rec == rec ? tCutMemo : nullptr;
-        const int readTo = rec->wrapInLine;
-        if (memo && RoundUnchanged(rec, *memo, from, readTo)) {
+        int readTo = -1;
+        bool unchanged = false;
+        if (memo && KnownRoundUnchanged(rec, *memo, from, mostLines, &readTo)) {
+            rec->wrapInLine = readTo;
+            unchanged = true;
+        } else {
+            FillWrapBuffer(rec, from, mostLines);
+            readTo = rec->wrapInLine;
+            unchanged = memo && RoundUnchanged(rec, *memo, from, readTo);
+            if (unchanged) {
+                try {
+                    memo->rounds[LineAt(rec, from)] = readTo - from + 1;
+                } catch (const std::bad_alloc&) {
+                    memo->rounds.clear();
+                }
+            }
+        }
+        if (unchanged) {
             NoteUnchangedRound(rec, from, readTo);
             rec->wrapOutLine = readTo;  // what the round would leave
         } else {
@@ -462,7 +515,10 @@ int WrapAhead(InstanceRecord* rec) {
             const int parsed = WrapParseBuffer(rec, from);
             SetFlowAnswerSink(nullptr);
             if (!parsed) {
-                if (memo) memo->cuts.clear();
+                if (memo) {
+                    memo->cuts.clear();
+                    memo->rounds.clear();
+                }
                 rec->wrapOutLine = before;
                 rec->wrapInLine = before;
                 break;
@@ -557,6 +613,35 @@ void NoteBlockRange(InstanceRecord* rec, int sect, int kind, int line) {
     *last = line;
 }
 
+// What a frame build may change of the frames.
+struct FrameShape {
+    int x, y, width, height, page;
+    uint32_t flags;
+    uint8_t inUse;
+    bool operator==(const FrameShape&) const = default;
+};
+
+// False without memory: the pass is then made.  The page's lines too: the
+// build places them again, and the next pass reads where it put them.
+bool FrameShapes(const InstanceRecord* rec, int first, int end, std::vector<FrameShape>* out) {
+    out->clear();
+    try {
+        for (int k = std::max(first, 0); k < end && k < rec->totalLines; ++k) {
+            const LineRecord* rl = LineAt(rec, k);
+            if (!rl) continue;
+            const int skip = rl->info && (rl->info->flags & LINFO_FRAME_SKIP) ? rl->info->frameSkip : 0;
+            out->push_back({rl->colX, rl->y, rl->len, rl->height, skip, rl->flags, 2});
+        }
+        for (int f = 1; f < rec->paraFrameCount; ++f) {
+            const ParaFrame& pf = rec->paraFrameTable[f];
+            out->push_back({pf.x, pf.y, pf.width, pf.height, pf.page, pf.flags & ~PFRAME_OVERLAP, pf.inUse});
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 int PageLimit(InstanceRecord* rec, int pageSect, int ftrSect, int hdrH) {
     const SectionRecord& ps = Sect(rec, pageSect);
     int limit = InchY(rec, Links(rec, pageSect).pageHeight - Sect(rec, ftrSect).ftrDist) -
@@ -584,6 +669,8 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
     PageInfo* entry = &rec->pageTable[page];
     const int first = std::clamp(entry->firstLine, 0, std::max(rec->totalLines - 1, 0));
     entry->firstLine = first;
+    // Where this page ends is not known yet: its lines are asked about as its own.
+    SetFlowLayoutPage(rec, page, first);
     int oldLast = page + 1 < rec->pageCount ? rec->pageTable[page + 1].firstLine - 1 : rec->totalLines - 1;
 
     if (!full) {
@@ -600,6 +687,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
 
     int restartLine = -1;
     bool frameRebuild = false;
+    std::vector<FrameShape> shapesBefore, shapesAfter;
     int countedPasses = 0, relayouts = 0;
     // Every pass either places a new frame (bounded by the frames there are)
     // or counts; after these many the page is taken as it is.
@@ -638,7 +726,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
         int curSect = pageSect;
         int prevFrame = 0;
         BodyPos frameSaved, blockSaved;
-        bool relayout = false, spanPass = false, ended = false;
+        bool relayout = false, spanPass = false, ended = false, recutPending = false;
         restartNo = 0;
         haveRestart = false;
 
@@ -704,9 +792,14 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
             // Frames of the page: a frame placed for the first time asks for
             // the page to be laid out again around it.
             bool needRelayout = false;
-            if (ParaFrame* pf = PFrame(rec, frame); pf && pf->page != page) {
-                pf->page = page;
-                NoteFramePageChanged(rec);
+            if (ParaFrame* pf = PFrame(rec, frame)) {
+                // Whatever the previous run left as this page's end: a frame
+                // with lines here is in use.
+                pf->inUse = 1;
+                if (pf->page != page) {
+                    pf->page = page;
+                    NoteFramePageChanged(rec);
+                }
             }
             if (prevFrame && prevFrame != frame) {
                 const ParaFrame* pf = PFrame(rec, prevFrame);
@@ -919,16 +1012,18 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                 rl->y += skip;
             }
 
-            if (frameRebuild && !frame && L > restartLine && rl->info) {
+            // A line cut beside another band than the one at its place now
+            // (or cut before a frame above it was placed) is cut again: the
+            // page is laid out to its end first, so that the next pass cuts
+            // every later line at its new place, not one line a pass.
+            if (rec->paraFrameCount > 1 && !frame && L > restartLine && !recutPending) {
                 int bandLeft = 0, bandWidth = 0;
                 GetLineFlowExclusion(rec, L, nullptr, &bandLeft, &bandWidth, nullptr);
-                if (bandLeft != rl->info->jumpX || bandWidth != rl->info->jumpBandWidth) {
-                    if (pass + 1 < maxPasses) {
-                        rec->wrapOutLine = first - 1;
-                        restartLine = L;
-                        relayout = true;
-                        break;
-                    }
+                if (bandWidth <= 0) bandLeft = bandWidth = 0;
+                const int cutLeft = rl->info ? rl->info->cutBandLeft : 0, cutWidth = rl->info ? rl->info->cutBandWidth : 0;
+                if ((bandLeft != cutLeft || bandWidth != cutWidth) && pass + 1 < maxPasses) {
+                    recutPending = true;
+                    restartLine = L;
                 }
             }
 
@@ -957,6 +1052,11 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
             }
         }
 
+        if (recutPending && !relayout) {
+            rec->wrapOutLine = first - 1;
+            frameRebuild = true;
+            continue;
+        }
         if (relayout) continue;
         entry = &rec->pageTable[page];
         PageInfo* nextEntry = &rec->pageTable[page + 1];
@@ -975,10 +1075,19 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
             frameRebuild = true;
             pendingRelayout = true;
         }
-        if (frameRebuild || rec->fittedView) CreateFrames(rec, 0, page, page);
+        // A pass after the frames were built is needed only when the build
+        // placed, moved or sized a frame: the same frames give the same page.
+        bool framesKept = false;
+        if (frameRebuild || rec->fittedView) {
+            const bool compare = frameRebuild && !rec->fittedView && rec->paraFrameTable;
+            const int end = rec->pageTable[page + 1].firstLine;
+            const bool before = compare && FrameShapes(rec, first, end, &shapesBefore);
+            CreateFrames(rec, 0, page, page);
+            framesKept = before && FrameShapes(rec, first, end, &shapesAfter) && shapesBefore == shapesAfter;
+        }
         if (!pendingRelayout || pass + 1 >= maxPasses) {
             ++countedPasses;
-            if ((!frameRebuild && !spanPass) || countedPasses >= 2 || pass + 1 >= maxPasses) {
+            if ((!frameRebuild && !spanPass) || (framesKept && !spanPass) || countedPasses >= 2 || pass + 1 >= maxPasses) {
                 if (frameRebuild) {
                     int nf = rec->pageTable[page + 1].firstLine;
                     if (rec->wrapOutLine >= nf) rec->wrapOutLine = nf - 1;

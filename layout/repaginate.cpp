@@ -111,12 +111,26 @@ int Repaginate(InstanceRecord* rec, int background, int local, int lastPage, int
         l.ftrHeight = std::max(InchY(rec, s0.bottomMargin - s0.ftrDist), 0);
         l.ftrTextHeight = 0;
     }
-    if (fullRun && rec->paraFrameTable)
+    // A full run with frames starts from the document alone: no frame is
+    // placed, no line has a place or a skip beside them, so that every run
+    // over the same text gives the same pages.
+    const bool freshPlaces = fullRun && rec->paraFrameTable && rec->paraFrameCount > 1;
+    if (freshPlaces) {
         for (int f = 1; f < rec->paraFrameCount; ++f) {
             rec->paraFrameTable[f].inUse = 0;
             rec->paraFrameTable[f].awaitingLayout = 0;
             rec->paraFrameTable[f].flags &= ~PFRAME_PLACED;
         }
+        for (int k = 0; k < rec->totalLines; ++k) {
+            LineRecord* rl = LineAt(rec, k);
+            if (!rl) continue;
+            rl->y = kLineYNotLaidOut;
+            if (rl->info) {
+                rl->info->flags &= ~LINFO_FRAME_SKIP;
+                rl->info->frameSkip = 0;
+            }
+        }
+    }
     rec->wrapOutLine = -1;
     rec->repagDone = 0;
 
@@ -148,6 +162,9 @@ int Repaginate(InstanceRecord* rec, int background, int local, int lastPage, int
     }
     RepairTables(rec);
     RecalcSections(rec);
+    if (freshPlaces)  // lines a stopped run did not reach
+        for (int k = 0; k < rec->totalLines; ++k)
+            if (LineRecord* rl = LineAt(rec, k); rl && !LineYLaidOut(rl->y)) rl->y = 0;
 
     rec->modifyCount = savedModify;
     if (rec->repagDone) {

@@ -458,3 +458,68 @@ TEST_F(ParaFramesUnit, SkippedWrapRoundsChangeNoPage) {
     }
     SetWrapRoundMemo(true);
 }
+
+namespace {
+
+// Whether a body line lies under a placed paragraph frame of its page with
+// no band cut around the frame: text printed over the frame.
+std::string LinesUnderFrames(InstanceRecord* rec) {
+    std::string out;
+    for (int i = 0; i < rec->totalLines; ++i) {
+        const LineRecord* rl = rec->lineTable[i];
+        if (!rl || rl->paraFrame || rl->len == 0) continue;
+        const int page = GetPageOfLine(rec, i, -1);
+        for (int f = 1; f < rec->paraFrameCount; ++f) {
+            const ParaFrame& pf = rec->paraFrameTable[f];
+            if (!pf.inUse || pf.page != page || (pf.flags & PFRAME_DRAW_OBJECT)) continue;
+            const int top = MulDiv(pf.y, rec->printerResY, 1440), bottom = MulDiv(pf.y + pf.height, rec->printerResY, 1440);
+            const bool level = top + 5 < rl->y + rl->height && bottom - 5 > rl->y;
+            if (level && !(rl->info && (rl->info->flags & LINFO_FLOW_JUMP)))
+                out += "line " + std::to_string(i) + " under frame " + std::to_string(f) + "\n";
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Frames on every page, anchored where they were made: each full run over
+// the unchanged document gives the same pages, lines and frame places, and
+// no body line runs under a frame.  (A run used to start from the places,
+// skips and page ends the previous one left.)
+TEST_F(ParaFramesUnit, FullRunsOfAnUnchangedDocumentAgree) {
+    CreateParams p = ChildParams();
+    p.printView = p.pageMode = 1;
+    window = Create(p);
+    ASSERT_NE(window, nullptr);
+    InstanceRecord* rec = Record(window);
+    // Paragraphs of about 400 characters of words of every length, each on
+    // two lines as read: they wrap when paginated.
+    static const char* const kWords[] = {"wrap", "line", "paragraph", "of", "the", "document", "text", "a", "measure"};
+    int line = 0;
+    for (int i = 0; i < 60; ++i) {
+        std::string text;
+        for (int w = 0; text.size() < 400; ++w) text += std::string(kWords[(i * 7 + w * (1 + i % 4)) % 9]) + " ";
+        ASSERT_EQ(VyrSetLine(window, line++, text.substr(0, 290).c_str(), nullptr), 1);
+        ASSERT_EQ(VyrSetLine(window, line++, (text.substr(290) + "\x15").c_str(), nullptr), 1);
+    }
+    VyrRepaginate(window, 0);
+    ASSERT_GE(rec->pageCount, 4);
+    // 20 frames a page, three beside each other at each place: no room
+    // beside them, so the lines level with them move below.
+    const int frames = rec->pageCount * 20, step = std::max(rec->totalLines / frames, 1);
+    for (int k = frames - 1; k >= 0; --k) {
+        if (k * step >= rec->totalLines) continue;
+        SetVyrCursorPos(window, k * step, 0, 0);
+        rec->curPage = GetPageOfLine(rec, k * step, -1);
+        ASSERT_GT(VyrInsertParaFrame(window, (k % 3) * 2880, -1, 1440, 360, 0), 0) << k;
+    }
+    Repaginate(rec, 0, 0, 0, 0);
+    const std::string first = PaginationResult(rec);
+    EXPECT_EQ(LinesUnderFrames(rec), "");
+    for (const char* run : {"second run", "third run"}) {
+        Repaginate(rec, 0, 0, 0, 0);
+        EXPECT_EQ(PaginationResult(rec), first) << run;
+    }
+    EXPECT_EQ(LinesUnderFrames(rec), "");
+}
