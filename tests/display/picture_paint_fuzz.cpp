@@ -10,11 +10,11 @@
 //
 //   picture_paint_fuzz [--seconds N] [--seed N] [--corpus DIR] [--failures DIR] [--replay FILE] [--enhanced 1] [--count N]
 //
-// --enhanced adds an enhanced metafile to the seeds.  Its records are checked
-// before they are played, yet some long runs still end in a corrupted heap
-// inside the window system's player, tens of thousands of inputs in (the
-// input that ends the run plays cleanly alone); until that is traced the
-// ctest run leaves enhanced metafiles out.
+// --enhanced adds an enhanced metafile to the seeds; its mutations go through
+// the readers' checks, as every enhanced metafile of a document does, before
+// they are played.  The process heap is validated after every input: a
+// player that writes past its blocks corrupts it silently, and the run would
+// end many inputs later at one that plays cleanly alone.
 
 #include <windows.h>
 
@@ -165,9 +165,77 @@ std::vector<Input> Seeds(const std::string& corpus, bool enhanced) {
     return pool;
 }
 
+uint32_t Get32(const Bytes& b, size_t at) {
+    uint32_t v = 0;
+    if (at + 4 <= b.size()) memcpy(&v, &b[at], 4);
+    return v;
+}
+
+// Record-wise edits of an enhanced metafile that keep its chain whole, so
+// that most of them pass the readers' checks and reach the player: fields
+// of a record, records that name slots of the object table, repeated and
+// removed records, the table's size in the header.
+void MutateEmf(Rng& rng, Bytes& b) {
+    std::vector<size_t> records;
+    for (size_t at = 0; at + 8 <= b.size();) {
+        const uint32_t type = Get32(b, at), size = Get32(b, at + 4);
+        if (size < 8 || size % 4 || size > b.size() - at) break;
+        records.push_back(at);
+        at += size;
+        if (type == EMR_EOF) break;
+    }
+    if (records.size() < 3 || b.size() < 88) return;
+    static const uint32_t hostile[] = {0, 1, 2, 3, 7, 0x7FFFFFFF, 0x80000000u, 0x80000001u, 0x8000000Fu, 0xFFFFFFFFu,
+                                       255, 256, 65535, 65536};
+    // Records that make, select or delete an object of the table.
+    static const uint32_t objectTypes[] = {EMR_CREATEPEN, EMR_CREATEBRUSHINDIRECT, EMR_SELECTOBJECT, EMR_DELETEOBJECT,
+                                           EMR_SELECTPALETTE, EMR_CREATEPALETTE, EMR_EXTCREATEFONTINDIRECTW,
+                                           EMR_CREATEMONOBRUSH, EMR_CREATEDIBPATTERNBRUSHPT, EMR_EXTCREATEPEN,
+                                           EMR_SETPALETTEENTRIES, EMR_RESIZEPALETTE};
+    const uint32_t handles = uint16_t(Get32(b, 56));
+    const size_t inner = records.size() - 2;  // neither the header nor the end
+    const size_t r = records[1 + rng.Below(uint32_t(records.size() - 1))];
+    const uint32_t size = Get32(b, r + 4);
+    switch (rng.Below(5)) {
+        case 0:
+            if (size > 8) Put32(b, r + 8 + 4 * rng.Below((size - 8) / 4), hostile[rng.Below(sizeof hostile / sizeof hostile[0])]);
+            break;
+        case 1: {
+            const uint32_t slots[] = {0, 1, handles - 1, handles, handles + 1, 0x80000000u | rng.Below(20)};
+            Put32(b, r, objectTypes[rng.Below(sizeof objectTypes / sizeof objectTypes[0])]);
+            if (size >= 12) Put32(b, r + 8, slots[rng.Below(6)]);
+            break;
+        }
+        case 2: {
+            const size_t at = records[1 + rng.Below(uint32_t(inner))];
+            b.insert(at, b.substr(at, Get32(b, at + 4)));
+            break;
+        }
+        case 3: {
+            const size_t at = records[1 + rng.Below(uint32_t(inner))];
+            b.erase(at, Get32(b, at + 4));
+            break;
+        }
+        default: {
+            const uint16_t tables[] = {0, 1, 2, 3, uint16_t(handles + 1), 0xFFFF};
+            Put16(b, 56, tables[rng.Below(6)]);
+            break;
+        }
+    }
+    // The header's byte and record counts follow the edits.
+    uint32_t count = 0;
+    for (size_t at = 0; at + 8 <= b.size() && Get32(b, at + 4) >= 8; at += Get32(b, at + 4)) ++count;
+    Put32(b, 48, uint32_t(b.size()));
+    Put32(b, 52, count);
+}
+
 Input Mutate(Rng& rng, const std::vector<Input>& pool) {
     Input in = pool[rng.Below(uint32_t(pool.size()))];
     Bytes& b = in.data;
+    if (in.enhanced && rng.Below(4) != 0) {
+        for (int k = 1 + int(rng.Below(4)); k > 0; --k) MutateEmf(rng, b);
+        return in;
+    }
     static const uint32_t hostile[] = {0, 1, 2, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu, 255, 256, 257, 65535, 65536, 40, 41};
     int steps = 1 + int(rng.Below(4));
     for (int s = 0; s < steps && !b.empty(); ++s) {
@@ -216,6 +284,9 @@ HGLOBAL Block(const char* data, size_t size) {
     return h;
 }
 
+bool gHeapBroken = false;  // later inputs would fail for an earlier one's fault
+int gRefused = 0;          // enhanced metafiles the checks kept from the player
+
 // Draws one input as a picture entry; false when objects were left behind.
 bool Check(InstanceRecord* rec, const Input& input, Rng& rng) {
     NoteInput(input.data, {char(input.metafile), char(input.enhanced)});
@@ -232,7 +303,13 @@ bool Check(InstanceRecord* rec, const Input& input, Rng& rng) {
     const Bytes& b = input.data;
     if (input.enhanced) {
         e.pictKind = PICT_EMF;
-        e.hEnhMeta = SetEnhMetaFileBits(UINT(b.size()), reinterpret_cast<const BYTE*>(b.data()));
+        // As every reader makes them: bits that the checks of outside
+        // metafiles refuse never reach the player, whose object table
+        // trusts the header.
+        HGLOBAL bits = Block(b.data(), b.size());
+        e.hEnhMeta = bits ? HandleToEnhMetafile(rec, bits) : nullptr;
+        if (!e.hEnhMeta && bits) GlobalFree(bits);
+        if (!e.hEnhMeta) ++gRefused;
     } else if (input.metafile) {
         e.pictKind = rng.Below(2) ? PICT_METAFILE : PICT_METAFILE_ISO;
         e.hMeta = SetMetaFileBitsEx(UINT(b.size()), reinterpret_cast<const BYTE*>(b.data()));
@@ -273,6 +350,13 @@ bool Check(InstanceRecord* rec, const Input& input, Rng& rng) {
     if (rec->hPalette) DeleteObject(rec->hPalette);
     rec->hPalette = nullptr;
     ReleaseFontEntry(rec, id);
+    // A player that writes past its blocks shows here, at the input that did it.
+    if (!HeapValidate(GetProcessHeap(), 0, nullptr)) {
+        ++gFuzz.failed;
+        Save(input, "the heap was corrupted");
+        gHeapBroken = true;
+        return false;
+    }
     HandleCounts after = LiveHandles();
     if (after.gdi == before.gdi && after.user == before.user) return true;
     ++gFuzz.failed;
@@ -319,7 +403,8 @@ int main(int argc, char** argv) {
         Input input{replay.find(".dib") == std::string::npos, ReadWhole(replay), replay.find(".emf") != std::string::npos};
         DWORD t = GetTickCount();
         bool ok = Check(rec, input, rng);
-        printf("%s: %s in %lu ms\n", replay.c_str(), ok ? "passed" : "failed", GetTickCount() - t);
+        printf("%s: %s in %lu ms%s\n", replay.c_str(), ok ? "passed" : "failed", GetTickCount() - t,
+               gRefused ? " (refused by the checks)" : "");
         return ok ? 0 : 1;
     }
     std::vector<Input> pool = Seeds(args.corpus, enhanced);
@@ -330,10 +415,11 @@ int main(int argc, char** argv) {
     for (const Input& input : pool) Check(rec, input, rng), ++count;
     printf("%zu seeds drawn in %.1f s\n", pool.size(), (GetTickCount() - start) / 1000.0);
     int mutated = 0;
-    while (KeepGoing(args, start, mutated)) {
+    while (!gHeapBroken && KeepGoing(args, start, mutated)) {
         Check(rec, Mutate(rng, pool), rng);
         ++count, ++mutated;
     }
+    if (enhanced) printf("%d enhanced metafiles refused by the checks\n", gRefused);
     printf("seed %llu: %d inputs (%d mutated), %d failed, %zu boxes\n", (unsigned long long)args.seed, count, mutated,
            gFuzz.failed, boxes.boxes().size());
     PrintDigest(args);
