@@ -12,9 +12,7 @@
 //
 // --enhanced adds an enhanced metafile to the seeds; its mutations go through
 // the readers' checks, as every enhanced metafile of a document does, before
-// they are played.  The process heap is validated after every input: a
-// player that writes past its blocks corrupts it silently, and the run would
-// end many inputs later at one that plays cleanly alone.
+// they are played.
 
 #include <windows.h>
 
@@ -284,7 +282,6 @@ HGLOBAL Block(const char* data, size_t size) {
     return h;
 }
 
-bool gHeapBroken = false;  // later inputs would fail for an earlier one's fault
 int gRefused = 0;          // enhanced metafiles the checks kept from the player
 
 // Draws one input as a picture entry; false when objects were left behind.
@@ -350,11 +347,9 @@ bool Check(InstanceRecord* rec, const Input& input, Rng& rng) {
     if (rec->hPalette) DeleteObject(rec->hPalette);
     rec->hPalette = nullptr;
     ReleaseFontEntry(rec, id);
-    // A player that writes past its blocks shows here, at the input that did it.
-    if (!HeapValidate(GetProcessHeap(), 0, nullptr)) {
+    if (HeapCorrupted()) {
         ++gFuzz.failed;
         Save(input, "the heap was corrupted");
-        gHeapBroken = true;
         return false;
     }
     HandleCounts after = LiveHandles();
@@ -415,7 +410,7 @@ int main(int argc, char** argv) {
     for (const Input& input : pool) Check(rec, input, rng), ++count;
     printf("%zu seeds drawn in %.1f s\n", pool.size(), (GetTickCount() - start) / 1000.0);
     int mutated = 0;
-    while (!gHeapBroken && KeepGoing(args, start, mutated)) {
+    while (KeepGoing(args, start, mutated)) {
         Check(rec, Mutate(rng, pool), rng);
         ++count, ++mutated;
     }

@@ -3,10 +3,10 @@
 // What the fuzz drivers of the readers share: the generator (the same seed
 // gives the same inputs on every host), the arguments, the folder where
 // failed inputs are kept, the watchdog that ends the run on an input without
-// end, the filter that keeps the input of a crash, and the counts of live
-// blocks and window-system objects compared around each input.  A driver
-// keeps only what is its own: its seeds, its mutations and how it feeds one
-// input to a control.
+// end, the filter that keeps the input of a crash, the counts of live blocks
+// and window-system objects compared around each input, and the validation
+// of the process heap after each.  A driver keeps only what is its own: its
+// seeds, its mutations and how it feeds one input to a control.
 //
 // Common arguments: --seconds N --seed N --corpus DIR --fixtures DIR
 // --failures DIR --replay FILE, and --count N (exactly N mutated inputs,
@@ -59,6 +59,7 @@ struct DriverState {
     void (*keepCurrent)(const char* why) = nullptr;  // keeps the input being read
     const char* crashWords = nullptr;               // null: the exception is named
     uint64_t digest = 1469598103934665603ull;
+    bool heapBroken = false;  // later inputs would fail for an earlier one's fault
 };
 inline DriverState gFuzz;
 
@@ -99,6 +100,7 @@ inline Args ParseArgs(int argc, char** argv, Args args, std::initializer_list<Op
 
 // Whether the mutation loop goes on: the time budget, or the count when one was given.
 inline bool KeepGoing(const Args& args, DWORD startTick, long mutated) {
+    if (gFuzz.heapBroken) return false;
     if (args.count >= 0) return mutated < args.count;
     return (GetTickCount() - startTick) / 1000.0 < args.seconds;
 }
@@ -207,6 +209,14 @@ inline void Guard(DWORD limitMs, void (*keepCurrent)(const char* why), const cha
     gFuzz.crashWords = crashWords;
     CreateThread(nullptr, 0, WatchdogThread, nullptr, 0, nullptr);
     SetUnhandledExceptionFilter(CrashFilter);
+}
+
+// Whether the process heap fails its validation: code that writes past its
+// blocks corrupts it silently, and the run would otherwise end many inputs
+// later at one that reads cleanly alone.  The run stops at the first.
+inline bool HeapCorrupted() {
+    if (!HeapValidate(GetProcessHeap(), 0, nullptr)) gFuzz.heapBroken = true;
+    return gFuzz.heapBroken;
 }
 
 // The blocks of each family and the window-system objects the process holds.

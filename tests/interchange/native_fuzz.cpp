@@ -209,7 +209,8 @@ bool Check(HWND host, const Bytes& input, DbWinViewer& dbwin) {
     SetWindowTextA(GetWindow(dbwin.window(), GW_CHILD), "");
     const Counts after = CountsNow();
     const char* why = nullptr;
-    if (!saved) why = "the document read could not be saved";
+    if (HeapCorrupted()) why = "the heap was corrupted";
+    else if (!saved) why = "the document read could not be saved";
     else if (!(after == before))
         why = "blocks or objects left";
     else if (gBoxes->boxes().size() != boxes)

@@ -240,7 +240,11 @@ bool Check(HWND host, const Bytes& input, DbWinViewer& dbwin, bool fromFile = fa
     size_t boxes = gBoxes->boxes().size();
     bool ok = ReadOnce(host, input, RTFR_BUFFER, dbwin) && ReadOnce(host, input, RTFR_INSERT, dbwin) &&
               (!fromFile || ReadOnce(host, input, RTFR_FILE, dbwin));
-    if (!ok) {
+    if (HeapCorrupted()) {
+        ++gFuzz.failed;
+        Save(input, "the heap was corrupted");
+        ok = false;
+    } else if (!ok) {
         ++gFuzz.failed;
         Save(input, "blocks or objects left");
     } else if (gBoxes->boxes().size() != boxes) {

@@ -208,7 +208,9 @@ bool Check(HWND host, const Bytes& input) {
     Close(w);
     Baseline after = Now();
     const char* why = nullptr;
-    if (!saved)
+    if (HeapCorrupted())
+        why = "the heap was corrupted";
+    else if (!saved)
         why = "the document read could not be saved";
     else if (after.objects != before.objects)
         why = "server objects left";

@@ -272,7 +272,9 @@ bool Check(HWND host, const Input& input) {
     Close(w);
     const Counts after = CountsNow();
     const char* why = nullptr;
-    if (!(after == before))
+    if (HeapCorrupted())
+        why = "the heap was corrupted";
+    else if (!(after == before))
         why = "blocks or objects left";
     else if (gBoxes->boxes().size() != boxes)
         why = "a box was shown";
