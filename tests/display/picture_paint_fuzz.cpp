@@ -282,7 +282,7 @@ HGLOBAL Block(const char* data, size_t size) {
     return h;
 }
 
-int gRefused = 0;          // enhanced metafiles the checks kept from the player
+int gRefused = 0;  // enhanced metafiles the checks kept from the player
 
 // Draws one input as a picture entry; false when objects were left behind.
 bool Check(InstanceRecord* rec, const Input& input, Rng& rng) {
