@@ -3,10 +3,11 @@
 // What the fuzz drivers of the readers share: the generator (the same seed
 // gives the same inputs on every host), the arguments, the folder where
 // failed inputs are kept, the watchdog that ends the run on an input without
-// end, the filter that keeps the input of a crash, the counts of live blocks
-// and window-system objects compared around each input, and the validation
-// of the process heap after each.  A driver keeps only what is its own: its
-// seeds, its mutations and how it feeds one input to a control.
+// end, the filter that keeps the input of a crash and the validation of the
+// process heap after each input.  A driver keeps only what is its own: its
+// seeds, its mutations and how it feeds one input to a control.  It sees the
+// platform alone; the counts of the control's blocks are in
+// tests/foundation/fuzz_counts.h.
 //
 // Common arguments: --seconds N --seed N --corpus DIR --fixtures DIR
 // --failures DIR --replay FILE, and --count N (exactly N mutated inputs,
@@ -23,9 +24,6 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-#include "foundation/ledger.h"
-#include "foundation/memory.h"
 
 namespace fuzz {
 
@@ -60,6 +58,7 @@ struct DriverState {
     const char* crashWords = nullptr;               // null: the exception is named
     uint64_t digest = 1469598103934665603ull;
     bool heapBroken = false;  // later inputs would fail for an earlier one's fault
+    std::atomic<bool> ending{false};  // main has returned: the run's verdict is out
 };
 inline DriverState gFuzz;
 
@@ -178,19 +177,29 @@ inline void StartClock() {
 }
 inline void StopClock() { gFuzz.running = false; }
 
+// The process is ended without its detach handlers: the stuck or crashed
+// thread may hold the locks they take.
+[[noreturn]] inline void EndRun(UINT code) {
+    TerminateProcess(GetCurrentProcess(), code);
+    ExitProcess(code);
+}
+
 inline DWORD WINAPI WatchdogThread(void*) {
     for (;;) {
         Sleep(250);
         if (gFuzz.running && GetTickCount() - gFuzz.inputStart > gFuzz.limitMs) {
             if (gFuzz.keepCurrent) gFuzz.keepCurrent("no end within the time limit");
-            ExitProcess(2);
+            EndRun(2);
         }
     }
 }
 
-// Wine, with its debugger switched off, ends a crashed process with code 0,
-// which ctest would count as a pass: the input is kept and the code is 4.
+// A crash would end the process with no word of the input that caused it:
+// the input is kept, and the code is 4.  Once main has returned there is no
+// input to keep, and the files and the output may be half torn down: the
+// system ends the process as it would.
 inline LONG WINAPI CrashFilter(EXCEPTION_POINTERS* info) {
+    if (gFuzz.ending) return EXCEPTION_CONTINUE_SEARCH;
     char why[64];
     if (gFuzz.crashWords)
         snprintf(why, sizeof why, "%s", gFuzz.crashWords);
@@ -198,7 +207,7 @@ inline LONG WINAPI CrashFilter(EXCEPTION_POINTERS* info) {
         snprintf(why, sizeof why, "exception %08lx at %p", info->ExceptionRecord->ExceptionCode,
                  info->ExceptionRecord->ExceptionAddress);
     if (gFuzz.keepCurrent) gFuzz.keepCurrent(why);
-    ExitProcess(4);
+    EndRun(4);
 }
 
 // Starts the watchdog (an input past limitMs ends the run with code 2) and
@@ -209,6 +218,7 @@ inline void Guard(DWORD limitMs, void (*keepCurrent)(const char* why), const cha
     gFuzz.crashWords = crashWords;
     CreateThread(nullptr, 0, WatchdogThread, nullptr, 0, nullptr);
     SetUnhandledExceptionFilter(CrashFilter);
+    atexit([] { gFuzz.ending = true; });
 }
 
 // Whether the process heap fails its validation: code that writes past its
@@ -217,25 +227,6 @@ inline void Guard(DWORD limitMs, void (*keepCurrent)(const char* why), const cha
 inline bool HeapCorrupted() {
     if (!HeapValidate(GetProcessHeap(), 0, nullptr)) gFuzz.heapBroken = true;
     return gFuzz.heapBroken;
-}
-
-// The blocks of each family and the window-system objects the process holds.
-struct Counts {
-    int our, sBlocks, mem;
-    HandleCounts handles;
-    bool operator==(const Counts& o) const {
-        return our == o.our && sBlocks == o.sBlocks && mem == o.mem && handles.gdi == o.handles.gdi &&
-               handles.user == o.handles.user;
-    }
-};
-inline Counts CountsNow() {
-    return {AllocLiveBlocks(ALLOC_OUR), AllocLiveBlocks(ALLOC_S), AllocLiveBlocks(ALLOC_MEM), LiveHandles()};
-}
-
-// No single block of a read may be larger than capBytes, so a count from a
-// file cannot ask for all memory.
-inline void CapBlocks(int capBytes) {
-    for (AllocFamily f : {ALLOC_OUR, ALLOC_S, ALLOC_MEM}) SetAllocFault(f, 0, capBytes);
 }
 
 // The top-level window the controls are children of.

@@ -24,6 +24,7 @@
 #include "foundation/module.h"
 #include "interchange/native/native_blocks.h"
 #include "interchange/rtf/rtf_reader.h"
+#include "tests/foundation/fuzz_counts.h"
 #include "tests/harness/dbwin.h"
 #include "tests/harness/fuzz_driver.h"
 #include "tests/harness/msgbox_hook.h"

@@ -28,6 +28,7 @@
 #include "foundation/module.h"
 #include "objects/objects.h"
 #include "objects/ole/ole_internal.h"
+#include "tests/foundation/fuzz_counts.h"
 #include "tests/harness/fuzz_driver.h"
 #include "tests/harness/msgbox_hook.h"
 #include "tests/objects/ole_test_server.h"

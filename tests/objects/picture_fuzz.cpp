@@ -24,6 +24,7 @@
 #include "foundation/module.h"
 #include "objects/decoders/decoders.h"
 #include "objects/objects.h"
+#include "tests/foundation/fuzz_counts.h"
 #include "tests/harness/fuzz_driver.h"
 #include "tests/harness/msgbox_hook.h"
 
