@@ -36,6 +36,9 @@ int64_t EmfDeclaredBytes(const uint8_t* header) {
 
 namespace {
 
+constexpr uint32_t EMR_RESIZEPALETTE_TYPE = 51;
+constexpr uint32_t PALETTE_MAX_ENTRIES = 1024;
+
 // Records that name a slot of the player's object table in their first field:
 // 1 when they make an object there, 2 when they use one (a stock object,
 // marked by the top bit, needs no slot).
@@ -70,6 +73,12 @@ bool CheckEmfBits(const uint8_t* bits, size_t count) {
             const uint32_t slot = ReadU32(bits + pos + 8);
             const bool stock = use == 2 && (slot & 0x80000000u) != 0;
             if (!stock && (slot >= handles || (use == 1 && slot == 0))) return false;
+        }
+        // A palette holds 1 to 1024 entries; the player ends the process on one resized to none.
+        if (type == EMR_RESIZEPALETTE_TYPE) {
+            if (size < 16) return false;
+            const uint32_t entries = ReadU32(bits + pos + 12);
+            if (entries == 0 || entries > PALETTE_MAX_ENTRIES) return false;
         }
         lastType = type;
         pos += size;

@@ -8,20 +8,16 @@
 // back afterwards.  An input that runs longer than the per-input limit ends
 // the program.  Inputs that fail are written to the failure folder.
 //
-//   picture_paint_fuzz [--seconds N] [--seed N] [--corpus DIR] [--failures DIR] [--replay FILE] [--enhanced 1]
+//   picture_paint_fuzz [--seconds N] [--seed N] [--corpus DIR] [--failures DIR] [--replay FILE] [--enhanced 1] [--count N]
 //
-// --enhanced adds an enhanced metafile to the seeds.  Its records are checked
-// before they are played, yet some long runs still end in a corrupted heap
-// inside the window system's player, tens of thousands of inputs in (the
-// input that ends the run plays cleanly alone); until that is traced the
-// ctest run leaves enhanced metafiles out.
+// --enhanced adds an enhanced metafile to the seeds; its mutations go through
+// the readers' checks, as every enhanced metafile of a document does, before
+// they are played.
 
 #include <windows.h>
 
-#include <atomic>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,6 +28,7 @@
 #include "foundation/ledger.h"
 #include "foundation/module.h"
 #include "objects/objects.h"
+#include "tests/harness/fuzz_driver.h"
 #include "tests/harness/msgbox_hook.h"
 
 namespace {
@@ -39,7 +36,7 @@ namespace {
 constexpr DWORD INPUT_LIMIT_MS = 5000;
 constexpr size_t MAX_INPUT = 1 << 20;
 
-using Bytes = std::string;
+using namespace fuzz;
 
 struct Input {
     bool metafile;
@@ -47,60 +44,12 @@ struct Input {
     bool enhanced = false;
 };
 
-struct Rng {
-    uint64_t s;
-    uint32_t Next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return uint32_t(s >> 11);
-    }
-    uint32_t Below(uint32_t n) { return n ? Next() % n : 0; }
-};
-
-std::string gFailures = "fuzz-failures";
 Input gCurrent;
-std::atomic<DWORD> gInputStart{0};
-std::atomic<bool> gRunning{false};
-int gFailed = 0;
 
 void Save(const Input& input, const char* why) {
-    CreateDirectoryA(gFailures.c_str(), nullptr);
-    char name[MAX_PATH];
-    snprintf(name, sizeof name, "%s\\picture-%08lx-%d.%s", gFailures.c_str(), GetTickCount(), gFailed,
-             input.enhanced ? "emf" : input.metafile ? "wmf" : "dib");
-    if (FILE* f = fopen(name, "wb")) {
-        fwrite(input.data.data(), 1, input.data.size(), f);
-        fclose(f);
-    }
-    printf("FAILED (%s): input of %zu bytes kept as %s\n", why, input.data.size(), name);
+    KeepInput(input.data, "picture", input.enhanced ? "emf" : input.metafile ? "wmf" : "dib", why);
 }
-
-DWORD WINAPI Watchdog(void*) {
-    for (;;) {
-        Sleep(250);
-        if (gRunning && GetTickCount() - gInputStart > INPUT_LIMIT_MS) {
-            Save(gCurrent, "no end within the time limit");
-            ExitProcess(2);
-        }
-    }
-}
-
-LONG WINAPI Crashed(EXCEPTION_POINTERS*) {
-    Save(gCurrent, "crashed");
-    ExitProcess(4);
-}
-
-Bytes ReadWhole(const std::string& name) {
-    Bytes data;
-    if (FILE* f = fopen(name.c_str(), "rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-        fclose(f);
-    }
-    return data;
-}
+void KeepCurrent(const char* why) { Save(gCurrent, why); }
 
 // The hex data of the \dibitmap and \wmetafile pictures of an RTF text.
 void CollectPictures(const Bytes& rtf, std::vector<Input>* out) {
@@ -214,16 +163,77 @@ std::vector<Input> Seeds(const std::string& corpus, bool enhanced) {
     return pool;
 }
 
-void Put32(Bytes& b, size_t at, uint32_t v) {
-    if (at + 4 <= b.size()) memcpy(&b[at], &v, 4);
+uint32_t Get32(const Bytes& b, size_t at) {
+    uint32_t v = 0;
+    if (at + 4 <= b.size()) memcpy(&v, &b[at], 4);
+    return v;
 }
-void Put16(Bytes& b, size_t at, uint16_t v) {
-    if (at + 2 <= b.size()) memcpy(&b[at], &v, 2);
+
+// Record-wise edits of an enhanced metafile that keep its chain whole, so
+// that most of them pass the readers' checks and reach the player: fields
+// of a record, records that name slots of the object table, repeated and
+// removed records, the table's size in the header.
+void MutateEmf(Rng& rng, Bytes& b) {
+    std::vector<size_t> records;
+    for (size_t at = 0; at + 8 <= b.size();) {
+        const uint32_t type = Get32(b, at), size = Get32(b, at + 4);
+        if (size < 8 || size % 4 || size > b.size() - at) break;
+        records.push_back(at);
+        at += size;
+        if (type == EMR_EOF) break;
+    }
+    if (records.size() < 3 || b.size() < 88) return;
+    static const uint32_t hostile[] = {0, 1, 2, 3, 7, 0x7FFFFFFF, 0x80000000u, 0x80000001u, 0x8000000Fu, 0xFFFFFFFFu,
+                                       255, 256, 65535, 65536};
+    // Records that make, select or delete an object of the table.
+    static const uint32_t objectTypes[] = {EMR_CREATEPEN, EMR_CREATEBRUSHINDIRECT, EMR_SELECTOBJECT, EMR_DELETEOBJECT,
+                                           EMR_SELECTPALETTE, EMR_CREATEPALETTE, EMR_EXTCREATEFONTINDIRECTW,
+                                           EMR_CREATEMONOBRUSH, EMR_CREATEDIBPATTERNBRUSHPT, EMR_EXTCREATEPEN,
+                                           EMR_SETPALETTEENTRIES, EMR_RESIZEPALETTE};
+    const uint32_t handles = uint16_t(Get32(b, 56));
+    const size_t inner = records.size() - 2;  // neither the header nor the end
+    const size_t r = records[1 + rng.Below(uint32_t(records.size() - 1))];
+    const uint32_t size = Get32(b, r + 4);
+    switch (rng.Below(5)) {
+        case 0:
+            if (size > 8) Put32(b, r + 8 + 4 * rng.Below((size - 8) / 4), hostile[rng.Below(sizeof hostile / sizeof hostile[0])]);
+            break;
+        case 1: {
+            const uint32_t slots[] = {0, 1, handles - 1, handles, handles + 1, 0x80000000u | rng.Below(20)};
+            Put32(b, r, objectTypes[rng.Below(sizeof objectTypes / sizeof objectTypes[0])]);
+            if (size >= 12) Put32(b, r + 8, slots[rng.Below(6)]);
+            break;
+        }
+        case 2: {
+            const size_t at = records[1 + rng.Below(uint32_t(inner))];
+            b.insert(at, b.substr(at, Get32(b, at + 4)));
+            break;
+        }
+        case 3: {
+            const size_t at = records[1 + rng.Below(uint32_t(inner))];
+            b.erase(at, Get32(b, at + 4));
+            break;
+        }
+        default: {
+            const uint16_t tables[] = {0, 1, 2, 3, uint16_t(handles + 1), 0xFFFF};
+            Put16(b, 56, tables[rng.Below(6)]);
+            break;
+        }
+    }
+    // The header's byte and record counts follow the edits.
+    uint32_t count = 0;
+    for (size_t at = 0; at + 8 <= b.size() && Get32(b, at + 4) >= 8; at += Get32(b, at + 4)) ++count;
+    Put32(b, 48, uint32_t(b.size()));
+    Put32(b, 52, count);
 }
 
 Input Mutate(Rng& rng, const std::vector<Input>& pool) {
     Input in = pool[rng.Below(uint32_t(pool.size()))];
     Bytes& b = in.data;
+    if (in.enhanced && rng.Below(4) != 0) {
+        for (int k = 1 + int(rng.Below(4)); k > 0; --k) MutateEmf(rng, b);
+        return in;
+    }
     static const uint32_t hostile[] = {0, 1, 2, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu, 255, 256, 257, 65535, 65536, 40, 41};
     int steps = 1 + int(rng.Below(4));
     for (int s = 0; s < steps && !b.empty(); ++s) {
@@ -272,8 +282,11 @@ HGLOBAL Block(const char* data, size_t size) {
     return h;
 }
 
+int gRefused = 0;  // enhanced metafiles the checks kept from the player
+
 // Draws one input as a picture entry; false when objects were left behind.
 bool Check(InstanceRecord* rec, const Input& input, Rng& rng) {
+    NoteInput(input.data, {char(input.metafile), char(input.enhanced)});
     gCurrent = input;
     HandleCounts before = LiveHandles();
     int id = AllocFontSlot(rec);
@@ -287,7 +300,13 @@ bool Check(InstanceRecord* rec, const Input& input, Rng& rng) {
     const Bytes& b = input.data;
     if (input.enhanced) {
         e.pictKind = PICT_EMF;
-        e.hEnhMeta = SetEnhMetaFileBits(UINT(b.size()), reinterpret_cast<const BYTE*>(b.data()));
+        // As every reader makes them: bits that the checks of outside
+        // metafiles refuse never reach the player, whose object table
+        // trusts the header.
+        HGLOBAL bits = Block(b.data(), b.size());
+        e.hEnhMeta = bits ? HandleToEnhMetafile(rec, bits) : nullptr;
+        if (!e.hEnhMeta && bits) GlobalFree(bits);
+        if (!e.hEnhMeta) ++gRefused;
     } else if (input.metafile) {
         e.pictKind = rng.Below(2) ? PICT_METAFILE : PICT_METAFILE_ISO;
         e.hMeta = SetMetaFileBitsEx(UINT(b.size()), reinterpret_cast<const BYTE*>(b.data()));
@@ -313,14 +332,13 @@ bool Check(InstanceRecord* rec, const Input& input, Rng& rng) {
     e.origHeight = int(rng.Below(300)) - 20;
     SetPictCharMetrics(rec, id, 1 + int(rng.Below(80)), 1 + int(rng.Below(80)), 0);
     rec->paletteDevice = int(rng.Below(2));
-    gInputStart = GetTickCount();
-    gRunning = true;
+    StartClock();
     HDC memory = CreateCompatibleDC(rec->hdcWindow);
     HBITMAP bitmap = CreateCompatibleBitmap(rec->hdcWindow, 300, 200);
     HGDIOBJ old = SelectObject(memory, bitmap);
     DrawPicture(rec, memory, int(rng.Below(50)), int(rng.Below(50)), id, 1 + int(rng.Below(3)));
     DrawPicture(rec, rec->hdcWindow, 10, 10, id, 1);
-    gRunning = false;
+    StopClock();
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
@@ -329,9 +347,14 @@ bool Check(InstanceRecord* rec, const Input& input, Rng& rng) {
     if (rec->hPalette) DeleteObject(rec->hPalette);
     rec->hPalette = nullptr;
     ReleaseFontEntry(rec, id);
+    if (HeapCorrupted()) {
+        ++gFuzz.failed;
+        Save(input, "the heap was corrupted");
+        return false;
+    }
     HandleCounts after = LiveHandles();
     if (after.gdi == before.gdi && after.user == before.user) return true;
-    ++gFailed;
+    ++gFuzz.failed;
     Save(input, "objects left");
     return false;
 }
@@ -339,30 +362,16 @@ bool Check(InstanceRecord* rec, const Input& input, Rng& rng) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double seconds = 30;
-    uint64_t seed = 20261227;
-    std::string corpus = "..\\..\\shared\\corpus\\rtf";
-    std::string replay;
-    bool enhanced = false;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string a = argv[i];
-        if (a == "--seconds") seconds = atof(argv[i + 1]);
-        else if (a == "--seed") seed = strtoull(argv[i + 1], nullptr, 10);
-        else if (a == "--corpus") corpus = argv[i + 1];
-        else if (a == "--failures") gFailures = argv[i + 1];
-        else if (a == "--replay") replay = argv[i + 1];
-        else if (a == "--enhanced") enhanced = atoi(argv[i + 1]) != 0;
-    }
+    Args defaults;
+    defaults.seconds = 30;
+    std::string enhancedArg = "0";
+    const Args args = ParseArgs(argc, argv, defaults, {{"--enhanced", &enhancedArg}});
+    const std::string& replay = args.replay;
+    const bool enhanced = atoi(enhancedArg.c_str()) != 0;
     ModuleAttach(GetModuleHandleA(nullptr));
     gDefaultFlags |= FLAG_STORE_MESSAGES | FLAG_NO_PRINTER_LOOKUP | FLAG_NO_OLE;
     setvbuf(stdout, nullptr, _IONBF, 0);
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "PictureFuzzHost";
-    RegisterClassA(&wc);
-    HWND host = CreateWindowA("PictureFuzzHost", "picture fuzz", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+    HWND host = MakeHostWindow("PictureFuzzHost", "picture fuzz");
     CreateParams p = {};
     p.createWidth = 400;
     p.createHeight = 300;
@@ -381,33 +390,35 @@ int main(int argc, char** argv) {
         return 3;
     }
     BoxRecorder boxes{IDOK};
-    CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr);
-    SetUnhandledExceptionFilter(Crashed);
+    Guard(INPUT_LIMIT_MS, KeepCurrent, "crashed");
 
-    Rng rng{seed * 2654435761u + 1};
+    Rng rng = RngOf(args.seed);
     if (!replay.empty()) {
         // A kept failure, drawn again: its kind comes from its name.
         Input input{replay.find(".dib") == std::string::npos, ReadWhole(replay), replay.find(".emf") != std::string::npos};
         DWORD t = GetTickCount();
         bool ok = Check(rec, input, rng);
-        printf("%s: %s in %lu ms\n", replay.c_str(), ok ? "passed" : "failed", GetTickCount() - t);
+        printf("%s: %s in %lu ms%s\n", replay.c_str(), ok ? "passed" : "failed", GetTickCount() - t,
+               gRefused ? " (refused by the checks)" : "");
         return ok ? 0 : 1;
     }
-    std::vector<Input> pool = Seeds(corpus, enhanced);
+    std::vector<Input> pool = Seeds(args.corpus, enhanced);
     Check(rec, pool.back(), rng);  // the objects made once per process
-    gFailed = 0;
+    gFuzz.failed = 0;
     const DWORD start = GetTickCount();
     int count = 0;
     for (const Input& input : pool) Check(rec, input, rng), ++count;
     printf("%zu seeds drawn in %.1f s\n", pool.size(), (GetTickCount() - start) / 1000.0);
     int mutated = 0;
-    while ((GetTickCount() - start) / 1000.0 < seconds) {
+    while (KeepGoing(args, start, mutated)) {
         Check(rec, Mutate(rng, pool), rng);
         ++count, ++mutated;
     }
-    printf("seed %llu: %d inputs (%d mutated), %d failed, %zu boxes\n", (unsigned long long)seed, count, mutated,
-           gFailed, boxes.boxes().size());
+    if (enhanced) printf("%d enhanced metafiles refused by the checks\n", gRefused);
+    printf("seed %llu: %d inputs (%d mutated), %d failed, %zu boxes\n", (unsigned long long)args.seed, count, mutated,
+           gFuzz.failed, boxes.boxes().size());
+    PrintDigest(args);
     DestroyWindow(window);
     DestroyWindow(host);
-    return gFailed ? 1 : 0;
+    return gFuzz.failed ? 1 : 0;
 }

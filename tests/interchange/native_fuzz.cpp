@@ -8,13 +8,11 @@
 // runs longer than the per-input limit ends the program.  Inputs that fail
 // are written to the failure folder.
 //
-//   native_fuzz [--seconds N] [--seed N] [--corpus DIR] [--failures DIR]
+//   native_fuzz [--seconds N] [--seed N] [--count N] [--corpus DIR] [--failures DIR]
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,7 +24,9 @@
 #include "foundation/module.h"
 #include "interchange/native/native_blocks.h"
 #include "interchange/rtf/rtf_reader.h"
+#include "tests/foundation/fuzz_counts.h"
 #include "tests/harness/dbwin.h"
+#include "tests/harness/fuzz_driver.h"
 #include "tests/harness/msgbox_hook.h"
 
 namespace {
@@ -34,56 +34,12 @@ namespace {
 constexpr DWORD INPUT_LIMIT_MS = 5000;
 constexpr int ALLOC_CAP_BYTES = 64 << 20;
 
-using Bytes = std::string;
+using namespace fuzz;
 
-struct Rng {
-    uint64_t s;
-    uint32_t Next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return uint32_t(s >> 11);
-    }
-    uint32_t Below(uint32_t n) { return n ? Next() % n : 0; }
-};
-
-std::string gFailures = "fuzz-failures";
 Bytes gCurrent;
-std::atomic<DWORD> gInputStart{0};
-std::atomic<bool> gRunning{false};
-int gFailed = 0;
 
-void Save(const Bytes& input, const char* why) {
-    CreateDirectoryA(gFailures.c_str(), nullptr);
-    char name[MAX_PATH];
-    snprintf(name, sizeof name, "%s\\native-%08lx-%d.vyr", gFailures.c_str(), GetTickCount(), gFailed);
-    if (FILE* f = fopen(name, "wb")) {
-        fwrite(input.data(), 1, input.size(), f);
-        fclose(f);
-    }
-    printf("FAILED (%s): input of %zu bytes kept as %s\n", why, input.size(), name);
-}
-
-DWORD WINAPI Watchdog(void*) {
-    for (;;) {
-        Sleep(250);
-        if (gRunning && GetTickCount() - gInputStart > INPUT_LIMIT_MS) {
-            Save(gCurrent, "no end within the time limit");
-            ExitProcess(2);
-        }
-    }
-}
-
-Bytes ReadWhole(const std::string& name) {
-    Bytes data;
-    if (FILE* f = fopen(name.c_str(), "rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-        fclose(f);
-    }
-    return data;
-}
+void Save(const Bytes& input, const char* why) { KeepInput(input, "native", "vyr", why); }
+void KeepCurrent(const char* why) { Save(gCurrent, why); }
 
 HWND NewControl(HWND host) {
     CreateParams p = {};
@@ -114,18 +70,8 @@ Bytes NativeOf(HWND w) {
 void Close(HWND w) {
     VyrSetModify(w, 0);
     CloseVyr(w, 0);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Pump();
 }
-
-void WriteWhole(const std::string& name, const Bytes& bytes) {
-    if (FILE* f = fopen(name.c_str(), "wb")) {
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-    }
-}
-
-void Put32(Bytes& b, size_t at, uint32_t v) { memcpy(&b[at], &v, 4); }
 
 // Picture files beside the program, so that linked pictures in the seeds are
 // loaded again on every read: a 2 x 2 bitmap, a placeable metafile and an
@@ -209,10 +155,6 @@ std::vector<Bytes> Seeds(HWND host, const std::string& corpus) {
     return seeds;
 }
 
-void PokeI32(Bytes& s, size_t at, int32_t v) {
-    if (at + 4 <= s.size()) memcpy(&s[at], &v, 4);
-}
-
 Bytes Mutate(Rng& rng, const std::vector<Bytes>& pool) {
     Bytes s = pool[rng.Below(uint32_t(pool.size()))];
     const size_t sig = s.find(NATIVE_SIGNATURE_LINE);
@@ -227,7 +169,7 @@ Bytes Mutate(Rng& rng, const std::vector<Bytes>& pool) {
             case 1:
                 for (int b = 1 + int(rng.Below(8)); b > 0; --b) s[body + rng.Below(uint32_t(span))] ^= char(1 << rng.Below(8));
                 break;
-            case 2: PokeI32(s, at, hostile[rng.Below(sizeof hostile / sizeof hostile[0])]); break;
+            case 2: Put32(s, at, uint32_t(hostile[rng.Below(sizeof hostile / sizeof hostile[0])])); break;
             case 3: s[s.size() - 600] = char(rng.Below(27)); break;  // another version
             case 4: s.erase(at, std::min<size_t>(rng.Below(200) + 1, s.size() - 603 - at)); break;
             case 5: {
@@ -242,18 +184,13 @@ Bytes Mutate(Rng& rng, const std::vector<Bytes>& pool) {
     return s;
 }
 
-struct Baseline {
-    int our, sBlocks, mem;
-    HandleCounts handles;
-};
-Baseline Now() { return {AllocLiveBlocks(ALLOC_OUR), AllocLiveBlocks(ALLOC_S), AllocLiveBlocks(ALLOC_MEM), LiveHandles()}; }
-
 BoxRecorder* gBoxes;
 
 bool Check(HWND host, const Bytes& input, DbWinViewer& dbwin) {
+    NoteInput(input);
     gCurrent = input;
     const size_t boxes = gBoxes->boxes().size();
-    Baseline before = Now();
+    const Counts before = CountsNow();
     HWND w = NewControl(host);
     if (!w) {
         printf("no control could be made\n");
@@ -262,26 +199,25 @@ bool Check(HWND host, const Bytes& input, DbWinViewer& dbwin) {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, input.size() ? input.size() : 1);
     memcpy(GlobalLock(h), input.data(), input.size());
     GlobalUnlock(h);
-    gInputStart = GetTickCount();
-    gRunning = true;
-    for (AllocFamily f : {ALLOC_OUR, ALLOC_S, ALLOC_MEM}) SetAllocFault(f, 0, ALLOC_CAP_BYTES);
+    StartClock();
+    CapBlocks(ALLOC_CAP_BYTES);
     SetVyrBuffer(w, h, int(input.size()), nullptr, 0);
     ClearAllocFaults();
     const bool saved = !NativeOf(w).empty();
-    gRunning = false;
+    StopClock();
     GlobalFree(h);
     Close(w);
     SetWindowTextA(GetWindow(dbwin.window(), GW_CHILD), "");
-    Baseline after = Now();
+    const Counts after = CountsNow();
     const char* why = nullptr;
-    if (!saved) why = "the document read could not be saved";
-    else if (after.our != before.our || after.sBlocks != before.sBlocks || after.mem != before.mem ||
-             after.handles.gdi != before.handles.gdi || after.handles.user != before.handles.user)
+    if (HeapCorrupted()) why = "the heap was corrupted";
+    else if (!saved) why = "the document read could not be saved";
+    else if (!(after == before))
         why = "blocks or objects left";
     else if (gBoxes->boxes().size() != boxes)
         why = "a box was shown";
     if (!why) return true;
-    ++gFailed;
+    ++gFuzz.failed;
     Save(input, why);
     return false;
 }
@@ -289,47 +225,35 @@ bool Check(HWND host, const Bytes& input, DbWinViewer& dbwin) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double seconds = 60;
-    uint64_t seed = 20261227;
-    std::string corpus = "..\\..\\shared\\corpus\\rtf";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string a = argv[i];
-        if (a == "--seconds") seconds = atof(argv[i + 1]);
-        else if (a == "--seed") seed = strtoull(argv[i + 1], nullptr, 10);
-        else if (a == "--corpus") corpus = argv[i + 1];
-        else if (a == "--failures") gFailures = argv[i + 1];
-    }
+    Args defaults;
+    defaults.seconds = 60;
+    const Args args = ParseArgs(argc, argv, defaults);
     ModuleAttach(GetModuleHandleA(nullptr));
     gDefaultFlags |= FLAG_STORE_MESSAGES | FLAG_NO_PRINTER_LOOKUP | FLAG_NO_OLE;
     setvbuf(stdout, nullptr, _IONBF, 0);
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "NativeFuzzHost";
-    RegisterClassA(&wc);
-    HWND host = CreateWindowA("NativeFuzzHost", "native fuzz", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+    HWND host = MakeHostWindow("NativeFuzzHost", "native fuzz");
     DbWinViewer dbwin;
     BoxRecorder boxes{IDOK};
     gBoxes = &boxes;
-    CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr);
+    Guard(INPUT_LIMIT_MS, KeepCurrent);
 
-    std::vector<Bytes> pool = Seeds(host, corpus);
+    std::vector<Bytes> pool = Seeds(host, args.corpus);
     const size_t boxesAtStart = boxes.boxes().size();
     Check(host, pool[0], dbwin);  // the process-wide objects are made once
-    gFailed = 0;
+    gFuzz.failed = 0;
     const DWORD start = GetTickCount();
     int count = 0;
     for (const Bytes& input : pool) Check(host, input, dbwin), ++count;
     printf("%zu seeds read in %.1f s (%zu boxes while seeding)\n", pool.size(), (GetTickCount() - start) / 1000.0,
            boxesAtStart);
-    Rng rng{seed * 2654435761u + 1};
+    Rng rng = RngOf(args.seed);
     int mutated = 0;
-    while ((GetTickCount() - start) / 1000.0 < seconds) {
+    while (KeepGoing(args, start, mutated)) {
         Check(host, Mutate(rng, pool), dbwin);
         ++count, ++mutated;
     }
-    printf("seed %llu: %d inputs (%d mutated), %d failed\n", (unsigned long long)seed, count, mutated, gFailed);
+    printf("seed %llu: %d inputs (%d mutated), %d failed\n", (unsigned long long)args.seed, count, mutated, gFuzz.failed);
+    PrintDigest(args);
     DestroyWindow(host);
-    return gFailed ? 1 : 0;
+    return gFuzz.failed ? 1 : 0;
 }

@@ -9,13 +9,11 @@
 // program.  Inputs that fail are written to the failure folder, to be kept as
 // fixtures.
 //
-//   rtf_fuzz [--seconds N] [--seed N] [--corpus DIR] [--fixtures DIR] [--failures DIR]
+//   rtf_fuzz [--seconds N] [--seed N] [--count N] [--corpus DIR] [--fixtures DIR] [--failures DIR]
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,7 +25,9 @@
 #include "foundation/module.h"
 #include "interchange/rtf/rtf_reader.h"
 #include "interchange/rtf/rtf_writer.h"
+#include "tests/foundation/fuzz_counts.h"
 #include "tests/harness/dbwin.h"
+#include "tests/harness/fuzz_driver.h"
 #include "tests/harness/msgbox_hook.h"
 
 namespace {
@@ -35,68 +35,12 @@ namespace {
 constexpr DWORD INPUT_LIMIT_MS = 10000;
 constexpr int ALLOC_CAP_BYTES = 64 << 20;  // no single block of a read may be larger
 
-using Bytes = std::string;
+using namespace fuzz;
 
-struct Rng {
-    uint64_t s;
-    uint32_t Next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return uint32_t(s >> 11);
-    }
-    uint32_t Below(uint32_t n) { return n ? Next() % n : 0; }
-};
-
-std::string gFailures = "fuzz-failures";
 Bytes gCurrent;  // the input being read, for the watchdog
-std::atomic<DWORD> gInputStart{0};
-std::atomic<bool> gRunning{false};
-int gFailed = 0;
 
-void Save(const Bytes& input, const char* why) {
-    CreateDirectoryA(gFailures.c_str(), nullptr);
-    char name[MAX_PATH];
-    snprintf(name, sizeof name, "%s\\fail-%08lx-%d.rtf", gFailures.c_str(), GetTickCount(), gFailed);
-    if (FILE* f = fopen(name, "wb")) {
-        fwrite(input.data(), 1, input.size(), f);
-        fclose(f);
-    }
-    printf("FAILED (%s): input of %zu bytes kept as %s\n", why, input.size(), name);
-    fflush(stdout);
-}
-
-DWORD WINAPI Watchdog(void*) {
-    for (;;) {
-        Sleep(250);
-        if (gRunning && GetTickCount() - gInputStart > INPUT_LIMIT_MS) {
-            Save(gCurrent, "no end within the time limit");
-            ExitProcess(2);
-        }
-    }
-}
-
-Bytes ReadFile(const std::string& name) {
-    Bytes data;
-    if (FILE* f = fopen(name.c_str(), "rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-        fclose(f);
-    }
-    return data;
-}
-
-std::vector<Bytes> ReadFolder(const std::string& dir, const char* pattern) {
-    std::vector<Bytes> files;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((dir + "\\" + pattern).c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return files;
-    do files.push_back(ReadFile(dir + "\\" + fd.cFileName));
-    while (FindNextFileA(h, &fd));
-    FindClose(h);
-    return files;
-}
+void Save(const Bytes& input, const char* why) { KeepInput(input, "fail", "rtf", why); }
+void KeepCurrent(const char* why) { Save(gCurrent, why); }
 
 Bytes Repeat(const char* piece, int count) {
     Bytes s;
@@ -224,21 +168,10 @@ Bytes Mutate(Rng& rng, const std::vector<Bytes>& pool) {
     return s;
 }
 
-struct Baseline {
-    int our, sBlocks, mem;
-    HandleCounts handles;
-};
-Baseline Now() { return {AllocLiveBlocks(ALLOC_OUR), AllocLiveBlocks(ALLOC_S), AllocLiveBlocks(ALLOC_MEM), LiveHandles()}; }
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-}
-
 // One read of the input into a new control; false when something leaked.
 bool ReadOnce(HWND host, const Bytes& input, int mode, DbWinViewer& dbwin, bool quiet = false) {
     gCurrent = input;
-    Baseline before = Now();
+    const Counts before = CountsNow();
     CreateParams p = {};
     p.createWidth = 400;
     p.createHeight = 300;
@@ -268,9 +201,8 @@ bool ReadOnce(HWND host, const Bytes& input, int mode, DbWinViewer& dbwin, bool 
     }
     char name[MAX_PATH];
     strcpy(name, path);
-    gInputStart = GetTickCount();
-    gRunning = true;
-    for (AllocFamily f : {ALLOC_OUR, ALLOC_S, ALLOC_MEM}) SetAllocFault(f, 0, ALLOC_CAP_BYTES);
+    StartClock();
+    CapBlocks(ALLOC_CAP_BYTES);
     int read = 0;
     if (mode == RTFR_FILE)
         read = RtfRead(rec, mode, name, nullptr, 0);
@@ -286,14 +218,13 @@ bool ReadOnce(HWND host, const Bytes& input, int mode, DbWinViewer& dbwin, bool 
         RtfRead(rec, RTFR_BUFFER, nullptr, copy.data(), int(copy.size()));
     }
     ClearAllocFaults();
-    gRunning = false;
+    StopClock();
     VyrSetModify(window, 0);
     CloseVyr(window, 0);
     Pump();
     SetWindowTextA(GetWindow(dbwin.window(), GW_CHILD), "");
-    Baseline after = Now();
-    if (after.our != before.our || after.sBlocks != before.sBlocks || after.mem != before.mem ||
-        after.handles.gdi != before.handles.gdi || after.handles.user != before.handles.user) {
+    const Counts after = CountsNow();
+    if (!(after == before)) {
         if (quiet) return false;
         printf("leak after mode %d: blocks %d/%d/%d -> %d/%d/%d, gdi %ld -> %ld, user %ld -> %ld\n", mode, before.our,
                before.sBlocks, before.mem, after.our, after.sBlocks, after.mem, before.handles.gdi, after.handles.gdi,
@@ -306,15 +237,20 @@ bool ReadOnce(HWND host, const Bytes& input, int mode, DbWinViewer& dbwin, bool 
 BoxRecorder* gBoxes;
 
 bool Check(HWND host, const Bytes& input, DbWinViewer& dbwin, bool fromFile = false) {
+    NoteInput(input);
     size_t boxes = gBoxes->boxes().size();
     bool ok = ReadOnce(host, input, RTFR_BUFFER, dbwin) && ReadOnce(host, input, RTFR_INSERT, dbwin) &&
               (!fromFile || ReadOnce(host, input, RTFR_FILE, dbwin));
-    if (!ok) {
-        ++gFailed;
+    if (HeapCorrupted()) {
+        ++gFuzz.failed;
+        Save(input, "the heap was corrupted");
+        ok = false;
+    } else if (!ok) {
+        ++gFuzz.failed;
         Save(input, "blocks or objects left");
     } else if (gBoxes->boxes().size() != boxes) {
         // Reports are stored under FLAG_STORE_MESSAGES: a box is a fault of its own.
-        ++gFailed;
+        ++gFuzz.failed;
         Save(input, ("a box was shown: " + gBoxes->boxes().back().caption).c_str());
         ok = false;
     }
@@ -324,36 +260,22 @@ bool Check(HWND host, const Bytes& input, DbWinViewer& dbwin, bool fromFile = fa
 }  // namespace
 
 int main(int argc, char** argv) {
-    double seconds = 60;
-    uint64_t seed = 20261227;
-    std::string corpus = "..\\..\\shared\\corpus\\rtf", fixtures;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string a = argv[i];
-        if (a == "--seconds") seconds = atof(argv[i + 1]);
-        else if (a == "--seed") seed = strtoull(argv[i + 1], nullptr, 10);
-        else if (a == "--corpus") corpus = argv[i + 1];
-        else if (a == "--fixtures") fixtures = argv[i + 1];
-        else if (a == "--failures") gFailures = argv[i + 1];
-    }
+    Args defaults;
+    defaults.seconds = 60;
+    const Args args = ParseArgs(argc, argv, defaults);
     ModuleAttach(GetModuleHandleA(nullptr));
     gDefaultFlags |= FLAG_STORE_MESSAGES | FLAG_NO_PRINTER_LOOKUP | FLAG_NO_OLE;
     setvbuf(stdout, nullptr, _IONBF, 0);
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "RtfFuzzHost";
-    RegisterClassA(&wc);
-    HWND host = CreateWindowA("RtfFuzzHost", "rtf fuzz", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+    HWND host = MakeHostWindow("RtfFuzzHost", "rtf fuzz");
     DbWinViewer dbwin;       // diagnostic lines go to the viewer, not to boxes
     BoxRecorder boxes{IDOK};  // a box would hang the run: each is answered and counted
     gBoxes = &boxes;
-    CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr);
+    Guard(INPUT_LIMIT_MS, KeepCurrent);
 
-    std::vector<Bytes> fixed = fixtures.empty() ? std::vector<Bytes>{} : ReadFolder(fixtures, "*.rtf");
-    std::vector<Bytes> pool = ReadFolder(corpus, "*.rtf");
+    std::vector<Bytes> fixed = args.fixtures.empty() ? std::vector<Bytes>{} : ReadFolder(args.fixtures, "*.rtf");
+    std::vector<Bytes> pool = ReadFolder(args.corpus, "*.rtf");
     if (pool.empty()) {
-        printf("no corpus files in %s\n", corpus.c_str());
+        printf("no corpus files in %s\n", args.corpus.c_str());
         return 1;
     }
     const size_t corpusCount = pool.size();
@@ -370,14 +292,15 @@ int main(int argc, char** argv) {
         if (input.size() < 20000) pool.push_back(input);
     printf("%zu fixtures, %zu corpus files and %zu hand-made inputs read in %.1f s\n", fixed.size(), corpusCount, hostile.size(),
            (GetTickCount() - start) / 1000.0);
-    Rng rng{seed * 2654435761u + 1};
+    Rng rng = RngOf(args.seed);
     int mutated = 0;
-    while ((GetTickCount() - start) / 1000.0 < seconds) {
+    while (KeepGoing(args, start, mutated)) {
         Check(host, Mutate(rng, pool), dbwin, mutated % 8 == 0);
         ++count, ++mutated;
     }
-    printf("seed %llu: %d inputs (%d mutated), %d failed, %zu boxes answered\n", (unsigned long long)seed, count,
-           mutated, gFailed, boxes.boxes().size());
+    printf("seed %llu: %d inputs (%d mutated), %d failed, %zu boxes answered\n", (unsigned long long)args.seed, count,
+           mutated, gFuzz.failed, boxes.boxes().size());
+    PrintDigest(args);
     DestroyWindow(host);
-    return gFailed ? 1 : 0;
+    return gFuzz.failed ? 1 : 0;
 }

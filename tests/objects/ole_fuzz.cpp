@@ -8,15 +8,13 @@
 // server object it took must be back, and no box other than the OLE error
 // box may have been shown.  Inputs that fail are written to the failure folder.
 //
-//   ole_fuzz [--seconds N] [--seed N] [--corpus DIR] [--failures DIR]
+//   ole_fuzz [--seconds N] [--seed N] [--count N] [--corpus DIR] [--failures DIR] [--replay FILE]
 
 #include <ole2.h>
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,6 +28,8 @@
 #include "foundation/module.h"
 #include "objects/objects.h"
 #include "objects/ole/ole_internal.h"
+#include "tests/foundation/fuzz_counts.h"
+#include "tests/harness/fuzz_driver.h"
 #include "tests/harness/msgbox_hook.h"
 #include "tests/objects/ole_test_server.h"
 
@@ -38,57 +38,13 @@ namespace {
 constexpr DWORD INPUT_LIMIT_MS = 5000;
 constexpr int ALLOC_CAP_BYTES = 64 << 20;
 
-using Bytes = std::string;
+using namespace fuzz;
 
-struct Rng {
-    uint64_t s;
-    uint32_t Next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return uint32_t(s >> 11);
-    }
-    uint32_t Below(uint32_t n) { return n ? Next() % n : 0; }
-};
-
-std::string gFailures = "fuzz-failures";
 Bytes gCurrent;
-std::atomic<DWORD> gInputStart{0};
-std::atomic<bool> gRunning{false};
-int gFailed = 0;
 int gLoaded = 0;  // inputs whose object reached the server's Load
 
-void Keep(const Bytes& input, const char* why) {
-    CreateDirectoryA(gFailures.c_str(), nullptr);
-    char name[MAX_PATH];
-    snprintf(name, sizeof name, "%s\\ole-%08lx-%d.rtf", gFailures.c_str(), GetTickCount(), gFailed);
-    if (FILE* f = fopen(name, "wb")) {
-        fwrite(input.data(), 1, input.size(), f);
-        fclose(f);
-    }
-    printf("FAILED (%s): input of %zu bytes kept as %s\n", why, input.size(), name);
-}
-
-DWORD WINAPI Watchdog(void*) {
-    for (;;) {
-        Sleep(250);
-        if (gRunning && GetTickCount() - gInputStart > INPUT_LIMIT_MS) {
-            Keep(gCurrent, "no end within the time limit");
-            ExitProcess(2);
-        }
-    }
-}
-
-Bytes ReadWhole(const std::string& name) {
-    Bytes data;
-    if (FILE* f = fopen(name.c_str(), "rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-        fclose(f);
-    }
-    return data;
-}
+void Keep(const Bytes& input, const char* why) { KeepInput(input, "ole", "rtf", why); }
+void KeepCurrent(const char* why) { Keep(gCurrent, why); }
 
 std::string Hex(const Bytes& bytes) {
     static const char* digits = "0123456789abcdef";
@@ -133,8 +89,7 @@ Bytes SaveAs(HWND w, int format) {
 void Close(HWND w) {
     VyrSetModify(w, 0);
     CloseVyr(w, 0);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Pump();
 }
 
 // The stream the control writes for an object of the test server.
@@ -174,10 +129,6 @@ struct Seed {
     bool linked;
 };
 
-void PokeU32(Bytes& s, size_t at, uint32_t v) {
-    if (at + 4 <= s.size()) memcpy(&s[at], &v, 4);
-}
-
 Bytes Mutate(Rng& rng, Bytes s) {
     static const uint32_t hostile[] = {0,          1,          2,          5,   7,   0xFFFFFFFF,
                                        0x7FFFFFFF, 0x80000000, 0xFFFFFFF0, 300, 301, 0x10000};
@@ -188,10 +139,10 @@ Bytes Mutate(Rng& rng, Bytes s) {
             rng.Below(2) ? rng.Below(uint32_t(std::min<size_t>(s.size(), 64))) : rng.Below(uint32_t(s.size()));
         switch (rng.Below(6)) {
             case 0:
-                PokeU32(s, at & ~size_t(3), hostile[rng.Below(sizeof hostile / sizeof hostile[0])]);
+                Put32(s, at & ~size_t(3), hostile[rng.Below(sizeof hostile / sizeof hostile[0])]);
                 break;
             case 1:
-                PokeU32(s, at, hostile[rng.Below(sizeof hostile / sizeof hostile[0])]);
+                Put32(s, at, hostile[rng.Below(sizeof hostile / sizeof hostile[0])]);
                 break;
             case 2:
                 for (int b = 1 + int(rng.Below(8)); b > 0; --b)
@@ -213,28 +164,23 @@ Bytes Mutate(Rng& rng, Bytes s) {
     return s;
 }
 
+// The process's counts and the server objects alive.
 struct Baseline {
-    int our, sBlocks, mem, objects;
-    HandleCounts handles;
+    Counts counts;
+    int objects;
 };
-Baseline Now() {
-    return {AllocLiveBlocks(ALLOC_OUR), AllocLiveBlocks(ALLOC_S), AllocLiveBlocks(ALLOC_MEM),
-            TestOleServerLog().liveObjects, LiveHandles()};
-}
+Baseline Now() { return {CountsNow(), TestOleServerLog().liveObjects}; }
 
 BoxRecorder* gBoxes;
 
 // The input being read, on disk before the read: a crash leaves it behind.
 void Stage(const Bytes& input) {
-    CreateDirectoryA(gFailures.c_str(), nullptr);
-    const std::string name = gFailures + "\\ole-current.rtf";
-    if (FILE* f = fopen(name.c_str(), "wb")) {
-        fwrite(input.data(), 1, input.size(), f);
-        fclose(f);
-    }
+    CreateDirectoryA(gFuzz.failures.c_str(), nullptr);
+    WriteWhole(gFuzz.failures + "\\ole-current.rtf", input);
 }
 
 bool Check(HWND host, const Bytes& input) {
+    NoteInput(input);
     gCurrent = input;
     Stage(input);
     const size_t boxes = gBoxes->boxes().size();
@@ -248,9 +194,8 @@ bool Check(HWND host, const Bytes& input) {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, input.size() ? input.size() : 1);
     memcpy(GlobalLock(h), input.data(), input.size());
     GlobalUnlock(h);
-    gInputStart = GetTickCount();
-    gRunning = true;
-    for (AllocFamily f : {ALLOC_OUR, ALLOC_S, ALLOC_MEM}) SetAllocFault(f, 0, ALLOC_CAP_BYTES);
+    StartClock();
+    CapBlocks(ALLOC_CAP_BYTES);
     SetVyrBuffer(w, h, int(input.size()), nullptr, 0);
     ClearAllocFaults();
     for (const auto& c : TestOleServerLog().calls)
@@ -259,23 +204,24 @@ bool Check(HWND host, const Bytes& input) {
             break;
         }
     const bool saved = !SaveAs(w, VYR_FORMAT_NATIVE).empty() && !SaveAs(w, VYR_FORMAT_RTF).empty();
-    gRunning = false;
+    StopClock();
     GlobalFree(h);
     Close(w);
     Baseline after = Now();
     const char* why = nullptr;
-    if (!saved)
+    if (HeapCorrupted())
+        why = "the heap was corrupted";
+    else if (!saved)
         why = "the document read could not be saved";
     else if (after.objects != before.objects)
         why = "server objects left";
-    else if (after.our != before.our || after.sBlocks != before.sBlocks || after.mem != before.mem ||
-             after.handles.gdi != before.handles.gdi || after.handles.user != before.handles.user)
+    else if (!(after.counts == before.counts))
         why = "blocks or objects left";
     else
         for (size_t i = boxes; i < gBoxes->boxes().size(); ++i)
             if (gBoxes->boxes()[i].caption != "OLE Error") why = "a box was shown";
     if (!why) return true;
-    ++gFailed;
+    ++gFuzz.failed;
     Keep(input, why);
     return false;
 }
@@ -283,23 +229,10 @@ bool Check(HWND host, const Bytes& input) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double seconds = 60;
-    uint64_t seed = 20261227;
-    std::string corpus = "..\\..\\shared\\corpus\\rtf";
-    std::string replay;  // one input read alone, with the messages it gave
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string a = argv[i];
-        if (a == "--seconds")
-            seconds = atof(argv[i + 1]);
-        else if (a == "--seed")
-            seed = strtoull(argv[i + 1], nullptr, 10);
-        else if (a == "--corpus")
-            corpus = argv[i + 1];
-        else if (a == "--failures")
-            gFailures = argv[i + 1];
-        else if (a == "--replay")
-            replay = argv[i + 1];
-    }
+    Args defaults;
+    defaults.seconds = 60;
+    const Args args = ParseArgs(argc, argv, defaults);
+    const std::string& replay = args.replay;  // one input read alone, with the messages it gave
     ModuleAttach(GetModuleHandleA(nullptr));
     gDefaultFlags |= FLAG_STORE_MESSAGES | FLAG_NO_PRINTER_LOOKUP;
     gDefaultFlags &= ~FLAG_NO_OLE;
@@ -308,20 +241,14 @@ int main(int argc, char** argv) {
         printf("the test server could not be registered\n");
         return 3;
     }
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "OleFuzzHost";
-    RegisterClassA(&wc);
-    HWND host = CreateWindowA("OleFuzzHost", "ole fuzz", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+    HWND host = MakeHostWindow("OleFuzzHost", "ole fuzz");
     BoxRecorder boxes{IDOK};
     gBoxes = &boxes;
-    CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr);
+    Guard(INPUT_LIMIT_MS, KeepCurrent);
 
     if (!replay.empty()) {
         Check(host, ReadWhole(replay));
-        gFailed = 0;
+        gFuzz.failed = 0;
         ResetLastMessage();
         const bool ok = Check(host, ReadWhole(replay));
         printf("last message %d\n", gLastMessageId);
@@ -333,16 +260,16 @@ int main(int argc, char** argv) {
     // Two small corpus documents take the objects.
     std::vector<Bytes> documents;
     WIN32_FIND_DATAA fd;
-    HANDLE find = FindFirstFileA((corpus + "\\*.rtf").c_str(), &fd);
+    HANDLE find = FindFirstFileA((args.corpus + "\\*.rtf").c_str(), &fd);
     if (find != INVALID_HANDLE_VALUE) {
         do {
             if (fd.nFileSizeLow < 16384 && fd.nFileSizeHigh == 0)
-                documents.push_back(ReadWhole(corpus + "\\" + fd.cFileName));
+                documents.push_back(ReadWhole(args.corpus + "\\" + fd.cFileName));
         } while (documents.size() < 2 && FindNextFileA(find, &fd));
         FindClose(find);
     }
     if (documents.size() < 2) {
-        printf("fewer than two corpus documents in %s\n", corpus.c_str());
+        printf("fewer than two corpus documents in %s\n", args.corpus.c_str());
         return 3;
     }
     const Bytes own = ObjectStream(host);
@@ -361,23 +288,24 @@ int main(int argc, char** argv) {
         seeds.push_back({d, linked, true});
     }
     Check(host, WithObject(seeds[0].document, seeds[0].stream, false));  // the process-wide objects are made once
-    gFailed = 0;
+    gFuzz.failed = 0;
     const DWORD start = GetTickCount();
     int count = 0;
     for (const Seed& s : seeds) Check(host, WithObject(s.document, s.stream, s.linked)), ++count;
     printf("%zu seeds read in %.1f s\n", seeds.size(), (GetTickCount() - start) / 1000.0);
-    Rng rng{seed * 2654435761u + 1};
+    Rng rng = RngOf(args.seed);
     int mutated = 0;
-    while ((GetTickCount() - start) / 1000.0 < seconds) {
+    while (KeepGoing(args, start, mutated)) {
         const Seed& s = seeds[rng.Below(uint32_t(seeds.size()))];
         Check(host, WithObject(s.document, Mutate(rng, s.stream), s.linked));
         ++count, ++mutated;
     }
     printf("seed %llu: %d inputs (%d mutated, %d loaded as objects), %d failed, %zu OLE error boxes\n",
-           (unsigned long long)seed, count, mutated, gLoaded, gFailed, boxes.boxes().size());
+           (unsigned long long)args.seed, count, mutated, gLoaded, gFuzz.failed, boxes.boxes().size());
     DestroyWindow(host);
     UnregisterTestOleServer();
     OleUninitialize();
-    DeleteFileA((gFailures + "\\ole-current.rtf").c_str());
-    return gFailed ? 1 : 0;
+    DeleteFileA((gFuzz.failures + "\\ole-current.rtf").c_str());
+    PrintDigest(args);
+    return gFuzz.failed ? 1 : 0;
 }

@@ -142,6 +142,23 @@ TEST(PictureChecks, EnhancedMetafileObjectSlots) {
     for (const auto& c : cases) EXPECT_EQ(CheckEmfBits(c.emf.data(), c.emf.size()), c.sound) << c.what;
 }
 
+// The window system's player ends the process on a palette resized to no
+// entries; the format allows 1 to 1024.
+TEST(PictureChecks, EnhancedMetafilePaletteResizedToNoEntriesIsRefused) {
+    constexpr uint32_t RESIZEPALETTE = 51;
+    const struct {
+        uint32_t entries;
+        bool sound;
+    } cases[] = {{1, true}, {1024, true}, {0, false}, {1025, false}, {0xFFFFFFFFu, false}};
+    for (const auto& c : cases) {
+        Bytes b = EmfWithRecord(RESIZEPALETTE, 1);
+        Put32(b, 108 + 12, c.entries);
+        EXPECT_EQ(CheckEmfBits(b.data(), b.size()), c.sound) << c.entries << " entries";
+    }
+    const Bytes cut = EmfWithRecord(RESIZEPALETTE, 1, 12);
+    EXPECT_FALSE(CheckEmfBits(cut.data(), cut.size())) << "a resize without its count";
+}
+
 TEST(PictureChecks, DibHeadersGiveTheirLayout) {
     DibLayout l;
     ASSERT_TRUE(CheckDibHeader(DibHeader(1, 1, 24).data(), &l));

@@ -8,13 +8,11 @@
 // no box may have been shown.  An input that runs longer than the per-input
 // limit ends the program.  Inputs that fail are written to the failure folder.
 //
-//   picture_fuzz [--seconds N] [--seed N] [--fixtures DIR] [--failures DIR]
+//   picture_fuzz [--seconds N] [--seed N] [--count N] [--fixtures DIR] [--scratch DIR] [--failures DIR] [--replay FILE]
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,6 +24,8 @@
 #include "foundation/module.h"
 #include "objects/decoders/decoders.h"
 #include "objects/objects.h"
+#include "tests/foundation/fuzz_counts.h"
+#include "tests/harness/fuzz_driver.h"
 #include "tests/harness/msgbox_hook.h"
 
 namespace {
@@ -33,7 +33,7 @@ namespace {
 constexpr DWORD INPUT_LIMIT_MS = 5000;
 constexpr int ALLOC_CAP_BYTES = 64 << 20;
 
-using Bytes = std::string;
+using namespace fuzz;
 
 enum Kind { BMP, WMF, EMF, DIB, GIF, JPG, ANY, KIND_COUNT };
 const char* const kKindNames[] = {"bmp", "wmf", "emf", "dib", "gif", "jpg", "any"};
@@ -43,75 +43,13 @@ struct Input {
     Bytes bytes;
 };
 
-struct Rng {
-    uint64_t s;
-    uint32_t Next() {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return uint32_t(s >> 11);
-    }
-    uint32_t Below(uint32_t n) { return n ? Next() % n : 0; }
-};
-
-std::string gFailures = "fuzz-failures";
 std::string gScratch, gSaved;
 Input gCurrent;
-std::atomic<DWORD> gInputStart{0};
-std::atomic<bool> gRunning{false};
-int gFailed = 0;
 
 void Save(const Input& input, const char* why) {
-    CreateDirectoryA(gFailures.c_str(), nullptr);
-    char name[MAX_PATH];
-    snprintf(name, sizeof name, "%s\\picture-%08lx-%d.%s", gFailures.c_str(), GetTickCount(), gFailed,
-             kKindNames[input.kind]);
-    if (FILE* f = fopen(name, "wb")) {
-        fwrite(input.bytes.data(), 1, input.bytes.size(), f);
-        fclose(f);
-    }
-    printf("FAILED (%s): %s input of %zu bytes kept as %s\n", why, kKindNames[input.kind], input.bytes.size(), name);
+    KeepInput(input.bytes, "picture", kKindNames[input.kind], why, kKindNames[input.kind]);
 }
-
-DWORD WINAPI Watchdog(void*) {
-    for (;;) {
-        Sleep(250);
-        if (gRunning && GetTickCount() - gInputStart > INPUT_LIMIT_MS) {
-            Save(gCurrent, "no end within the time limit");
-            ExitProcess(2);
-        }
-    }
-}
-
-LONG WINAPI OnCrash(EXCEPTION_POINTERS* info) {
-    char why[64];
-    snprintf(why, sizeof why, "exception %08lx at %p", info->ExceptionRecord->ExceptionCode,
-             info->ExceptionRecord->ExceptionAddress);
-    Save(gCurrent, why);
-    ExitProcess(4);
-}
-
-Bytes ReadWhole(const std::string& name) {
-    Bytes data;
-    if (FILE* f = fopen(name.c_str(), "rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-        fclose(f);
-    }
-    return data;
-}
-
-bool WriteWhole(const std::string& name, const Bytes& b) {
-    FILE* f = fopen(name.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = fwrite(b.data(), 1, b.size(), f) == b.size();
-    fclose(f);
-    return ok;
-}
-
-void Put16(Bytes& b, size_t at, uint16_t v) { memcpy(&b[at], &v, 2); }
-void Put32(Bytes& b, size_t at, uint32_t v) { memcpy(&b[at], &v, 4); }
+void KeepCurrent(const char* why) { Save(gCurrent, why); }
 
 // A packed DIB: header, colour table (or masks), then bits.
 Bytes PackedDib(int width, int height, int bitCount, uint32_t compression, int colours, const Bytes& bits) {
@@ -283,8 +221,7 @@ HWND NewControl(HWND host) {
 void Close(HWND w) {
     VyrSetModify(w, 0);
     CloseVyr(w, 0);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Pump();
 }
 
 int Load(HWND w, const Input& in) {
@@ -307,29 +244,23 @@ int Load(HWND w, const Input& in) {
     }
 }
 
-struct Baseline {
-    int our, sBlocks, mem;
-    HandleCounts handles;
-};
-Baseline Counts() { return {AllocLiveBlocks(ALLOC_OUR), AllocLiveBlocks(ALLOC_S), AllocLiveBlocks(ALLOC_MEM), LiveHandles()}; }
-
 BoxRecorder* gBoxes;
 int gPictures = 0;
 
 void NoAbortBox(InstanceRecord*, long) {}
 
 bool Check(HWND host, const Input& input) {
+    NoteInput(input.bytes, {char(input.kind)});
     gCurrent = input;
     const size_t boxes = gBoxes->boxes().size();
-    Baseline before = Counts();
+    const Counts before = CountsNow();
     HWND w = NewControl(host);
     if (!w) {
         printf("no control could be made\n");
         ExitProcess(3);
     }
-    gInputStart = GetTickCount();
-    gRunning = true;
-    for (AllocFamily f : {ALLOC_OUR, ALLOC_S, ALLOC_MEM}) SetAllocFault(f, 0, ALLOC_CAP_BYTES);
+    StartClock();
+    CapBlocks(ALLOC_CAP_BYTES);
     const int id = Load(w, input);
     if (id > 0) {
         ++gPictures;
@@ -338,17 +269,18 @@ bool Check(HWND host, const Input& input) {
         VyrSetPictSize(w, id, 7, 9);
     }
     ClearAllocFaults();
-    gRunning = false;
+    StopClock();
     Close(w);
-    Baseline after = Counts();
+    const Counts after = CountsNow();
     const char* why = nullptr;
-    if (after.our != before.our || after.sBlocks != before.sBlocks || after.mem != before.mem ||
-        after.handles.gdi != before.handles.gdi || after.handles.user != before.handles.user)
+    if (HeapCorrupted())
+        why = "the heap was corrupted";
+    else if (!(after == before))
         why = "blocks or objects left";
     else if (gBoxes->boxes().size() != boxes)
         why = "a box was shown";
     if (!why) return true;
-    ++gFailed;
+    ++gFuzz.failed;
     Save(input, why);
     return false;
 }
@@ -356,49 +288,34 @@ bool Check(HWND host, const Input& input) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    double seconds = 60;
-    uint64_t seed = 20261227;
-    std::string fixtures = "tests\\objects\\decoder_fixtures";
+    Args defaults;
+    defaults.seconds = 60;
+    defaults.fixtures = "tests\\objects\\decoder_fixtures";
     std::string scratch = ".";
-    std::string replay;  // one kept input, its kind from its extension
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string a = argv[i];
-        if (a == "--seconds") seconds = atof(argv[i + 1]);
-        else if (a == "--seed") seed = strtoull(argv[i + 1], nullptr, 10);
-        else if (a == "--fixtures") fixtures = argv[i + 1];
-        else if (a == "--failures") gFailures = argv[i + 1];
-        else if (a == "--scratch") scratch = argv[i + 1];
-        else if (a == "--replay") replay = argv[i + 1];
-    }
+    const Args args = ParseArgs(argc, argv, defaults, {{"--scratch", &scratch}});
+    const std::string& replay = args.replay;  // one kept input, its kind from its extension
     gScratch = scratch + "\\picture_fuzz_input.tmp";
     gSaved = scratch + "\\picture_fuzz_saved.tmp";
     ModuleAttach(GetModuleHandleA(nullptr));
     gDefaultFlags |= FLAG_STORE_MESSAGES | FLAG_NO_PRINTER_LOOKUP | FLAG_NO_OLE;
     gGifAbortSeam = NoAbortBox;
     setvbuf(stdout, nullptr, _IONBF, 0);
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "PictureFuzzHost";
-    RegisterClassA(&wc);
-    HWND host = CreateWindowA("PictureFuzzHost", "picture fuzz", WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+    HWND host = MakeHostWindow("PictureFuzzHost", "picture fuzz");
     BoxRecorder boxes{IDOK};
     gBoxes = &boxes;
-    CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr);
-    SetUnhandledExceptionFilter(OnCrash);
+    Guard(INPUT_LIMIT_MS, KeepCurrent);
 
     if (!replay.empty()) {
         Input in{ANY, ReadWhole(replay)};
         for (int k = 0; k < KIND_COUNT; ++k)
             if (replay.size() > 4 && replay.substr(replay.size() - 3) == kKindNames[k]) in.kind = Kind(k);
         Check(host, in);
-        printf("replayed %s: %s\n", replay.c_str(), gFailed ? "failed" : "passed");
-        return gFailed ? 1 : 0;
+        printf("replayed %s: %s\n", replay.c_str(), gFuzz.failed ? "failed" : "passed");
+        return gFuzz.failed ? 1 : 0;
     }
-    const std::vector<Input> pool = Seeds(fixtures);
+    const std::vector<Input> pool = Seeds(args.fixtures);
     Check(host, pool[0]);  // the process-wide objects are made once
-    gFailed = 0;
+    gFuzz.failed = 0;
     const DWORD start = GetTickCount();
     int count = 0;
     for (const Input& input : pool) {
@@ -407,16 +324,17 @@ int main(int argc, char** argv) {
         if (gPictures == pictures) printf("seed %d (%s) is no picture\n", count - 1, kKindNames[input.kind]);
     }
     const int seedPictures = gPictures;
-    Rng rng{seed * 2654435761u + 1};
+    Rng rng = RngOf(args.seed);
     int mutated = 0;
-    while ((GetTickCount() - start) / 1000.0 < seconds) {
+    while (KeepGoing(args, start, mutated)) {
         Check(host, Mutate(rng, pool));
         ++count, ++mutated;
     }
-    printf("seed %llu: %d inputs (%d mutated, %d became pictures), %d failed\n", (unsigned long long)seed, count, mutated,
-           gPictures - seedPictures, gFailed);
+    printf("seed %llu: %d inputs (%d mutated, %d became pictures), %d failed\n", (unsigned long long)args.seed, count,
+           mutated, gPictures - seedPictures, gFuzz.failed);
+    PrintDigest(args);
     DeleteFileA(gScratch.c_str());
     DeleteFileA(gSaved.c_str());
     DestroyWindow(host);
-    return gFailed ? 1 : 0;
+    return gFuzz.failed ? 1 : 0;
 }
