@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include <windows.h>
 #include <commdlg.h>
@@ -316,6 +317,20 @@ void SetScreenSize(InstanceRecord* rec, FontEntry& e, int widthPix, int heightPi
 
 }  // namespace
 
+namespace {
+
+// A metafile from the clipboard or a host is another program's data: its
+// records pass the same checks as a file's before the player ever sees them.
+bool EnhMetafileRecordsPass(HENHMETAFILE meta) {
+    const UINT bytes = GetEnhMetaFileBits(meta, 0, nullptr);
+    if (bytes == 0) return false;
+    std::vector<uint8_t> bits(bytes);
+    if (GetEnhMetaFileBits(meta, bytes, bits.data()) != bytes) return false;
+    return CheckEmfBits(bits.data(), bits.size());
+}
+
+}  // namespace
+
 int VyrCreateEnhMetaFile(InstanceRecord* rec, HENHMETAFILE source, int id) {
     HENHMETAFILE copy = source ? CopyEnhMetaFileA(source, nullptr) : nullptr;
     if (!copy) {
@@ -323,7 +338,7 @@ int VyrCreateEnhMetaFile(InstanceRecord* rec, HENHMETAFILE source, int id) {
         return -1;
     }
     ENHMETAHEADER h{};
-    if (GetEnhMetaFileHeader(copy, sizeof h, &h) < 88) {
+    if (GetEnhMetaFileHeader(copy, sizeof h, &h) < 88 || !EnhMetafileRecordsPass(copy)) {
         DeleteEnhMetaFile(copy);
         ReportError(rec, MSG_EMF_HEADER_ERROR, "VyrCreateEnhMetafile");
         return -1;

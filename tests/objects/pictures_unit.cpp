@@ -452,6 +452,44 @@ TEST_F(PicturesUnit, TheHostConvertsOtherFiles) {
     EXPECT_EQ(VyrInsertPictureFile(window, path.c_str(), 1, 0, 1), -1) << "no answer";
 }
 
+// An enhanced metafile handed over as a handle (the clipboard's, another
+// program's) passes the readers' checks before the player sees it: the player
+// ends the process on a palette resized to no entries.
+TEST_F(PicturesUnit, HandedEnhancedMetafilesPassTheReadersChecks) {
+    const Bytes recorded = MetafileBits(true);
+    ASSERT_GT(recorded.size(), 108u);
+    auto withResize = [&](uint32_t entries) {
+        Bytes b = recorded;
+        const Bytes resize = [&] {
+            Bytes r(16, 0);
+            Put32(r, 0, 51);  // a palette resized...
+            Put32(r, 4, 16);
+            Put32(r, 8, 1);   // ...in slot 1...
+            Put32(r, 12, entries);
+            return r;
+        }();
+        b.insert(b.end() - 20, resize.begin(), resize.end());  // before the closing record
+        Put32(b, 48, uint32_t(b.size()));
+        Put32(b, 52, uint32_t(recorded[52] | recorded[53] << 8) + 1);
+        Put16(b, 56, 2);  // two slots: the one the records use exists
+        return b;
+    };
+    const struct {
+        uint32_t entries;
+        bool taken;
+    } cases[] = {{4, true}, {0, false}};
+    for (const auto& c : cases) {
+        const Bytes bits = withResize(c.entries);
+        HENHMETAFILE meta = SetEnhMetaFileBits(UINT(bits.size()), bits.data());
+        ASSERT_NE(meta, nullptr);
+        ResetLastMessage();
+        const int id = VyrPastePicture(window, CF_ENHMETAFILE, meta, 0, 0, 0);
+        EXPECT_EQ(id > 0, c.taken) << c.entries << " entries";
+        if (!c.taken) EXPECT_EQ(gLastMessageId, MSG_CLIPBOARD_NO_FORMAT) << "the paste reports it";
+        DeleteEnhMetaFile(meta);  // the caller's handle stays the caller's
+    }
+}
+
 TEST_F(PicturesUnit, ClipboardPicturesInTheirOrder) {
     Bytes bmp = SmallBmp();
     Bytes packed(bmp.begin() + 14, bmp.end());
