@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/file_bytes.h"
+
 namespace fuzz {
 
 using Bytes = std::string;
@@ -118,24 +120,8 @@ inline void PrintDigest(const Args& args) {
     if (args.count >= 0) printf("inputs digest %016llx\n", (unsigned long long)gFuzz.digest);
 }
 
-inline Bytes ReadWhole(const std::string& name) {
-    Bytes data;
-    if (FILE* f = fopen(name.c_str(), "rb")) {
-        char buf[65536];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-        fclose(f);
-    }
-    return data;
-}
-
-inline bool WriteWhole(const std::string& name, const Bytes& bytes) {
-    FILE* f = fopen(name.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    fclose(f);
-    return ok;
-}
+inline Bytes ReadWhole(const std::string& name) { return ReadFileBytes(name); }
+inline bool WriteWhole(const std::string& name, const Bytes& bytes) { return WriteFileBytes(name, bytes); }
 
 // The files of a folder that match a pattern ("*.rtf"), in the order the system lists them.
 inline std::vector<Bytes> ReadFolder(const std::string& dir, const char* pattern) {

@@ -17,6 +17,7 @@
 #include "interchange/interchange.h"
 #include "interchange/native/native_blocks.h"
 #include "tests/foundation/control_unit.h"
+#include "tests/harness/file_bytes.h"
 
 namespace {
 
@@ -115,22 +116,8 @@ inline std::vector<std::string> FilesIn(const std::string& dir) {
     return names;
 }
 
-inline Bytes FileBytes(const std::string& name) {
-    Bytes out;
-    if (FILE* f = fopen(name.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-        fclose(f);
-    }
-    return out;
-}
-
-inline void WriteBytes(const std::string& name, const Bytes& bytes) {
-    FILE* f = fopen(name.c_str(), "wb");
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-}
+inline Bytes FileBytes(const std::string& name) { return ReadFileBytes(name); }
+inline void WriteBytes(const std::string& name, const Bytes& bytes) { WriteFileBytes(name, bytes); }
 
 // Where two streams first differ, for a readable failure.
 inline std::string FirstDifference(const Bytes& a, const Bytes& b) {

@@ -12,6 +12,7 @@
 #include "interchange/rtf/rtf_writer.h"
 #include "objects/objects.h"
 #include "tests/foundation/control_unit.h"
+#include "tests/harness/file_bytes.h"
 
 namespace {
 
@@ -353,16 +354,7 @@ BOOL ShortWrite(HANDLE file, const void* data, DWORD size, DWORD* written) {
     return TRUE;
 }
 
-std::string FileText(const std::string& path) {
-    std::string s;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-        fclose(f);
-    }
-    return s;
-}
+std::string FileText(const std::string& path) { return ReadFileBytes(path); }
 
 TEST_F(RtfWriterTest, AFailedSaveLeavesTheOldFile) {
     char dir[MAX_PATH];
