@@ -605,6 +605,11 @@ void ApplyTab(InstanceRecord* rec, const struct DragObject& o, int dxTw, int las
 
 void MoveFrame(InstanceRecord* rec, int frameId, int xTw, int yTw) {
     if (rec->borderView) {
+        // The view draws a page's frames right of its strip and left margin; a
+        // frame's own x starts at the page's text edge, as a new frame's does.
+        const ParaFrame* frame = FrameRecord(rec, frameId);
+        if (rec->printerResX > 0)
+            xTw -= MulDiv(GetPageBorderLeft(rec, frame ? frame->page : rec->curPage), 1440, rec->printerResX);
         yTw -= Tw(rec->borderHeight, rec->printerResY);
     }
     VyrMoveParaFrame(rec->hWnd, frameId, xTw, yTw, -1, -1);

@@ -636,6 +636,40 @@ TEST_F(PageModeToggleTest, CursorLineKeepsItsPlaceOnScreen) {
     EXPECT_EQ(rec->pageMode, 1) << "the fitted view brings page mode";
 }
 
+// A frame dragged down keeps its place across, also in the page-border view,
+// which draws a page's frames right of its strip and left margin.
+TEST_F(PageModeToggleTest, AFrameDraggedDownKeepsItsX) {
+    MakePages();
+    for (int border : {0, 1}) {
+        SCOPED_TRACE(border ? "page-border view" : "page view");
+        rec->pageBorder = border;
+        ASSERT_EQ(VyrPosPage(window, 0), 1);
+        const int id = VyrInsertParaFrame(window, 1440, 1440, 2880, 1440, 1);
+        ASSERT_GT(id, 0);
+        VyrRepaginate(window, 1);
+        VyrRepaint(window, 0);
+        ASSERT_EQ(rec->borderView, border);
+        int tf = -1;
+        for (int t = 0; t < rec->totalTextFrames; ++t)
+            if (rec->textFrameTable[t].paraFrame == id) tf = t;
+        ASSERT_GE(tf, 0);
+        FreeDragObjects(rec, 0, 100);
+        rec->frameHandlesShown = 0;
+        ASSERT_EQ(AddFrameDragObject(rec, tf), 1);
+        rec->curDragObject = -1;
+        for (int i = 0; i < rec->dragObjectCount; ++i)
+            if (rec->dragObjectTable[i].inUse && rec->dragObjectTable[i].kind == DRAG_FRAME_MOVE) rec->curDragObject = i;
+        ASSERT_GE(rec->curDragObject, 0);
+        ASSERT_EQ(MoveFrameDragStep(rec, 0, 10), 1);
+        EndDragObject(rec, 0, 10, 0, 0);
+        rec->curDragObject = -1;
+        EXPECT_NEAR(rec->paraFrameTable[id].x, 1440, 15) << "one pixel at the most";
+        if (rec->frameOutlineShown) ToggleFrameOutline(rec);
+        if (rec->frameHandlesShown) ToggleFrameHandles(rec);
+        FreeDragObjects(rec, 0, 100);
+    }
+}
+
 // A box frame on screen: its resize handles inside, its move strips outside,
 // and the outline following a move step.
 TEST_F(RulerTest, FrameHandlesAndMoveStrips) {
