@@ -372,18 +372,7 @@ int main(int argc, char** argv) {
     gDefaultFlags |= FLAG_STORE_MESSAGES | FLAG_NO_PRINTER_LOOKUP | FLAG_NO_OLE;
     setvbuf(stdout, nullptr, _IONBF, 0);
     HWND host = MakeHostWindow("PictureFuzzHost", "picture fuzz");
-    CreateParams p = {};
-    p.createWidth = 400;
-    p.createHeight = 300;
-    p.wordWrap = 1;
-    p.initialLine = 1;
-    p.inputType = 'B';
-    p.lineDelimiter = '\r';
-    p.hwndParent = host;
-    p.windowStyle = WS_CHILD | WS_VISIBLE;
-    p.defaultPointSize = 12;
-    p.outputFormat = 4;
-    HWND window = CreateVyrWindow(&p);
+    HWND window = NewControl(host, 4, WS_CHILD | WS_VISIBLE);
     InstanceRecord* rec = window ? FindInstanceRecord(window) : nullptr;
     if (!rec) {
         printf("no control could be made\n");

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/vyr.h"
 #include "tests/harness/file_bytes.h"
 
 namespace fuzz {
@@ -223,6 +224,23 @@ inline HWND MakeHostWindow(const char* className, const char* title) {
     wc.lpszClassName = className;
     RegisterClassA(&wc);
     return CreateWindowA(className, title, WS_OVERLAPPEDWINDOW, 0, 0, 500, 400, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+// The control an input goes to: a word-wrap child of the host reading from a
+// block, saving in outputFormat.
+inline HWND NewControl(HWND host, int outputFormat = 0, DWORD style = WS_CHILD) {
+    CreateParams p = {};
+    p.createWidth = 400;
+    p.createHeight = 300;
+    p.wordWrap = 1;
+    p.initialLine = 1;
+    p.inputType = 'B';
+    p.lineDelimiter = '\r';
+    p.hwndParent = host;
+    p.windowStyle = style;
+    p.defaultPointSize = 12;
+    p.outputFormat = outputFormat;
+    return CreateVyrWindow(&p);
 }
 
 // Runs the messages a closed control left, so its window is gone before the counts.

@@ -41,21 +41,6 @@ Bytes gCurrent;
 void Save(const Bytes& input, const char* why) { KeepInput(input, "native", "vyr", why); }
 void KeepCurrent(const char* why) { Save(gCurrent, why); }
 
-HWND NewControl(HWND host) {
-    CreateParams p = {};
-    p.createWidth = 400;
-    p.createHeight = 300;
-    p.wordWrap = 1;
-    p.initialLine = 1;
-    p.inputType = 'B';
-    p.lineDelimiter = '\r';
-    p.hwndParent = host;
-    p.windowStyle = WS_CHILD;
-    p.defaultPointSize = 12;
-    p.outputFormat = 0;
-    return CreateVyrWindow(&p);
-}
-
 Bytes NativeOf(HWND w) {
     VyrSetOutputFormat(w, 0);
     int size = 0;

@@ -172,18 +172,7 @@ Bytes Mutate(Rng& rng, const std::vector<Bytes>& pool) {
 bool ReadOnce(HWND host, const Bytes& input, int mode, DbWinViewer& dbwin, bool quiet = false) {
     gCurrent = input;
     const Counts before = CountsNow();
-    CreateParams p = {};
-    p.createWidth = 400;
-    p.createHeight = 300;
-    p.wordWrap = 1;
-    p.initialLine = 1;
-    p.inputType = 'B';
-    p.lineDelimiter = '\r';
-    p.hwndParent = host;
-    p.windowStyle = WS_CHILD;
-    p.defaultPointSize = 12;
-    p.outputFormat = 4;
-    HWND window = CreateVyrWindow(&p);
+    HWND window = NewControl(host, 4);
     InstanceRecord* rec = window ? FindInstanceRecord(window) : nullptr;
     if (!rec) {
         printf("no control could be made\n");

@@ -60,21 +60,6 @@ std::string Hex(const Bytes& bytes) {
 
 Bytes U32(uint32_t v) { return Bytes(reinterpret_cast<const char*>(&v), 4); }
 
-HWND NewControl(HWND host) {
-    CreateParams p = {};
-    p.createWidth = 400;
-    p.createHeight = 300;
-    p.wordWrap = 1;
-    p.initialLine = 1;
-    p.inputType = 'B';
-    p.lineDelimiter = '\r';
-    p.hwndParent = host;
-    p.windowStyle = WS_CHILD;
-    p.defaultPointSize = 12;
-    p.outputFormat = 0;
-    return CreateVyrWindow(&p);
-}
-
 Bytes SaveAs(HWND w, int format) {
     VyrSetOutputFormat(w, format);
     int size = 0;

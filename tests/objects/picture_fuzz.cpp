@@ -204,20 +204,6 @@ Input Mutate(Rng& rng, const std::vector<Input>& pool) {
     return in;
 }
 
-HWND NewControl(HWND host) {
-    CreateParams p = {};
-    p.createWidth = 400;
-    p.createHeight = 300;
-    p.wordWrap = 1;
-    p.initialLine = 1;
-    p.inputType = 'B';
-    p.lineDelimiter = '\r';
-    p.hwndParent = host;
-    p.windowStyle = WS_CHILD;
-    p.defaultPointSize = 12;
-    return CreateVyrWindow(&p);
-}
-
 void Close(HWND w) {
     VyrSetModify(w, 0);
     CloseVyr(w, 0);
