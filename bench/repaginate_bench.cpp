@@ -215,7 +215,10 @@ void MeasureFrames(HWND host, int paragraphs, bool spread) {
     Fill(rec, paragraphs);
     Repaginate(rec, 0, 0, 0, 0);
     Dump(rec, spread ? "spread plain" : "plain");
-    const double plain = Best(10, rec, nullptr);
+    // VYR_BENCH_REPEAT=N times N runs instead of 10 (long runs for a profiler).
+    const char* repeat = getenv("VYR_BENCH_REPEAT");
+    const int runs = repeat ? std::max(atoi(repeat), 1) : 10;
+    const double plain = Best(runs, rec, nullptr);
     Dump(rec, spread ? "spread plain, timed" : "plain, timed");
     const int frames = rec->pageCount * 20;
     const int step = std::max(rec->totalLines / std::max(frames, 1), 1);
@@ -231,7 +234,7 @@ void MeasureFrames(HWND host, int paragraphs, bool spread) {
     Repaginate(rec, 0, 0, 0, 0);
     Dump(rec, spread ? "spread" : "framed");
     const int firstPages = rec->pageCount, firstLines = rec->totalLines;
-    const double framed = Best(10, rec, nullptr);
+    const double framed = Best(runs, rec, nullptr);
     Dump(rec, spread ? "spread, timed" : "framed, timed");
     int most = 0;
     for (int page = 0; page < rec->pageCount; ++page) {

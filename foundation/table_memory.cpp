@@ -193,6 +193,8 @@ int AllocWrapBuf(InstanceRecord* rec) {
 
 void FreeWrapBuf(InstanceRecord* rec) {
     FreeWrapScratch(rec);
+    FreePageScratch(rec);
+    FreeFlowIndex(rec);
     FreeLockedTable(rec->wrapBuf, rec->wrapBufHandle);
     FreeLockedTable(rec->wrapFonts, rec->wrapFontsHandle);
     FreeTable(rec->wrapTags);

@@ -84,13 +84,23 @@ struct FlowFrameIndex {
         bool known = false;
     };
     std::vector<Span> spans;
+    // And its sides with its text distance.
+    struct Sides {
+        int x = 0, width = 0, distance = 0, res = 0, left = 0, right = 0;
+        bool known = false;
+    };
+    std::vector<Sides> sides;
     int layoutPage = -1, layoutFirst = 0;  // the page being laid out, from its first line
 };
 
 FlowFrameScope::FlowFrameScope(InstanceRecord* rec) : rec_(rec), index_(nullptr) {
     // Without frames (or inside another scope) the questions need no index.
     if (rec->flowFrameIndex || rec->paraFrameCount <= 1) return;
-    index_ = new (std::nothrow) FlowFrameIndex;
+    // The arrays are kept between scopes: fresh blocks of their size for
+    // every page cost more than the questions.
+    index_ = rec->keptFlowIndex ? rec->keptFlowIndex : new (std::nothrow) FlowFrameIndex;
+    rec->keptFlowIndex = nullptr;
+    if (index_) index_->built = false, index_->layoutPage = -1, index_->layoutFirst = 0;
     rec->flowFrameIndex = index_;
 }
 
@@ -105,7 +115,13 @@ void SetFlowLayoutPage(InstanceRecord* rec, int page, int firstLine) {
 FlowFrameScope::~FlowFrameScope() {
     if (!index_) return;
     rec_->flowFrameIndex = nullptr;
-    delete index_;
+    if (rec_->keptFlowIndex) delete rec_->keptFlowIndex;
+    rec_->keptFlowIndex = index_;
+}
+
+void FreeFlowIndex(InstanceRecord* rec) {
+    delete rec->keptFlowIndex;
+    rec->keptFlowIndex = nullptr;
 }
 
 namespace {
@@ -134,6 +150,7 @@ void BuildIndex(InstanceRecord* rec, FlowFrameIndex& x) {
         }
         x.marked.reserve(16);
         x.spans.assign(size_t(rec->paraFrameCount), FlowFrameIndex::Span());
+        x.sides.assign(size_t(rec->paraFrameCount), FlowFrameIndex::Sides());
         x.usable = true;
     } catch (const std::bad_alloc&) {
         x.usable = false;  // the whole table is scanned
@@ -150,6 +167,20 @@ void FrameSpan(InstanceRecord* rec, FlowFrameIndex* index, int id, const ParaFra
         return;
     }
     *top = LayoutY(rec, f.y), *bottom = LayoutY(rec, f.y + f.height);
+}
+
+// The frame's sides with its text distance, in layout units.
+void FrameSides(InstanceRecord* rec, FlowFrameIndex* index, int id, const ParaFrame& f, int* left, int* right) {
+    if (index && size_t(id) < index->sides.size()) {
+        FlowFrameIndex::Sides& s = index->sides[size_t(id)];
+        if (!s.known || s.x != f.x || s.width != f.width || s.distance != f.textDistance || s.res != rec->printerResX) {
+            s = {f.x, f.width, f.textDistance, rec->printerResX, LayoutX(rec, f.x - f.textDistance),
+                 LayoutX(rec, f.x + f.width + f.textDistance), true};
+        }
+        *left = s.left, *right = s.right;
+        return;
+    }
+    *left = LayoutX(rec, f.x - f.textDistance), *right = LayoutX(rec, f.x + f.width + f.textDistance);
 }
 
 }  // namespace
@@ -309,7 +340,8 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
                 if (hdrFtrLine && f.firstLine >= 0 && f.firstLine < rec->totalLines && !IsHdrFtrPara(rec, f.firstLine))
                     continue;
             }
-            const int fTop = LayoutY(rec, f.y), fBottom = LayoutY(rec, f.y + f.height);
+            int fTop = 0, fBottom = 0;
+            FrameSpan(rec, indexed ? index : nullptr, id, f, &fTop, &fBottom);
             if (!(fTop + kTolerance < bandBottom && fBottom - kTolerance > bandTop)) continue;
             if (skipMode || rowMode) {
                 bool grew = false;
@@ -326,7 +358,8 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
                     break;
                 }
             }
-            int fLeft = LayoutX(rec, f.x - f.textDistance), fRight = LayoutX(rec, f.x + f.width + f.textDistance);
+            int fLeft = 0, fRight = 0;
+            FrameSides(rec, indexed ? index : nullptr, id, f, &fLeft, &fRight);
             if (f.flags & PFRAME_NO_TEXT_BESIDE) {
                 fLeft = std::min(fLeft, left);
                 fRight = std::max(fRight, left + width);

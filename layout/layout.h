@@ -144,6 +144,7 @@ struct FrameTables {
     int bitmapFirstPage;  // pages held by the page bitmap of page-mode scrolling
     int bitmapLastPage;
     struct FlowFrameIndex* flowFrameIndex;  // of the open FlowFrameScope, else null
+    struct FlowFrameIndex* keptFlowIndex;   // its storage between scopes
 };
 
 struct TagEntry;
@@ -178,6 +179,7 @@ struct WrapState {
     int wrapParaId;
     int wrapDeferred;  // the repaint skipped a wrap while input was queued
     struct WrapScratch* wrapScratch;  // the line breaker's arrays kept between calls
+    struct PageScratch* pageScratch;  // pagination's arrays kept between pages
 };
 
 constexpr int MAX_WRAP_LINE_CHARS = 298;
@@ -204,6 +206,8 @@ int StoreWrappedLine(InstanceRecord* rec, int start, int end, int lastChar);
 // Line breaker: cuts the wrap buffer into lines from firstLine on.
 int WrapParseBuffer(InstanceRecord* rec, int firstLine);
 void FreeWrapScratch(InstanceRecord* rec);  // the line breaker's kept arrays go
+void FreePageScratch(InstanceRecord* rec);  // pagination's kept arrays go
+void FreeFlowIndex(InstanceRecord* rec);    // the flow's kept index goes
 
 // Line geometry, screen pixels of the current output.
 int ColToPix(InstanceRecord* rec, int column, int line, int mode);

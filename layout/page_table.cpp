@@ -642,6 +642,25 @@ bool FrameShapes(const InstanceRecord* rec, int first, int end, std::vector<Fram
     return true;
 }
 
+}  // namespace
+
+struct PageScratch {
+    std::vector<FrameShape> shapesBefore, shapesAfter;
+};
+
+void FreePageScratch(InstanceRecord* rec) {
+    delete rec->pageScratch;
+    rec->pageScratch = nullptr;
+}
+
+namespace {
+
+// The control's kept arrays, or when they cannot be had the caller's own.
+PageScratch& PageScratchOf(InstanceRecord* rec, PageScratch& local) {
+    if (!rec->pageScratch) rec->pageScratch = new (std::nothrow) PageScratch;
+    return rec->pageScratch ? *rec->pageScratch : local;
+}
+
 int PageLimit(InstanceRecord* rec, int pageSect, int ftrSect, int hdrH) {
     const SectionRecord& ps = Sect(rec, pageSect);
     int limit = InchY(rec, Links(rec, pageSect).pageHeight - Sect(rec, ftrSect).ftrDist) -
@@ -687,7 +706,12 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
 
     int restartLine = -1;
     bool frameRebuild = false;
-    std::vector<FrameShape> shapesBefore, shapesAfter;
+    // Large arrays come from the control's kept ones: a fresh block of this
+    // size a page costs more than the comparison.
+    PageScratch local;
+    PageScratch& scratch = PageScratchOf(rec, local);
+    std::vector<FrameShape>& shapesBefore = scratch.shapesBefore;
+    std::vector<FrameShape>& shapesAfter = scratch.shapesAfter;
     int countedPasses = 0, relayouts = 0;
     // Every pass either places a new frame (bounded by the frames there are)
     // or counts; after these many the page is taken as it is.
