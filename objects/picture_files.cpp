@@ -329,6 +329,13 @@ bool EnhMetafileRecordsPass(HENHMETAFILE meta) {
     return CheckEmfBits(bits.data(), bits.size());
 }
 
+// The same for a metafile picture's (the clipboard's, an object server's).
+bool MetafileRecordsPass(HMETAFILE meta, UINT bytes) {
+    std::vector<uint8_t> bits(bytes);
+    if (GetMetaFileBitsEx(meta, bytes, bits.data()) != bytes) return false;
+    return CheckWmfBits(bits.data(), bits.size());
+}
+
 }  // namespace
 
 int VyrCreateEnhMetaFile(InstanceRecord* rec, HENHMETAFILE source, int id) {
@@ -396,7 +403,7 @@ int MetafilePictToPict(InstanceRecord* rec, HGLOBAL block, int id) {
         return -1;
     }
     UINT bytes = GetMetaFileBitsEx(copy, 0, nullptr);
-    if (bytes == 0 || bytes > UINT(INT_MAX)) {
+    if (bytes == 0 || bytes > UINT(INT_MAX) || !MetafileRecordsPass(copy, bytes)) {
         DeleteMetaFile(copy);
         ReportError(rec, MSG_METAFILE_ACCESS_ERROR, nullptr);
         return -1;

@@ -490,6 +490,38 @@ TEST_F(PicturesUnit, HandedEnhancedMetafilesPassTheReadersChecks) {
     }
 }
 
+// A metafile picture handed over as a handle (the clipboard's, an object
+// server's presentation) passes the file reader's record checks too.
+TEST_F(PicturesUnit, HandedMetafilePicturesPassTheReadersChecks) {
+    const Bytes recorded = MetafileBits(false);
+    ASSERT_GT(recorded.size(), 24u);
+    auto picture = [&](const Bytes& bits) {
+        HMETAFILE meta = SetMetaFileBitsEx(UINT(bits.size()), bits.data());
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+        auto* mfp = static_cast<METAFILEPICT*>(GlobalLock(block));
+        *mfp = METAFILEPICT{MM_ANISOTROPIC, 2540, 2540, meta};
+        GlobalUnlock(block);
+        return std::make_pair(meta, block);
+    };
+    Bytes shortRecord = recorded;
+    Put32(shortRecord, 18, 1);  // the first record says it is one word long
+    const struct {
+        const char* what;
+        const Bytes& bits;
+        bool taken;
+    } cases[] = {{"as recorded", recorded, true}, {"a record shorter than its header", shortRecord, false}};
+    for (const auto& c : cases) {
+        auto [meta, block] = picture(c.bits);
+        ASSERT_NE(meta, nullptr) << c.what;
+        ResetLastMessage();
+        const int id = MetafilePictToPict(rec, block, -1);
+        EXPECT_EQ(id > 0, c.taken) << c.what;
+        if (!c.taken) EXPECT_EQ(gLastMessageId, MSG_METAFILE_ACCESS_ERROR) << c.what;
+        DeleteMetaFile(meta);
+        GlobalFree(block);
+    }
+}
+
 TEST_F(PicturesUnit, ClipboardPicturesInTheirOrder) {
     Bytes bmp = SmallBmp();
     Bytes packed(bmp.begin() + 14, bmp.end());
