@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -147,20 +148,49 @@ inline std::string TypingSession(int thread, int wordWrap, int keystrokes) {
            " were typed, first difference at " + std::to_string(at) + ": " + around(now) + " for " + around(expected);
 }
 
+// Wine's IME layer (its X11 driver, 8.0) keeps every thread's input context
+// in one process-wide array that it grows with HeapReAlloc on the thread's
+// first focus change and shrinks when the thread ends, without a lock: two
+// threads doing either at once corrupt the process heap, whatever windows
+// they focus.  So each thread makes its input context here, one thread at a
+// time, before the threads start together, and the threads end one after the
+// other (OnThreads).  The controls themselves are still all made at once.
+inline void MakeThreadInputContext() {
+    static std::mutex oneAtATime;
+    std::lock_guard<std::mutex> lock(oneAtATime);
+    HWND parent = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 40, 40, nullptr, nullptr, nullptr,
+                                  nullptr);
+    HWND child = parent ? CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, parent, nullptr,
+                                          nullptr, nullptr)
+                        : nullptr;
+    if (child) SetFocus(child);
+    Pump();
+    if (parent) DestroyWindow(parent);
+}
+
 // Runs body(thread) on each of count threads, started together, and gives
 // each thread's result.
 template <class Body>
 std::vector<std::string> OnThreads(int count, Body body) {
     std::vector<std::string> results(count);
+    // Each thread's own handle, signalled once the thread has ended.
+    std::vector<HANDLE> ended(count, nullptr);
     std::atomic<int> waiting{count};
     std::vector<std::thread> workers;
     for (int t = 0; t < count; ++t)
         workers.emplace_back([&, t] {
+            DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &ended[t], SYNCHRONIZE,
+                            FALSE, 0);
+            MakeThreadInputContext();
             waiting.fetch_sub(1);
             while (waiting.load() > 0) Sleep(0);
             results[t] = body(t);
+            // The thread's input context goes as it ends: not while another thread's goes.
+            if (t > 0 && ended[t - 1]) WaitForSingleObject(ended[t - 1], INFINITE);
         });
     for (auto& worker : workers) worker.join();
+    for (HANDLE handle : ended)
+        if (handle) CloseHandle(handle);
     return results;
 }
 
