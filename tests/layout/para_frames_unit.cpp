@@ -483,18 +483,13 @@ std::string LinesUnderFrames(InstanceRecord* rec) {
 
 }  // namespace
 
-// Frames on every page, anchored where they were made: each full run over
-// the unchanged document gives the same pages, lines and frame places, and
-// no body line runs under a frame.  (A run used to start from the places,
-// skips and page ends the previous one left.)
-TEST_F(ParaFramesUnit, FullRunsOfAnUnchangedDocumentAgree) {
-    CreateParams p = ChildParams();
-    p.printView = p.pageMode = 1;
-    window = Create(p);
-    ASSERT_NE(window, nullptr);
-    InstanceRecord* rec = Record(window);
-    // Paragraphs of about 400 characters of words of every length, each on
-    // two lines as read: they wrap when paginated.
+namespace {
+
+// Paragraphs of about 400 characters of words of every length, each on two
+// lines as read (they wrap when paginated), and 20 frames a page, anchored
+// where they are made.  `place(k)` gives frame k's x and y (-1: at its line).
+template <class Place>
+void FillFramedPages(HWND window, InstanceRecord* rec, int frameWidth, Place place) {
     static const char* const kWords[] = {"wrap", "line", "paragraph", "of", "the", "document", "text", "a", "measure"};
     int line = 0;
     for (int i = 0; i < 60; ++i) {
@@ -505,15 +500,30 @@ TEST_F(ParaFramesUnit, FullRunsOfAnUnchangedDocumentAgree) {
     }
     VyrRepaginate(window, 0);
     ASSERT_GE(rec->pageCount, 4);
-    // 20 frames a page, three beside each other at each place: no room
-    // beside them, so the lines level with them move below.
     const int frames = rec->pageCount * 20, step = std::max(rec->totalLines / frames, 1);
     for (int k = frames - 1; k >= 0; --k) {
         if (k * step >= rec->totalLines) continue;
         SetVyrCursorPos(window, k * step, 0, 0);
         rec->curPage = GetPageOfLine(rec, k * step, -1);
-        ASSERT_GT(VyrInsertParaFrame(window, (k % 3) * 2880, -1, 1440, 360, 0), 0) << k;
+        const auto [x, y] = place(k);
+        ASSERT_GT(VyrInsertParaFrame(window, x, y, frameWidth, 360, 0), 0) << k;
     }
+}
+
+}  // namespace
+
+// Frames on every page: each full run over the unchanged document gives the
+// same pages, lines and frame places, and no body line runs under a frame.
+// (A run used to start from the places, skips and page ends the previous one
+// left.)  Three frames beside each other at each place leave no room beside
+// them, so the lines level with them move below.
+TEST_F(ParaFramesUnit, FullRunsOfAnUnchangedDocumentAgree) {
+    CreateParams p = ChildParams();
+    p.printView = p.pageMode = 1;
+    window = Create(p);
+    ASSERT_NE(window, nullptr);
+    InstanceRecord* rec = Record(window);
+    FillFramedPages(window, rec, 1440, [](int k) { return std::pair{(k % 3) * 2880, -1}; });
     Repaginate(rec, 0, 0, 0, 0);
     const std::string first = PaginationResult(rec);
     EXPECT_EQ(LinesUnderFrames(rec), "");
@@ -522,4 +532,43 @@ TEST_F(ParaFramesUnit, FullRunsOfAnUnchangedDocumentAgree) {
         EXPECT_EQ(PaginationResult(rec), first) << run;
     }
     EXPECT_EQ(LinesUnderFrames(rec), "");
+}
+
+namespace {
+
+// Every full run gives the same pages, and no body line lies under a frame.
+void CheckFramedPages(InstanceRecord* rec, const char* what) {
+    Repaginate(rec, 0, 0, 0, 0);
+    const std::string first = PaginationResult(rec);
+    EXPECT_EQ(LinesUnderFrames(rec), "") << what;
+    Repaginate(rec, 0, 0, 0, 0);
+    EXPECT_EQ(PaginationResult(rec), first) << what;
+}
+
+}  // namespace
+
+// Some frames placed above their anchors, over lines laid out before them.
+TEST_F(ParaFramesUnit, FramesAboveTheirAnchorsLeaveNoLineUnderThem) {
+    CreateParams p = ChildParams();
+    p.printView = p.pageMode = 1;
+    window = Create(p);
+    ASSERT_NE(window, nullptr);
+    InstanceRecord* rec = Record(window);
+    FillFramedPages(window, rec, 2160, [](int k) { return std::pair{(k % 2) * 4320, k % 4 == 3 ? 1440 : -1}; });
+    CheckFramedPages(rec, "frames above their anchors");
+}
+
+// Known fault, not mended yet: frames with room for a band beside them, two
+// at one place near a page's end.  A line moved below one frame lands beside
+// another that the page's last pass moved down; the line was the last one cut
+// again, and a pass asks again only about the lines after that one, so it
+// keeps its full width under the frame.
+TEST_F(ParaFramesUnit, DISABLED_FramesWithBandsBesideLeaveNoLineUnderThem) {
+    CreateParams p = ChildParams();
+    p.printView = p.pageMode = 1;
+    window = Create(p);
+    ASSERT_NE(window, nullptr);
+    InstanceRecord* rec = Record(window);
+    FillFramedPages(window, rec, 2880, [](int k) { return std::pair{(k % 2) * 5760, -1}; });
+    CheckFramedPages(rec, "bands beside frames");
 }
