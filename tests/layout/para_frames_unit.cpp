@@ -558,11 +558,11 @@ TEST_F(ParaFramesUnit, FramesAboveTheirAnchorsLeaveNoLineUnderThem) {
     CheckFramedPages(rec, "frames above their anchors");
 }
 
-// Known fault, not mended yet: frames with room for a band beside them, two
-// at one place near a page's end.  A line moved below one frame lands beside
-// another that the page's last pass moved down; the line was the last one cut
-// again, and a pass asks again only about the lines after that one, so it
-// keeps its full width under the frame.
+// Known fault, not mended yet: frames with room for a band beside them,
+// three at one place near a page's end.  A line that its skip moves below
+// one frame lands beside another; the line was the last one cut again, and a
+// pass asks again only about the lines after that one, so it keeps its full
+// width under the frame.
 TEST_F(ParaFramesUnit, DISABLED_FramesWithBandsBesideLeaveNoLineUnderThem) {
     CreateParams p = ChildParams();
     p.printView = p.pageMode = 1;
