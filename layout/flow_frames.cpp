@@ -429,8 +429,9 @@ int UpdateLineFrameSkip(InstanceRecord* rec, int line, int section, int store) {
     LineRecord* rl = LineAt(rec, line);
     if (!rl) return skip;
     if (skip > 0) {
+        // The line's own info (its cut band, tabs, justification) stays: only the skip is added.
         const bool fresh = rl->info == nullptr;
-        if (LineInfo* info = AllocLineInfo(rec, line)) {
+        if (LineInfo* info = fresh ? AllocLineInfo(rec, line) : rl->info) {
             if (fresh) info->sectIndex = SectIndex(rec, section >= 0 ? section : GetLineSect(rec, line));
             info->flags |= LINFO_FRAME_SKIP;
             info->frameSkip = skip;

@@ -558,12 +558,12 @@ TEST_F(ParaFramesUnit, FramesAboveTheirAnchorsLeaveNoLineUnderThem) {
     CheckFramedPages(rec, "frames above their anchors");
 }
 
-// Known fault, not mended yet: frames with room for a band beside them,
-// three at one place near a page's end.  A line that its skip moves below
-// one frame lands beside another; the line was the last one cut again, and a
-// pass asks again only about the lines after that one, so it keeps its full
-// width under the frame.
-TEST_F(ParaFramesUnit, DISABLED_FramesWithBandsBesideLeaveNoLineUnderThem) {
+// Frames with room for a band beside them, three at one place near a page's
+// end: a line that its skip moves below one frame lands beside another, and
+// is cut around it.  (Storing the skip used to replace the line's info, its
+// cut band with it, so the line was cut again every pass and kept its full
+// width under the frame.)
+TEST_F(ParaFramesUnit, FramesWithBandsBesideLeaveNoLineUnderThem) {
     CreateParams p = ChildParams();
     p.printView = p.pageMode = 1;
     window = Create(p);
