@@ -115,7 +115,7 @@ void SetFlowLayoutPage(InstanceRecord* rec, int page, int firstLine) {
 FlowFrameScope::~FlowFrameScope() {
     if (!index_) return;
     rec_->flowFrameIndex = nullptr;
-    if (rec_->keptFlowIndex) delete rec_->keptFlowIndex;
+    delete rec_->keptFlowIndex;  // none: the scope took it
     rec_->keptFlowIndex = index_;
 }
 

@@ -845,11 +845,6 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                 CreateFrames(rec, 0, page, page);
                 next = &rec->pageTable[page + 1];
                 next->firstLine = rec->totalLines;
-                // From the page's first line, not from the frame: a line's
-                // cut depends on where its wrap round started (a round reads
-                // a window of lines, and one that stops inside a paragraph
-                // has its last line cut again), so a pass taken up lower
-                // would give other lines than a whole one.
                 rec->wrapOutLine = first - 1;
                 frameRebuild = true;
                 relayout = true;

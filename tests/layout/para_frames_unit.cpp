@@ -23,11 +23,15 @@ protected:
         if (window && IsWindow(window)) CloseVyr(window, 1);
         UnitControlTest::TearDown();
     }
-    InstanceRecord* MakePages(int paragraphs) {
+    // An empty page-mode control without a printer.
+    InstanceRecord* MakePageMode() {
         CreateParams p = ChildParams();
         p.printView = p.pageMode = 1;
         window = Create(p);
-        if (!window) return nullptr;
+        return window ? Record(window) : nullptr;
+    }
+    InstanceRecord* MakePages(int paragraphs) {
+        if (!MakePageMode()) return nullptr;
         for (int i = 0; i < paragraphs; ++i) VyrSetLine(window, i, ("Line " + std::to_string(i) + "\x15").c_str(), nullptr);
         VyrRepaginate(window, 1);
         return Record(window);
@@ -414,11 +418,8 @@ std::string PaginationResult(InstanceRecord* rec) {
 // or not a wrap round over unchanged lines is skipped: full runs and the
 // local run after a frame moves.
 TEST_F(ParaFramesUnit, SkippedWrapRoundsChangeNoPage) {
-    CreateParams p = ChildParams();
-    p.printView = p.pageMode = 1;
-    window = Create(p);
-    ASSERT_NE(window, nullptr);
-    InstanceRecord* rec = Record(window);
+    InstanceRecord* rec = MakePageMode();
+    ASSERT_NE(rec, nullptr);
     std::string words;
     for (int w = 0; w < 40; ++w) words += (w % 3 ? "flow " : "frames ");
     for (int i = 0; i < 60; ++i) VyrSetLine(window, i, ("P" + std::to_string(i) + " " + words + "\x15").c_str(), nullptr);
@@ -518,11 +519,8 @@ void FillFramedPages(HWND window, InstanceRecord* rec, int frameWidth, Place pla
 // left.)  Three frames beside each other at each place leave no room beside
 // them, so the lines level with them move below.
 TEST_F(ParaFramesUnit, FullRunsOfAnUnchangedDocumentAgree) {
-    CreateParams p = ChildParams();
-    p.printView = p.pageMode = 1;
-    window = Create(p);
-    ASSERT_NE(window, nullptr);
-    InstanceRecord* rec = Record(window);
+    InstanceRecord* rec = MakePageMode();
+    ASSERT_NE(rec, nullptr);
     FillFramedPages(window, rec, 1440, [](int k) { return std::pair{(k % 3) * 2880, -1}; });
     Repaginate(rec, 0, 0, 0, 0);
     const std::string first = PaginationResult(rec);
@@ -549,11 +547,8 @@ void CheckFramedPages(InstanceRecord* rec, const char* what) {
 
 // Some frames placed above their anchors, over lines laid out before them.
 TEST_F(ParaFramesUnit, FramesAboveTheirAnchorsLeaveNoLineUnderThem) {
-    CreateParams p = ChildParams();
-    p.printView = p.pageMode = 1;
-    window = Create(p);
-    ASSERT_NE(window, nullptr);
-    InstanceRecord* rec = Record(window);
+    InstanceRecord* rec = MakePageMode();
+    ASSERT_NE(rec, nullptr);
     FillFramedPages(window, rec, 2160, [](int k) { return std::pair{(k % 2) * 4320, k % 4 == 3 ? 1440 : -1}; });
     CheckFramedPages(rec, "frames above their anchors");
 }
@@ -564,11 +559,8 @@ TEST_F(ParaFramesUnit, FramesAboveTheirAnchorsLeaveNoLineUnderThem) {
 // cut band with it, so the line was cut again every pass and kept its full
 // width under the frame.)
 TEST_F(ParaFramesUnit, FramesWithBandsBesideLeaveNoLineUnderThem) {
-    CreateParams p = ChildParams();
-    p.printView = p.pageMode = 1;
-    window = Create(p);
-    ASSERT_NE(window, nullptr);
-    InstanceRecord* rec = Record(window);
+    InstanceRecord* rec = MakePageMode();
+    ASSERT_NE(rec, nullptr);
     FillFramedPages(window, rec, 2880, [](int k) { return std::pair{(k % 2) * 5760, -1}; });
     CheckFramedPages(rec, "bands beside frames");
 }
