@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string CorpusDir() { return SourcePath("../shared/corpus/rtf"); }
+std::string CorpusDir() { return CorpusPath("rtf"); }
 
 std::vector<std::string> CorpusFiles() {
     std::vector<std::string> names;
