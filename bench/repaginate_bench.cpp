@@ -101,6 +101,27 @@ void Dump(InstanceRecord* rec, const char* what) {
     fclose(f);
 }
 
+// Body lines level with a frame of their page that are not cut around it:
+// 0 in a sound layout.
+int LinesUnderFrames(InstanceRecord* rec) {
+    int n = 0;
+    for (int i = 0; i < rec->totalLines; ++i) {
+        const LineRecord* rl = rec->lineTable[i];
+        if (!rl || rl->paraFrame || rl->len == 0) continue;
+        const int page = GetPageOfLine(rec, i, -1);
+        for (int f = 1; f < rec->paraFrameCount; ++f) {
+            const ParaFrame& pf = rec->paraFrameTable[f];
+            if (!pf.inUse || pf.page != page || (pf.flags & PFRAME_DRAW_OBJECT)) continue;
+            const int top = MulDiv(pf.y, rec->printerResY, 1440), bottom = MulDiv(pf.y + pf.height, rec->printerResY, 1440);
+            if (top + 5 < rl->y + rl->height && bottom - 5 > rl->y && !(rl->info && (rl->info->flags & LINFO_FLOW_JUMP))) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
 double Best(int runs, InstanceRecord* rec, void (*setup)(InstanceRecord*)) {
     double best = 1e9;
     for (int r = 0; r < runs; ++r) {
@@ -245,8 +266,8 @@ void MeasureFrames(HWND host, int paragraphs, bool spread) {
     printf("page mode, %d pages: full repagination %.1f ms plain, %.1f ms with %d paragraph frames, at most %d on a "
            "page (%.2f times; target at most 2)\n",
            rec->pageCount, plain, framed, made, most, plain > 0 ? framed / plain : 0.0);
-    printf("  after the timed runs: %d pages, %d lines (first run: %d pages, %d lines)\n", rec->pageCount, rec->totalLines,
-           firstPages, firstLines);
+    printf("  after the timed runs: %d pages, %d lines (first run: %d pages, %d lines), %d lines under frames\n",
+           rec->pageCount, rec->totalLines, firstPages, firstLines, LinesUnderFrames(rec));
     VyrSetModify(window, 0);
     CloseVyr(window, 0);
 }
@@ -258,15 +279,17 @@ int main() {
     gDefaultFlags |= FLAG_STORE_MESSAGES | FLAG_NO_PRINTER_LOOKUP | FLAG_NO_OLE;
     HWND host = CreateWindowA("STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900, 700, nullptr, nullptr,
                               nullptr, nullptr);
-    // VYR_BENCH_CASES=frames runs only the page-mode frame cases.
+    // VYR_BENCH_CASES=frames runs only the page-mode frame cases; spread or
+    // gathered only that one of them.
     const char* cases = getenv("VYR_BENCH_CASES");
-    const bool framesOnly = cases && strcmp(cases, "frames") == 0;
+    const bool spreadOnly = cases && strcmp(cases, "spread") == 0, gatheredOnly = cases && strcmp(cases, "gathered") == 0;
+    const bool framesOnly = (cases && strcmp(cases, "frames") == 0) || spreadOnly || gatheredOnly;
     if (!framesOnly) {
         Measure(host, 2000, true);
         Measure(host, 200, false);
     }
-    MeasureFrames(host, 200, true);   // 20 frames on every page
-    MeasureFrames(host, 200, false);  // the frames gathered on the first pages
+    if (!gatheredOnly) MeasureFrames(host, 200, true);  // 20 frames on every page
+    if (!spreadOnly) MeasureFrames(host, 200, false);   // the frames gathered on the first pages
     DestroyWindow(host);
     return 0;
 }

@@ -459,6 +459,67 @@ CutMemoScope::~CutMemoScope() {
 
 namespace {
 bool gWrapAheadCutsLines = true;  // test seam: off, pagination takes the lines as they are
+
+// While a page with paragraph frames is laid out, its pass tells the wrap
+// where the lines it cuts will go, so that each is cut beside the frames at
+// its place the first time; and a frame it has not placed yet ends the
+// cutting, since the lines after it are cut again once it is placed.
+struct AheadPlaces {
+    InstanceRecord* rec = nullptr;
+    bool stopAtUnplaced = false, predict = false;
+    int fromLine = 0, top = 0, colX = 0, bottom = 0;  // line y units, as the pass stores them
+    bool ended = false;  // a line on the way ends the places of this call
+};
+
+// One per thread, like the cut memo: set only around the pass's own calls.
+thread_local AheadPlaces* tAhead = nullptr;
+
+bool UnplacedFrame(const InstanceRecord* rec, int line) {
+    const ParaFrame* pf = PFrame(rec, FrameOf(rec, line));
+    return pf && !(pf->flags & (PFRAME_PLACED | PFRAME_DRAW_OBJECT));
+}
+
+// A body line right after a frame the pass will place when it gets there.
+bool FollowsUnplacedFrame(InstanceRecord* rec, int line) {
+    return line > 0 && !FrameOf(rec, line) && UnplacedFrame(rec, line - 1) && !IsHdrFtrPara(rec, line);
+}
+
+// The places the pass will give the body lines of a call, from their heights:
+// each line's top, moved below a frame as the pass moves it.  Frames take no
+// room in the body; a line the pass may place otherwise (a table, a block,
+// a break, the page's end) or a frame not placed yet ends them.
+bool PlaceLine(InstanceRecord* rec, const AheadPlaces& a, int k, int* top) {
+    LineRecord* rl = LineAt(rec, k);
+    if (!rl) return false;
+    if (FrameOf(rec, k)) return !UnplacedFrame(rec, k);
+    if (!PlainLine(rec, k, rl) || (rl->flags & (LFLAG_FNOTE_TEXT | LFLAG_HAS_FRAMED_PICT)) || *top + rl->height > a.bottom)
+        return false;
+    rl->colX = a.colX;
+    rl->y = *top;
+    rl->y += UpdateLineFrameSkip(rec, k, -1, 0);
+    *top = rl->y + rl->height;
+    return true;
+}
+
+// Before the round from `from`: the lines the earlier rounds of the call
+// wrote get their places from their heights now, then the lines the round
+// may write to, its paragraph's and as many again as it may grow by.
+void PlaceAhead(InstanceRecord* rec, AheadPlaces& a, int from, int mostLines) {
+    if (a.ended) return;
+    int top = a.top;
+    for (int k = a.fromLine; k < from; ++k)
+        if (!PlaceLine(rec, a, k, &top)) {
+            a.ended = true;
+            return;
+        }
+    a.fromLine = from, a.top = top;
+    int end = from;
+    while (end < rec->totalLines - 1 && end < from + mostLines && !EndsUnit(LineAt(rec, end))) ++end;
+    const int upTo = std::min(end + (end - from) / 2 + 2, rec->totalLines - 1);
+    for (int k = from; k <= upTo && PlaceLine(rec, a, k, &top); ++k) {
+    }
+}
+
 }  // namespace
 
 void SetWrapAheadCutsLines(bool on) { gWrapAheadCutsLines = on; }
@@ -475,11 +536,18 @@ int WrapAhead(InstanceRecord* rec) {
     int start = std::max(rec->wrapOutLine + 1, 0);
     if (rec->wrapOutLine < -1) rec->wrapOutLine = -1;
     int done = 0;
-    while (done < 31) {
+    AheadPlaces* ahead = tAhead && tAhead->rec == rec ? tAhead : nullptr;
+    for (bool firstRound = true; done < 31; firstRound = false) {
         int from = rec->wrapOutLine + 1;
         if (from >= rec->totalLines) break;
+        if (ahead && ahead->stopAtUnplaced && FollowsUnplacedFrame(rec, from)) {
+            if (firstRound) return 1;  // nothing cut: the lines stay as the last call left them
+            break;
+        }
         int before = rec->wrapOutLine;
         const int mostLines = std::max(31 - done, 20);
+        // A paragraph cut into more lines asks about the slots after its own.
+        if (ahead && ahead->predict) PlaceAhead(rec, *ahead, from, mostLines);
         CutMemo* memo = tCutMemo && tCutMemo->rec == rec ? tCutMemo : nullptr;
         int readTo = -1;
         bool unchanged = false;
@@ -642,6 +710,65 @@ bool FrameShapes(const InstanceRecord* rec, int first, int end, std::vector<Fram
     return true;
 }
 
+// What a placement may change: the body lines before where the pass stands
+// and the frames of the page (the build of one page moves no other).  A
+// frame's own lines are placed by the build alone, and it marks the first
+// line of each frame it makes.
+bool PlacementShapes(const InstanceRecord* rec, int first, int end, int page, std::vector<FrameShape>* out) {
+    out->clear();
+    try {
+        for (int k = std::max(first, 0); k < end && k < rec->totalLines; ++k) {
+            const LineRecord* rl = LineAt(rec, k);
+            if (!rl || FrameOf(rec, k)) continue;
+            const int skip = rl->info && (rl->info->flags & LINFO_FRAME_SKIP) ? rl->info->frameSkip : 0;
+            out->push_back({rl->colX, rl->y, rl->len, rl->height, skip, rl->flags & ~LFLAG_FRAME_FIRST, 2});
+        }
+        out->push_back({-1, -1, -1, -1, -1, 0, 3});  // between the lines and the frames
+        for (int f = 1; f < rec->paraFrameCount; ++f) {
+            const ParaFrame& pf = rec->paraFrameTable[f];
+            if (pf.page == page) out->push_back({pf.x, pf.y, pf.width, pf.height, f, pf.flags & ~PFRAME_OVERLAP, pf.inUse});
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// After a build that placed frames for the lines first..end - 1: whether
+// those lines kept their places, sizes and skips, every frame placed before
+// kept its shape, and each body line level with a frame placed now is still
+// cut beside the band at its place, so that a pass taken up at end gives
+// what a new pass would.
+bool PlacedBelow(InstanceRecord* rec, int first, int end, const std::vector<FrameShape>& before,
+                 const std::vector<FrameShape>& after) {
+    if (before.size() != after.size()) return false;
+    bool frames = false;
+    int newTop = INT_MAX;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const FrameShape &was = before[i], &now = after[i];
+        if (was.inUse == 3) frames = true;
+        const bool placedNow = frames && was.inUse != 3 && !(was.flags & PFRAME_PLACED);
+        if (!placedNow) {
+            if (!(was == now)) return false;
+        } else if (was.page != now.page) {
+            return false;
+        } else if (now.flags & PFRAME_PLACED) {
+            newTop = std::min(newTop, MulDiv(now.y, rec->printerResY, 1440));
+        }
+    }
+    if (newTop == INT_MAX) return true;
+    for (int k = std::max(first, 0); k < end && k < rec->totalLines; ++k) {
+        const LineRecord* rl = LineAt(rec, k);
+        if (!rl || FrameOf(rec, k) || rl->y + rl->height + 8 <= newTop) continue;
+        int bandLeft = 0, bandWidth = 0;
+        GetLineFlowExclusion(rec, k, nullptr, &bandLeft, &bandWidth, nullptr);
+        if (bandWidth <= 0) bandLeft = bandWidth = 0;
+        if (bandLeft != (rl->info ? rl->info->cutBandLeft : 0) || bandWidth != (rl->info ? rl->info->cutBandWidth : 0))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 struct PageScratch {
@@ -750,7 +877,8 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
         int curSect = pageSect;
         int prevFrame = 0;
         BodyPos frameSaved, blockSaved;
-        bool relayout = false, spanPass = false, ended = false, recutPending = false;
+        bool relayout = false, spanPass = false, ended = false, recutPending = false, rowsSeen = false;
+        int takenUpLine = -1;
         restartNo = 0;
         haveRestart = false;
 
@@ -758,14 +886,31 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
             if (L > rec->wrapOutLine) {
                 // The lines before L are laid out: the wrap goes on from L.
                 if (L > rec->wrapOutLine + 1) rec->wrapOutLine = L - 1;
+                AheadPlaces ahead;
+                if (rec->paraFrameCount > 1 && rec->inRepaginate && !rec->fittedView) {
+                    const int hdrOff = rec->showHdrFtr ? 0 : hdrH;
+                    ahead.rec = rec;
+                    // A frame reached is placed at once while passes are left.
+                    ahead.stopAtUnplaced = relayouts < maxPasses && pass + 1 < maxPasses;
+                    ahead.predict = kind == kNone && !curRow && !curCell && Columns(rec, curSect) == 1;
+                    ahead.fromLine = L;
+                    ahead.top = (prevFrame ? frameSaved.y : y) + yOffset - hdrOff;
+                    ahead.colX = x;
+                    ahead.bottom = limit - ftrH - fnH + yOffset - hdrOff;
+                    tAhead = &ahead;
+                }
                 WrapAhead(rec);
+                tAhead = nullptr;
                 if (L >= rec->totalLines) break;
                 next = &rec->pageTable[page + 1];
                 entry = &rec->pageTable[page];
             }
             LineRecord* rl = LineAt(rec, L);
             if (!rl) continue;
-            if (rl->flags & LFLAG_FNOTE_TEXT) {
+            // A line taken up again after a placement has been counted.
+            const bool takenUp = takenUpLine == L;
+            takenUpLine = -1;
+            if ((rl->flags & LFLAG_FNOTE_TEXT) && !takenUp) {
                 fnH += DrawLineFootnotes(rec, rec->hdcWindow, 0, 0, L, curSect, 0, 0);
                 if (entry->footnoteHeight == 0 && fnH > 0) fnH += 2 * TwipsY(rec, 50);
                 entry->footnoteHeight = fnH;
@@ -842,13 +987,35 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                 next->firstLine = L;
                 next->flags &= ~PAGE_HARD_START;
                 rec->pageCount = std::max(rec->pageCount, page + 2);
+                const bool mayGoOn = !recutPending && !rowsSeen && !rec->fittedView &&
+                                     PlacementShapes(rec, first, L, page, &shapesBefore);
                 CreateFrames(rec, 0, page, page);
+                entry = &rec->pageTable[page];
                 next = &rec->pageTable[page + 1];
                 next->firstLine = rec->totalLines;
-                rec->wrapOutLine = first - 1;
                 frameRebuild = true;
+                if (mayGoOn && PlacementShapes(rec, first, L, page, &shapesAfter) &&
+                    PlacedBelow(rec, first, L, shapesBefore, shapesAfter)) {
+                    // Nothing above L meets what was placed: the pass goes
+                    // on from L, whose lines are cut beside it now.
+                    rec->wrapOutLine = L - 1;
+                    takenUpLine = L;
+                    --L;
+                    continue;
+                }
+                rec->wrapOutLine = first - 1;
                 relayout = true;
                 break;
+            }
+            if (L > rec->wrapOutLine) {
+                // The wrap stopped before L for a frame that is not placed
+                // here after all: L is cut as it stands.
+                WrapAhead(rec);
+                if (L >= rec->totalLines) break;
+                next = &rec->pageTable[page + 1];
+                entry = &rec->pageTable[page];
+                rl = LineAt(rec, L);
+                if (!rl) continue;
             }
 
             uint32_t info = InfoFlags(rec, L);
@@ -999,6 +1166,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
             }
 
             int cell = CellOf(rec, L);
+            if (cell) rowsSeen = true;
             if (cell && !curCell) {
                 CellRecord* c = Cell(rec, cell);
                 curCell = cell;

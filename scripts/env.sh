@@ -69,8 +69,9 @@ start_cups() {
   lpadmin -d "$VYR_PRINTER" >/dev/null 2>&1 || true
   mkdir -p "$VYR_PRINT_OUT"
   # Set every time: the device follows the worktree that runs the tests.
+  # The whole path: another clone's ends the same way.
   case "$(lpstat -v "$VYR_FILE_PRINTER" 2>/dev/null)" in
-    *"$VYR_PRINT_OUT/job.ps") ;;
+    *": //$VYR_PRINT_OUT/job.ps" | *": file://$VYR_PRINT_OUT/job.ps") ;;
     *) lpadmin -p "$VYR_FILE_PRINTER" -E -v "file://$VYR_PRINT_OUT/job.ps" -m drv:///sample.drv/generic.ppd 2>/dev/null ;;
   esac
 }
