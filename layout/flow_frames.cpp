@@ -249,7 +249,8 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
         const int id = indexed ? index->ids[size_t(k)] : k;
         if (id <= 0 || id >= rec->paraFrameCount) continue;
         ParaFrame& f = rec->paraFrameTable[id];
-        f.flags &= ~PFRAME_OVERLAP;
+        // With the index, the frames the last band marked were cleared above.
+        if (!indexed) f.flags &= ~PFRAME_OVERLAP;
         if (!f.inUse || f.page != page || (f.flags & PFRAME_DRAW_OBJECT)) continue;
         if (rec->inRepaginate && !(f.flags & PFRAME_PLACED)) continue;
         const int link = f.pictId > 0 ? f.cellLink : 0;

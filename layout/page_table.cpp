@@ -469,6 +469,14 @@ struct AheadPlaces {
     bool stopAtUnplaced = false, predict = false;
     int fromLine = 0, top = 0, colX = 0, bottom = 0;  // line y units, as the pass stores them
     bool ended = false;  // a line on the way ends the places of this call
+    // The skips asked for the slots of the call, by slot from its first
+    // line: a slot asked again at the same top, height and paragraph format
+    // (the frames do not move while the call cuts) gets the same answer.
+    struct Asked {
+        int top = 0, height = 0, para = -1, skip = 0;
+    };
+    int firstLine = 0;
+    Asked asked[64];
 };
 
 // One per thread, like the cut memo: set only around the pass's own calls.
@@ -488,7 +496,7 @@ bool FollowsUnplacedFrame(InstanceRecord* rec, int line) {
 // each line's top, moved below a frame as the pass moves it.  Frames take no
 // room in the body; a line the pass may place otherwise (a table, a block,
 // a break, the page's end) or a frame not placed yet ends them.
-bool PlaceLine(InstanceRecord* rec, const AheadPlaces& a, int k, int* top) {
+bool PlaceLine(InstanceRecord* rec, AheadPlaces& a, int k, int* top) {
     LineRecord* rl = LineAt(rec, k);
     if (!rl) return false;
     if (FrameOf(rec, k)) return !UnplacedFrame(rec, k);
@@ -496,7 +504,15 @@ bool PlaceLine(InstanceRecord* rec, const AheadPlaces& a, int k, int* top) {
         return false;
     rl->colX = a.colX;
     rl->y = *top;
-    rl->y += UpdateLineFrameSkip(rec, k, -1, 0);
+    const size_t slot = size_t(k - a.firstLine);
+    AheadPlaces::Asked* asked = slot < std::size(a.asked) ? &a.asked[slot] : nullptr;
+    if (asked && asked->top == *top && asked->height == rl->height && asked->para == rl->para) {
+        rl->y += asked->skip;
+    } else {
+        const int skip = UpdateLineFrameSkip(rec, k, -1, 0);
+        if (asked) *asked = {*top, rl->height, rl->para, skip};
+        rl->y += skip;
+    }
     *top = rl->y + rl->height;
     return true;
 }
@@ -893,7 +909,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                     // A frame reached is placed at once while passes are left.
                     ahead.stopAtUnplaced = relayouts < maxPasses && pass + 1 < maxPasses;
                     ahead.predict = kind == kNone && !curRow && !curCell && Columns(rec, curSect) == 1;
-                    ahead.fromLine = L;
+                    ahead.fromLine = ahead.firstLine = L;
                     ahead.top = (prevFrame ? frameSaved.y : y) + yOffset - hdrOff;
                     ahead.colX = x;
                     ahead.bottom = limit - ftrH - fnH + yOffset - hdrOff;
