@@ -114,10 +114,31 @@ int LinesUnderFrames(InstanceRecord* rec) {
             if (!pf.inUse || pf.page != page || (pf.flags & PFRAME_DRAW_OBJECT)) continue;
             const int top = MulDiv(pf.y, rec->printerResY, 1440), bottom = MulDiv(pf.y + pf.height, rec->printerResY, 1440);
             if (top + 5 < rl->y + rl->height && bottom - 5 > rl->y && !(rl->info && (rl->info->flags & LINFO_FLOW_JUMP))) {
+                if (getenv("VYR_BENCH_WHY"))
+                    printf("line %d (page %d, y %d) under frame %d (y %d..%d)\n", i, page, rl->y, f, top, bottom);
                 ++n;
                 break;
             }
         }
+    }
+    return n;
+}
+
+// Body lines cut beside another band than the frames give at their place
+// (VYR_BENCH_WHY=1 lists these and the lines under frames).
+int LinesCutBesideOtherBands(InstanceRecord* rec) {
+    int n = 0;
+    for (int i = 0; i < rec->totalLines; ++i) {
+        const LineRecord* rl = rec->lineTable[i];
+        if (!rl || rl->paraFrame || rl->len == 0) continue;
+        int left = 0, width = 0;
+        GetLineFlowExclusion(rec, i, nullptr, &left, &width, nullptr);
+        if (width <= 0) left = width = 0;
+        const bool other = left != (rl->info ? rl->info->cutBandLeft : 0) || width != (rl->info ? rl->info->cutBandWidth : 0);
+        if (other && getenv("VYR_BENCH_WHY"))
+            printf("line %d (page %d, y %d) cut beside %d,%d, band %d,%d\n", i, GetPageOfLine(rec, i, -1), rl->y,
+                   rl->info ? rl->info->cutBandLeft : 0, rl->info ? rl->info->cutBandWidth : 0, left, width);
+        n += other;
     }
     return n;
 }
@@ -266,8 +287,9 @@ void MeasureFrames(HWND host, int paragraphs, bool spread) {
     printf("page mode, %d pages: full repagination %.1f ms plain, %.1f ms with %d paragraph frames, at most %d on a "
            "page (%.2f times; target at most 2)\n",
            rec->pageCount, plain, framed, made, most, plain > 0 ? framed / plain : 0.0);
-    printf("  after the timed runs: %d pages, %d lines (first run: %d pages, %d lines), %d lines under frames\n",
-           rec->pageCount, rec->totalLines, firstPages, firstLines, LinesUnderFrames(rec));
+    printf("  after the timed runs: %d pages, %d lines (first run: %d pages, %d lines), %d lines under frames, %d cut "
+           "beside another band\n",
+           rec->pageCount, rec->totalLines, firstPages, firstLines, LinesUnderFrames(rec), LinesCutBesideOtherBands(rec));
     VyrSetModify(window, 0);
     CloseVyr(window, 0);
 }

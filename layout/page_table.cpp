@@ -274,9 +274,17 @@ struct CutMemo {
 // and a memo lives only inside one pagination call.
 thread_local CutMemo* tCutMemo = nullptr;
 
+// Four bytes a step: every line a round notes or checks is hashed.
 uint32_t HashBytes(uint32_t h, const void* data, size_t n) {
     const auto* b = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 16777619u;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint32_t w;
+        memcpy(&w, b + i, 4);
+        h = (h ^ w) * 16777619u;
+        h ^= h >> 15;
+    }
+    for (; i < n; ++i) h = (h ^ b[i]) * 16777619u;
     return h;
 }
 
@@ -727,10 +735,12 @@ bool FrameShapes(const InstanceRecord* rec, int first, int end, std::vector<Fram
 }
 
 // What a placement may change: the body lines before where the pass stands
-// and the frames of the page (the build of one page moves no other).  A
+// and the frames with lines there, the only ones the build of the page up to
+// there places or sizes.  A
 // frame's own lines are placed by the build alone, and it marks the first
 // line of each frame it makes.
-bool PlacementShapes(const InstanceRecord* rec, int first, int end, int page, std::vector<FrameShape>* out) {
+bool PlacementShapes(const InstanceRecord* rec, int first, int end, const std::vector<int>& frames,
+                     std::vector<FrameShape>* out) {
     out->clear();
     try {
         for (int k = std::max(first, 0); k < end && k < rec->totalLines; ++k) {
@@ -740,10 +750,9 @@ bool PlacementShapes(const InstanceRecord* rec, int first, int end, int page, st
             out->push_back({rl->colX, rl->y, rl->len, rl->height, skip, rl->flags & ~LFLAG_FRAME_FIRST, 2});
         }
         out->push_back({-1, -1, -1, -1, -1, 0, 3});  // between the lines and the frames
-        for (int f = 1; f < rec->paraFrameCount; ++f) {
-            const ParaFrame& pf = rec->paraFrameTable[f];
-            if (pf.page == page) out->push_back({pf.x, pf.y, pf.width, pf.height, f, pf.flags & ~PFRAME_OVERLAP, pf.inUse});
-        }
+        for (int f : frames)
+            if (const ParaFrame* pf = PFrame(rec, f))
+                out->push_back({pf->x, pf->y, pf->width, pf->height, f, pf->flags & ~PFRAME_OVERLAP, pf->inUse});
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -789,6 +798,7 @@ bool PlacedBelow(InstanceRecord* rec, int first, int end, const std::vector<Fram
 
 struct PageScratch {
     std::vector<FrameShape> shapesBefore, shapesAfter;
+    std::vector<int> framesMet;  // of the lines a pass has met, in order
 };
 
 void FreePageScratch(InstanceRecord* rec) {
@@ -895,6 +905,9 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
         BodyPos frameSaved, blockSaved;
         bool relayout = false, spanPass = false, ended = false, recutPending = false, rowsSeen = false;
         int takenUpLine = -1;
+        std::vector<int>& framesMet = scratch.framesMet;
+        framesMet.clear();
+        bool metKnown = true;
         restartNo = 0;
         haveRestart = false;
 
@@ -981,6 +994,13 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                 // Whatever the previous run left as this page's end: a frame
                 // with lines here is in use.
                 pf->inUse = 1;
+                if (frame != prevFrame) {
+                    try {
+                        framesMet.push_back(frame);
+                    } catch (const std::bad_alloc&) {
+                        metKnown = false;  // placements then lay the page out again
+                    }
+                }
                 if (pf->page != page) {
                     pf->page = page;
                     NoteFramePageChanged(rec);
@@ -1003,14 +1023,14 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                 next->firstLine = L;
                 next->flags &= ~PAGE_HARD_START;
                 rec->pageCount = std::max(rec->pageCount, page + 2);
-                const bool mayGoOn = !recutPending && !rowsSeen && !rec->fittedView &&
-                                     PlacementShapes(rec, first, L, page, &shapesBefore);
+                const bool mayGoOn = !recutPending && !rowsSeen && !rec->fittedView && metKnown &&
+                                     PlacementShapes(rec, first, L, framesMet, &shapesBefore);
                 CreateFrames(rec, 0, page, page);
                 entry = &rec->pageTable[page];
                 next = &rec->pageTable[page + 1];
                 next->firstLine = rec->totalLines;
                 frameRebuild = true;
-                if (mayGoOn && PlacementShapes(rec, first, L, page, &shapesAfter) &&
+                if (mayGoOn && PlacementShapes(rec, first, L, framesMet, &shapesAfter) &&
                     PlacedBelow(rec, first, L, shapesBefore, shapesAfter)) {
                     // Nothing above L meets what was placed: the pass goes
                     // on from L, whose lines are cut beside it now.
