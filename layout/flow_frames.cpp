@@ -433,7 +433,10 @@ int UpdateLineFrameSkip(InstanceRecord* rec, int line, int section, int store) {
         // The line's own info (its cut band, tabs, justification) stays: only the skip is added.
         const bool fresh = rl->info == nullptr;
         if (LineInfo* info = fresh ? AllocLineInfo(rec, line) : rl->info) {
-            if (fresh) info->sectIndex = SectIndex(rec, section >= 0 ? section : GetLineSect(rec, line));
+            if (fresh) {
+                info->sectIndex = SectIndex(rec, section >= 0 ? section : GetLineSect(rec, line));
+                info->jumpCol = -1;  // no flow jump, as the line cutter leaves a line without one
+            }
             info->flags |= LINFO_FRAME_SKIP;
             info->frameSkip = skip;
         }

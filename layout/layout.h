@@ -383,6 +383,12 @@ int CreateLinePictFrames(InstanceRecord* rec, int line, int columnX, int lineY, 
 // text frame to move.
 int PositionParaFrame(InstanceRecord* rec, int frameId, int frameIndex, int anchorY, int printOffsetY, int hdrDist,
                       int hdrHeight, int section);
+// Places paragraph frame frameId, whose lines first..last a page pass has
+// just laid out on page `page`, as a build of the page would: at its first
+// line, as tall as its lines and box.  0, and nothing changed, for a frame
+// that only a build places (a drawing object, a picture's, one fitting its
+// line once, in a view with borders or blocks shown); dryRun only asks.
+int PlaceFrameRun(InstanceRecord* rec, int page, int frameId, int first, int last, int dryRun);
 int SortFramesByZOrder(InstanceRecord* rec);
 // Opened around work over many lines during which no frame changes its page
 // (a frame build, a stretch of wrapping): the flow then looks the frames of

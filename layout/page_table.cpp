@@ -726,7 +726,7 @@ bool FrameShapes(const InstanceRecord* rec, int first, int end, std::vector<Fram
         }
         for (int f = 1; f < rec->paraFrameCount; ++f) {
             const ParaFrame& pf = rec->paraFrameTable[f];
-            out->push_back({pf.x, pf.y, pf.width, pf.height, pf.page, pf.flags & ~PFRAME_OVERLAP, pf.inUse});
+            out->push_back({pf.x, pf.y, pf.width, pf.height, pf.page, pf.flags & ~PFRAME_OVERLAP, uint8_t(pf.inUse)});
         }
     } catch (const std::bad_alloc&) {
         return false;
@@ -752,9 +752,25 @@ bool PlacementShapes(const InstanceRecord* rec, int first, int end, const std::v
         out->push_back({-1, -1, -1, -1, -1, 0, 3});  // between the lines and the frames
         for (int f : frames)
             if (const ParaFrame* pf = PFrame(rec, f))
-                out->push_back({pf->x, pf->y, pf->width, pf->height, f, pf->flags & ~PFRAME_OVERLAP, pf->inUse});
+                out->push_back({pf->x, pf->y, pf->width, pf->height, f, pf->flags & ~PFRAME_OVERLAP, uint8_t(pf->inUse)});
     } catch (const std::bad_alloc&) {
         return false;
+    }
+    return true;
+}
+
+// Whether the body lines first..end - 1 would move below the frames as far
+// as they are stored to.
+bool SkipsKept(InstanceRecord* rec, int first, int end) {
+    for (int k = std::max(first, 0); k < end && k < rec->totalLines; ++k) {
+        LineRecord* rl = LineAt(rec, k);
+        if (!rl || FrameOf(rec, k)) continue;
+        const int stored = rl->info && (rl->info->flags & LINFO_FRAME_SKIP) ? rl->info->frameSkip : 0;
+        // Asked where the line stands before its skip, as the pass asked.
+        rl->y -= stored;
+        const int skip = UpdateLineFrameSkip(rec, k, -1, 0);
+        rl->y += stored;
+        if (skip != stored) return false;
     }
     return true;
 }
@@ -799,6 +815,10 @@ bool PlacedBelow(InstanceRecord* rec, int first, int end, const std::vector<Fram
 struct PageScratch {
     std::vector<FrameShape> shapesBefore, shapesAfter;
     std::vector<int> framesMet;  // of the lines a pass has met, in order
+    struct Run {
+        int frame, first, last;
+    };
+    std::vector<Run> unplacedRuns;  // met since the last placement, not placed yet
 };
 
 void FreePageScratch(InstanceRecord* rec) {
@@ -907,6 +927,8 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
         int takenUpLine = -1;
         std::vector<int>& framesMet = scratch.framesMet;
         framesMet.clear();
+        std::vector<PageScratch::Run>& unplacedRuns = scratch.unplacedRuns;
+        unplacedRuns.clear();
         bool metKnown = true;
         restartNo = 0;
         haveRestart = false;
@@ -994,16 +1016,22 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                 // Whatever the previous run left as this page's end: a frame
                 // with lines here is in use.
                 pf->inUse = 1;
-                if (frame != prevFrame) {
-                    try {
-                        framesMet.push_back(frame);
-                    } catch (const std::bad_alloc&) {
-                        metKnown = false;  // placements then lay the page out again
-                    }
-                }
                 if (pf->page != page) {
+                    // Placed on another page, it is placed again at its
+                    // lines here.
                     pf->page = page;
+                    pf->flags &= ~PFRAME_PLACED;
                     NoteFramePageChanged(rec);
+                }
+                try {
+                    if (frame != prevFrame) {
+                        framesMet.push_back(frame);
+                        if (!(pf->flags & (PFRAME_PLACED | PFRAME_DRAW_OBJECT))) unplacedRuns.push_back({frame, L, L});
+                    } else if (!unplacedRuns.empty() && unplacedRuns.back().frame == frame) {
+                        unplacedRuns.back().last = L;
+                    }
+                } catch (const std::bad_alloc&) {
+                    metKnown = false;  // placements then lay the page out again
                 }
             }
             if (prevFrame && prevFrame != frame) {
@@ -1025,13 +1053,33 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                 rec->pageCount = std::max(rec->pageCount, page + 2);
                 const bool mayGoOn = !recutPending && !rowsSeen && !rec->fittedView && metKnown &&
                                      PlacementShapes(rec, first, L, framesMet, &shapesBefore);
-                CreateFrames(rec, 0, page, page);
+                // The frames just met are placed as a build would place them,
+                // without one over the whole page so far, when they can be.
+                // (Frames right after each other just before L: one place.)
+                bool placed = mayGoOn && !unplacedRuns.empty() && curSect == pageSect && column == 0 &&
+                              unplacedRuns.back().last == L - 1;
+                for (size_t r = 0; r < unplacedRuns.size() && placed; ++r) {
+                    const PageScratch::Run& run = unplacedRuns[r];
+                    placed = (r == 0 || unplacedRuns[r - 1].last + 1 == run.first) &&
+                             PlaceFrameRun(rec, page, run.frame, run.first, run.last, 1);
+                }
+                if (placed) {
+                    for (const PageScratch::Run& r : unplacedRuns) PlaceFrameRun(rec, page, r.frame, r.first, r.last, 0);
+                    // The body goes on in a frame of its own, as from the page's top.
+                    rl->flags |= LFLAG_FRAME_FIRST;
+                    if (LineRecord* top = LineAt(rec, first); top && !FrameOf(rec, first)) top->flags |= LFLAG_FRAME_FIRST;
+                } else {
+                    CreateFrames(rec, 0, page, page);
+                }
+                unplacedRuns.clear();
                 entry = &rec->pageTable[page];
                 next = &rec->pageTable[page + 1];
                 next->firstLine = rec->totalLines;
                 frameRebuild = true;
+                // A build asks every line above again for its skip: placed
+                // here, they are asked the same.
                 if (mayGoOn && PlacementShapes(rec, first, L, framesMet, &shapesAfter) &&
-                    PlacedBelow(rec, first, L, shapesBefore, shapesAfter)) {
+                    PlacedBelow(rec, first, L, shapesBefore, shapesAfter) && (!placed || SkipsKept(rec, first, L))) {
                     // Nothing above L meets what was placed: the pass goes
                     // on from L, whose lines are cut beside it now.
                     rec->wrapOutLine = L - 1;
@@ -1222,7 +1270,9 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                 if (const CellRecord* prev = Cell(rec, c->prevCell)) rowX += TwipsX(rec, prev->width);
             }
 
-            rl->colX = x;
+            // A frame's lines stand in it, where a build puts them.
+            const ParaFrame* inFrame = rec->borderView || cell ? nullptr : PFrame(rec, frame);
+            rl->colX = inFrame ? TwipsX(rec, inFrame->x) : x;
             rl->y = y + yOffset - (rec->showHdrFtr ? 0 : hdrH);
             int rowSkip = 0;
             RowRecord* row = Row(rec, curRow);

@@ -49,6 +49,26 @@ using namespace pages;
 
 namespace {
 
+// The border of a paragraph frame's box, or a drawing object's line, in
+// twips: its text and its box keep this much more room on each side.
+int FrameBorderTwips(const InstanceRecord* rec, const ParaFrame* pf, int lastLine, uint32_t* sidesOut) {
+    uint32_t sides = 0;
+    int side = 0;
+    if (pf->flags & PFRAME_DRAW_OBJECT) {
+        if (pf->flags & PFRAME_BORDER_SOLID) sides = 0xF;
+        side = std::max(pf->lineWidth, 1);
+    } else {
+        uint32_t box = ParaFlags(rec, lastLine);
+        if (box & PFLAG_BOX_TOP) sides |= 0x1;
+        if (box & PFLAG_BOX_BOTTOM) sides |= 0x2;
+        if (box & PFLAG_BOX_LEFT) sides |= 0x4;
+        if (box & PFLAG_BOX_RIGHT) sides |= 0x8;
+        side = (box & (PFLAG_BOX_DOUBLE | PFLAG_BOX_THICK)) ? 30 : 15;
+    }
+    if (sidesOut) *sidesOut = sides;
+    return sides ? side : 0;
+}
+
 // The whole document in one frame, as outside page mode.
 void OneFrame(InstanceRecord* rec) {
     if (!InitFrameSlot(rec, 0)) return;
@@ -114,22 +134,9 @@ private:
         rec_->pageHasPictFrames = 1;
         f.paraFrame = pfId;
         f.zOrder = pf->zOrder;
-        bool drawObject = (pf->flags & PFRAME_DRAW_OBJECT) != 0;
         if (pf->flags & (PFRAME_LINE | PFRAME_RECT)) f.flags |= TFRAME_FIXED_SIZE;
         uint32_t sides = 0;
-        int side = 0;
-        if (drawObject) {
-            if (pf->flags & PFRAME_BORDER_SOLID) sides = 0xF;
-            side = std::max(pf->lineWidth, 1);
-        } else {
-            uint32_t box = ParaFlags(rec_, last);
-            if (box & PFLAG_BOX_TOP) sides |= 0x1;
-            if (box & PFLAG_BOX_BOTTOM) sides |= 0x2;
-            if (box & PFLAG_BOX_LEFT) sides |= 0x4;
-            if (box & PFLAG_BOX_RIGHT) sides |= 0x8;
-            side = (box & (PFLAG_BOX_DOUBLE | PFLAG_BOX_THICK)) ? 30 : 15;
-        }
-        int width = sides ? side : 0;
+        int width = FrameBorderTwips(rec_, pf, last, &sides);
         f.borderSides = sides;
         f.borderTop = f.borderBottom = f.borderLeft = f.borderRight = width;
         int marginY = TwipsY(rec_, pf->margin + width), marginX = TwipsX(rec_, pf->margin + width);
@@ -751,5 +758,49 @@ int CreateFrames(InstanceRecord* rec, int keepLayoutUnits, int firstPage, int la
     rec->buildingFrames = 0;
     if (oneFrame) OneFrame(rec);
     if (const char* text = FailureText(builder.failure())) AbortWithMessage(rec, text, 0);
+    return 1;
+}
+
+int PlaceFrameRun(InstanceRecord* rec, int page, int frameId, int first, int last, int dryRun) {
+    ParaFrame* pf = PFrame(rec, frameId);
+    const LineRecord* top = LineAt(rec, first);
+    if (!pf || !top || !rec->inRepaginate || rec->pageBorder || rec->showHdrFtr || rec->fittedView ||
+        rec->printerResY <= 0 || page < 0 || page >= rec->pageCount || rec->pageTable[page].repeatHeight != 0 ||
+        (pf->flags & (PFRAME_DRAW_OBJECT | PFRAME_FIT_ONCE | PFRAME_PLACED | PFRAME_LINE | PFRAME_RECT)) ||
+        pf->pictId > 0 || first > last)
+        return 0;
+    long long got = 0;
+    for (int k = first; k <= last; ++k) {
+        const LineRecord* rl = LineAt(rec, k);
+        if (!rl || rl->paraFrame != frameId || rl->cell || (rl->flags & (LFLAG_HAS_FRAMED_PICT | LFLAG_HDRFTR_MASK)) ||
+            (InfoFlags(rec, k) & LINFO_ROW_END) || IsHdrFtrPara(rec, k))
+            return 0;
+        got += rl->height;
+    }
+    if (dryRun) return 1;
+    // As the build closes the frame's set: at its first line, its lines and
+    // the room its box keeps above and below them.
+    const int K = SectIndex(rec, GetLineSect(rec, first));
+    // A build of the page starts its first page at 0.
+    const int firstPageHeight = rec->firstPageHeight;
+    rec->firstPageHeight = 0;
+    PositionParaFrame(rec, frameId, -1, top->y, Links(rec, K).printOffsetY, InchY(rec, Sect(rec, K).hdrDist),
+                      GetPageHeaderHeight(rec, page), K);
+    rec->firstPageHeight = firstPageHeight;
+    pf->flags |= PFRAME_PLACED;
+    got += 2 * TwipsY(rec, pf->margin + FrameBorderTwips(rec, pf, last, nullptr));
+    const int minH = TwipsY(rec, pf->minHeight);
+    const int heightTwips = MulDiv(int(got < minH ? minH : got), 1440, rec->printerResY);
+    if (heightTwips < pf->height) rec->paintFlag = PAINT_ALL_CLEAR;  // the frame shrank
+    pf->height = heightTwips;
+    pf->firstLine = first;
+    rec->pageHasPictFrames = 1;
+    // Its lines stand in it, the first marked as a build marks a frame's.
+    const int x = TwipsX(rec, pf->x);
+    for (int k = first; k <= last; ++k) {
+        LineRecord* rl = LineAt(rec, k);
+        rl->colX = x;
+        rl->flags = k == first ? rl->flags | LFLAG_FRAME_FIRST : rl->flags & ~LFLAG_FRAME_FIRST;
+    }
     return 1;
 }

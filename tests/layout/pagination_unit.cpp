@@ -651,6 +651,7 @@ TEST_F(PaginationTest, UnplacedFrameEndsTheLayout) {
     BoxRecorder boxes;
     ParaFrame frames[2] = {};
     frames[1].width = frames[1].height = 1440;
+    frames[1].flags = PFRAME_FIT_ONCE;  // one only a build places: the pass does not place it itself
     rec->paraFrameTable = frames;
     rec->paraFrameCount = 2;
     Paragraphs(30);

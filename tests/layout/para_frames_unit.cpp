@@ -564,3 +564,47 @@ TEST_F(ParaFramesUnit, FramesWithBandsBesideLeaveNoLineUnderThem) {
     FillFramedPages(window, rec, 2880, [](int k) { return std::pair{(k % 2) * 5760, -1}; });
     CheckFramedPages(rec, "bands beside frames");
 }
+
+// A frame the page pass places itself, as soon as its lines are laid out,
+// stands where a build of the page puts a frame not placed yet: at its
+// first line, as tall as its lines and box.  The frames are boxed, and some
+// sit above or below their anchors.
+TEST_F(ParaFramesUnit, AFramePlacedByThePassStandsWhereABuildPutsIt) {
+    InstanceRecord* rec = MakePageMode();
+    ASSERT_NE(rec, nullptr);
+    FillFramedPages(window, rec, 1440, [](int k) { return std::pair{(k % 3) * 2880, -1}; });
+    for (int f = 1; f < rec->paraFrameCount; f += 4) rec->paraFrameTable[f].yOffset = (f % 8 == 1 ? -1 : 1) * 300;
+    for (int k = 0; k < rec->totalLines; ++k)  // every frame's paragraph boxed above and below
+        if (rec->lineTable[k]->paraFrame > 0) rec->paraTable[rec->lineTable[k]->para].flags |= PFLAG_BOX_TOP | PFLAG_BOX_BOTTOM;
+    Repaginate(rec, 0, 0, 0, 0);
+    auto unplaceAll = [&] {
+        for (int f = 1; f < rec->paraFrameCount; ++f) rec->paraFrameTable[f].flags &= ~PFRAME_PLACED;
+    };
+    int compared = 0;
+    for (int page = 0; page < rec->pageCount; ++page) {
+        const int first = rec->pageTable[page].firstLine, end = rec->pageTable[page + 1].firstLine;
+        // The build places the page's frames afresh and leaves its lines where they go.
+        unplaceAll();
+        rec->inRepaginate = 1;
+        CreateFrames(rec, 0, page, page);
+        std::vector<ParaFrame> built(rec->paraFrameTable, rec->paraFrameTable + rec->paraFrameCount);
+        unplaceAll();
+        for (int k = first; k < end; ++k) {
+            const int f = rec->lineTable[k]->paraFrame;
+            if (f <= 0 || (k > first && rec->lineTable[k - 1]->paraFrame == f)) continue;
+            int last = k;
+            while (last + 1 < end && rec->lineTable[last + 1]->paraFrame == f) ++last;
+            if (!PlaceFrameRun(rec, page, f, k, last, 0)) continue;
+            ++compared;
+            const ParaFrame &pf = rec->paraFrameTable[f], &b = built[size_t(f)];
+            EXPECT_EQ(pf.y, b.y) << "frame " << f;
+            EXPECT_EQ(pf.yRel, b.yRel) << "frame " << f;
+            EXPECT_EQ(pf.height, b.height) << "frame " << f;
+            EXPECT_EQ(pf.flags, b.flags) << "frame " << f;
+            EXPECT_EQ(pf.firstLine, b.firstLine) << "frame " << f;
+        }
+        rec->inRepaginate = 0;
+    }
+    EXPECT_GT(compared, 20);
+    Repaginate(rec, 0, 0, 0, 0);
+}
