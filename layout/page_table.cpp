@@ -760,12 +760,15 @@ bool PlacementShapes(const InstanceRecord* rec, int first, int end, const std::v
 }
 
 // Whether the body lines first..end - 1 would move below the frames as far
-// as they are stored to.
-bool SkipsKept(InstanceRecord* rec, int first, int end) {
+// as they are stored to, now that frames from newTop down are placed.  A
+// line with neither a skip nor a band had no frame beside it, and one not
+// reaching newTop has none now: its skip stays 0.
+bool SkipsKept(InstanceRecord* rec, int first, int end, int newTop) {
     for (int k = std::max(first, 0); k < end && k < rec->totalLines; ++k) {
         LineRecord* rl = LineAt(rec, k);
         if (!rl || FrameOf(rec, k)) continue;
         const int stored = rl->info && (rl->info->flags & LINFO_FRAME_SKIP) ? rl->info->frameSkip : 0;
+        if (stored == 0 && !(rl->info && rl->info->cutBandWidth > 0) && rl->y + rl->height + 8 <= newTop) continue;
         // Asked where the line stands before its skip, as the pass asked.
         rl->y -= stored;
         const int skip = UpdateLineFrameSkip(rec, k, -1, 0);
@@ -1063,8 +1066,12 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                     placed = (r == 0 || unplacedRuns[r - 1].last + 1 == run.first) &&
                              PlaceFrameRun(rec, page, run.frame, run.first, run.last, 1);
                 }
+                int newTop = INT_MAX;
                 if (placed) {
-                    for (const PageScratch::Run& r : unplacedRuns) PlaceFrameRun(rec, page, r.frame, r.first, r.last, 0);
+                    for (const PageScratch::Run& r : unplacedRuns) {
+                        PlaceFrameRun(rec, page, r.frame, r.first, r.last, 0);
+                        newTop = std::min(newTop, MulDiv(PFrame(rec, r.frame)->y, rec->printerResY, 1440));
+                    }
                     // The body goes on in a frame of its own, as from the page's top.
                     rl->flags |= LFLAG_FRAME_FIRST;
                     if (LineRecord* top = LineAt(rec, first); top && !FrameOf(rec, first)) top->flags |= LFLAG_FRAME_FIRST;
@@ -1079,7 +1086,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                 // A build asks every line above again for its skip: placed
                 // here, they are asked the same.
                 if (mayGoOn && PlacementShapes(rec, first, L, framesMet, &shapesAfter) &&
-                    PlacedBelow(rec, first, L, shapesBefore, shapesAfter) && (!placed || SkipsKept(rec, first, L))) {
+                    PlacedBelow(rec, first, L, shapesBefore, shapesAfter) && (!placed || SkipsKept(rec, first, L, newTop))) {
                     // Nothing above L meets what was placed: the pass goes
                     // on from L, whose lines are cut beside it now.
                     rec->wrapOutLine = L - 1;
