@@ -759,11 +759,12 @@ bool PlacementShapes(const InstanceRecord* rec, int first, int end, const std::v
     return true;
 }
 
-// Whether the body lines first..end - 1 would move below the frames as far
-// as they are stored to, now that frames from newTop down are placed.  A
-// line with neither a skip nor a band had no frame beside it, and one not
-// reaching newTop has none now: its skip stays 0.
-bool SkipsKept(InstanceRecord* rec, int first, int end, int newTop) {
+// The first of the body lines first..end - 1 that would not move below the
+// frames as far as it is stored to, now that frames from newTop down are
+// placed; end when there is none.  A line with neither a skip nor a band had
+// no frame beside it, and one not reaching newTop has none now: its skip
+// stays 0.
+int FirstSkipChanged(InstanceRecord* rec, int first, int end, int newTop) {
     for (int k = std::max(first, 0); k < end && k < rec->totalLines; ++k) {
         LineRecord* rl = LineAt(rec, k);
         if (!rl || FrameOf(rec, k)) continue;
@@ -773,47 +774,63 @@ bool SkipsKept(InstanceRecord* rec, int first, int end, int newTop) {
         rl->y -= stored;
         const int skip = UpdateLineFrameSkip(rec, k, -1, 0);
         rl->y += stored;
-        if (skip != stored) return false;
+        if (skip != stored) return k;
     }
-    return true;
+    return end;
 }
 
-// After a build that placed frames for the lines first..end - 1: whether
-// those lines kept their places, sizes and skips, every frame placed before
-// kept its shape, and each body line level with a frame placed now is still
-// cut beside the band at its place, so that a pass taken up at end gives
-// what a new pass would.
-bool PlacedBelow(InstanceRecord* rec, int first, int end, const std::vector<FrameShape>& before,
+// After a build that placed frames for the lines first..end - 1: the first
+// of those lines that the build changed (its place, size or skip) or that a
+// frame placed now meets, so that its band at its place is not the one it
+// was cut beside; end when there is none, first when a frame placed before
+// changed.  A pass taken up at that line gives what a new pass would.
+int FirstMetLine(InstanceRecord* rec, int first, int end, const std::vector<FrameShape>& before,
                  const std::vector<FrameShape>& after) {
-    if (before.size() != after.size()) return false;
+    first = std::max(first, 0);
+    end = std::min(end, rec->totalLines);
+    if (before.size() != after.size()) return first;
     bool frames = false;
-    int newTop = INT_MAX;
+    int newTop = INT_MAX, met = end, k = first;
     for (size_t i = 0; i < before.size(); ++i) {
         const FrameShape &was = before[i], &now = after[i];
-        if (was.inUse == 3) frames = true;
-        const bool placedNow = frames && was.inUse != 3 && !(was.flags & PFRAME_PLACED);
-        if (!placedNow) {
-            if (!(was == now)) return false;
+        if (was.inUse == 3) {
+            frames = true;
+            continue;
+        }
+        if (!frames) {
+            while (k < end && FrameOf(rec, k)) ++k;  // the body line of this entry
+            if (!(was == now)) met = std::min(met, k);
+            ++k;
+            continue;
+        }
+        if (was.flags & PFRAME_PLACED) {
+            if (!(was == now)) return first;
         } else if (was.page != now.page) {
-            return false;
+            return first;
         } else if (now.flags & PFRAME_PLACED) {
             newTop = std::min(newTop, MulDiv(now.y, rec->printerResY, 1440));
         }
     }
-    if (newTop == INT_MAX) return true;
-    for (int k = std::max(first, 0); k < end && k < rec->totalLines; ++k) {
+    if (newTop == INT_MAX) return met;
+    for (k = first; k < met; ++k) {
         const LineRecord* rl = LineAt(rec, k);
         if (!rl || FrameOf(rec, k) || rl->y + rl->height + 8 <= newTop) continue;
         int bandLeft = 0, bandWidth = 0;
         GetLineFlowExclusion(rec, k, nullptr, &bandLeft, &bandWidth, nullptr);
         if (bandWidth <= 0) bandLeft = bandWidth = 0;
         if (bandLeft != (rl->info ? rl->info->cutBandLeft : 0) || bandWidth != (rl->info ? rl->info->cutBandWidth : 0))
-            return false;
+            return k;
     }
-    return true;
+    return met;
 }
 
 }  // namespace
+
+// The state of a page pass before one of its body lines, where the pass can
+// be taken up again.
+struct ResumePoint {
+    int line, y, colTop, sectH;
+};
 
 struct PageScratch {
     std::vector<FrameShape> shapesBefore, shapesAfter;
@@ -822,6 +839,7 @@ struct PageScratch {
         int frame, first, last;
     };
     std::vector<Run> unplacedRuns;  // met since the last placement, not placed yet
+    std::vector<ResumePoint> resumePoints;
 };
 
 void FreePageScratch(InstanceRecord* rec) {
@@ -888,6 +906,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
     PageScratch& scratch = PageScratchOf(rec, local);
     std::vector<FrameShape>& shapesBefore = scratch.shapesBefore;
     std::vector<FrameShape>& shapesAfter = scratch.shapesAfter;
+    std::vector<ResumePoint>& resumePoints = scratch.resumePoints;
     int countedPasses = 0, relayouts = 0;
     // Every pass either places a new frame (bounded by the frames there are)
     // or counts; after these many the page is taken as it is.
@@ -933,6 +952,11 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
         std::vector<PageScratch::Run>& unplacedRuns = scratch.unplacedRuns;
         unplacedRuns.clear();
         bool metKnown = true;
+        // While the page is plain (one column, no table, block, break,
+        // footnote or framed picture yet) its body lines are places to take
+        // the pass up again after a frame placed above where it stands.
+        bool resumable = true;
+        resumePoints.clear();
         restartNo = 0;
         haveRestart = false;
 
@@ -1011,6 +1035,18 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                 if (kind != kNone) y = colTop = sectH = 0;
             }
             NoteBlockRange(rec, curSect, kind, L);
+            if (resumable) {
+                const uint32_t breaks =
+                    LINFO_SECTION_BREAK | LINFO_PAGE_BREAK | LINFO_COLUMN_BREAK | LINFO_ROW_END | LINFO_CELL_END;
+                resumable = kind == kNone && !CellOf(rec, L) && !(rl->flags & (LFLAG_FNOTE_TEXT | LFLAG_HAS_FRAMED_PICT)) &&
+                            !(InfoFlags(rec, L) & breaks) && column == 0 && curSect == pageSect && fnH == 0;
+                try {
+                    if (resumable && !frame) resumePoints.push_back({L, y, colTop, sectH});
+                } catch (const std::bad_alloc&) {
+                    resumable = false;
+                }
+                if (!resumable) resumePoints.clear();
+            }
 
             // Frames of the page: a frame placed for the first time asks for
             // the page to be laid out again around it.
@@ -1085,13 +1121,29 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                 frameRebuild = true;
                 // A build asks every line above again for its skip: placed
                 // here, they are asked the same.
-                if (mayGoOn && PlacementShapes(rec, first, L, framesMet, &shapesAfter) &&
-                    PlacedBelow(rec, first, L, shapesBefore, shapesAfter) && (!placed || SkipsKept(rec, first, L, newTop))) {
+                int met = mayGoOn && PlacementShapes(rec, first, L, framesMet, &shapesAfter)
+                              ? FirstMetLine(rec, first, L, shapesBefore, shapesAfter)
+                              : first;
+                if (placed && met > first) met = FirstSkipChanged(rec, first, met, newTop);
+                if (met >= L) {
                     // Nothing above L meets what was placed: the pass goes
                     // on from L, whose lines are cut beside it now.
                     rec->wrapOutLine = L - 1;
                     takenUpLine = L;
                     --L;
+                    continue;
+                }
+                // Else from the last place at or before the first line met,
+                // as a new pass would get there.
+                auto at = std::find_if(resumePoints.rbegin(), resumePoints.rend(),
+                                       [&](const ResumePoint& r) { return r.line <= met; });
+                if (resumable && at != resumePoints.rend() && at->line > first) {
+                    y = at->y, colTop = at->colTop, sectH = at->sectH, column = 0;
+                    prevFrame = 0;
+                    kind = kNone;
+                    L = at->line - 1;
+                    rec->wrapOutLine = L;
+                    resumePoints.erase(at.base() - 1, resumePoints.end());
                     continue;
                 }
                 rec->wrapOutLine = first - 1;
