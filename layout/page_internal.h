@@ -106,3 +106,6 @@ inline PageInfo* Page(const InstanceRecord* rec, int page) {
 
 // Test seam: off, WrapAhead remembers no cut and every round cuts its lines again.
 void SetWrapRoundMemo(bool on);
+// Test seam: off, a page pass lays its page out again from the top after
+// every frame it places, never going on where it stands.
+void SetPagePassTakeUp(bool on);

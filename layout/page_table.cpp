@@ -832,6 +832,12 @@ struct ResumePoint {
     int line, y, colTop, sectH;
 };
 
+namespace {
+bool gPagePassTakeUp = true;  // test seam
+}  // namespace
+
+void SetPagePassTakeUp(bool on) { gPagePassTakeUp = on; }
+
 struct PageScratch {
     std::vector<FrameShape> shapesBefore, shapesAfter;
     std::vector<int> framesMet;  // of the lines a pass has met, in order
@@ -1090,7 +1096,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                 next->firstLine = L;
                 next->flags &= ~PAGE_HARD_START;
                 rec->pageCount = std::max(rec->pageCount, page + 2);
-                const bool mayGoOn = !recutPending && !rowsSeen && !rec->fittedView && metKnown &&
+                const bool mayGoOn = gPagePassTakeUp && !recutPending && !rowsSeen && !rec->fittedView && metKnown &&
                                      PlacementShapes(rec, first, L, framesMet, &shapesBefore);
                 // The frames just met are placed as a build would place them,
                 // without one over the whole page so far, when they can be.

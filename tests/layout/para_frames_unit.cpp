@@ -608,3 +608,34 @@ TEST_F(ParaFramesUnit, AFramePlacedByThePassStandsWhereABuildPutsIt) {
     EXPECT_GT(compared, 20);
     Repaginate(rec, 0, 0, 0, 0);
 }
+
+// A page pass that goes on after placing a frame, where it stands or from a
+// line above that the frame meets, gives the pages that laying the page out
+// again from its top after every placement gives.
+TEST_F(ParaFramesUnit, TakingThePassUpGivesThePagesOfANewPass) {
+    struct Case {
+        const char* name;
+        int width;
+        std::pair<int, int> (*place)(int);
+    } cases[] = {
+        {"three beside each other", 1440, [](int k) { return std::pair{(k % 3) * 2880, -1}; }},
+        {"bands beside", 2880, [](int k) { return std::pair{(k % 2) * 5760, -1}; }},
+        {"some above their anchors", 2160, [](int k) { return std::pair{(k % 2) * 4320, k % 4 == 3 ? 1440 : -1}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstanceRecord* rec = MakePageMode();
+        ASSERT_NE(rec, nullptr);
+        FillFramedPages(window, rec, c.width, c.place);
+        for (int f = 1; f < rec->paraFrameCount; f += 5) rec->paraFrameTable[f].yOffset = -400;  // above their lines
+        SetPagePassTakeUp(false);
+        Repaginate(rec, 0, 0, 0, 0);
+        const std::string fromTheTop = PaginationResult(rec);
+        SetPagePassTakeUp(true);
+        Repaginate(rec, 0, 0, 0, 0);
+        EXPECT_EQ(PaginationResult(rec), fromTheTop);
+        EXPECT_EQ(LinesUnderFrames(rec), "");
+        CloseVyr(window, 1);
+        window = nullptr;
+    }
+}
