@@ -639,3 +639,31 @@ TEST_F(ParaFramesUnit, TakingThePassUpGivesThePagesOfANewPass) {
         window = nullptr;
     }
 }
+
+// A frame whose lines a pass meets on another page than the frame's own (its
+// lines moved there) is placed again at them, not left where it stood on the
+// page it came from.
+TEST_F(ParaFramesUnit, AFrameMetOnAnotherPageIsPlacedAgainThere) {
+    InstanceRecord* rec = MakePageMode();
+    ASSERT_NE(rec, nullptr);
+    FillFramedPages(window, rec, 1440, [](int k) { return std::pair{(k % 3) * 2880, -1}; });
+    Repaginate(rec, 0, 0, 0, 0);
+    int id = 0, line = 0;
+    for (int k = rec->pageTable[2].firstLine; k < rec->totalLines && !id; ++k)
+        if (rec->lineTable[k]->paraFrame > 0) id = rec->lineTable[k]->paraFrame, line = k;
+    ASSERT_GT(id, 0);
+    ParaFrame& pf = rec->paraFrameTable[id];
+    const int page = pf.page;
+    rec->curLine = line;
+    Repaginate(rec, 0, 1, 0, 0);  // the run the pages about the cursor get
+    const int y = pf.y, yRel = pf.yRel;
+    // As left by a page the frame's lines were on before.
+    pf.page = page + 5;
+    pf.yRel += 4000;
+    pf.y += 4000;
+    rec->curLine = line;
+    Repaginate(rec, 0, 1, 0, 0);
+    EXPECT_EQ(pf.page, page);
+    EXPECT_EQ(pf.y, y);
+    EXPECT_EQ(pf.yRel, yRel);
+}
