@@ -131,13 +131,9 @@ int LinesCutBesideOtherBands(InstanceRecord* rec) {
     for (int i = 0; i < rec->totalLines; ++i) {
         const LineRecord* rl = rec->lineTable[i];
         if (!rl || rl->paraFrame || rl->len == 0) continue;
-        int left = 0, width = 0;
-        GetLineFlowExclusion(rec, i, nullptr, &left, &width, nullptr);
-        if (width <= 0) left = width = 0;
-        const bool other = left != (rl->info ? rl->info->cutBandLeft : 0) || width != (rl->info ? rl->info->cutBandWidth : 0);
+        const bool other = !LineCutBesideItsBand(rec, i);
         if (other && getenv("VYR_BENCH_WHY"))
-            printf("line %d (page %d, y %d) cut beside %d,%d, band %d,%d\n", i, GetPageOfLine(rec, i, -1), rl->y,
-                   rl->info ? rl->info->cutBandLeft : 0, rl->info ? rl->info->cutBandWidth : 0, left, width);
+            printf("line %d (page %d, y %d) cut beside another band\n", i, GetPageOfLine(rec, i, -1), rl->y);
         n += other;
     }
     return n;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <new>
 #include <vector>
 
 // Memory services: three allocation families, the byte movers and table
@@ -64,3 +65,12 @@ std::vector<const void*> LiveAllocCallers(AllocFamily family);
 // Blocks OurFree was given that the platform could not map to their handle
 // (they stay allocated), counted while the test instruments are on.
 int OurFreesWithoutHandle();
+
+// Arrays a control keeps between calls (fresh blocks of their size on every
+// call cost more than the work): the kept ones, made at the first call, or
+// the caller's own for this call when they cannot be had.
+template <class Scratch>
+Scratch& KeptScratch(Scratch*& kept, Scratch& local) {
+    if (!kept) kept = new (std::nothrow) Scratch;
+    return kept ? *kept : local;
+}

@@ -422,6 +422,15 @@ int GetLineFlowExclusion(InstanceRecord* rec, int line, const RECT* frameRect, i
     return 1;
 }
 
+int LineCutBesideItsBand(InstanceRecord* rec, int line) {
+    const LineRecord* rl = LineAt(rec, line);
+    if (!rl) return 1;
+    int bandLeft = 0, bandWidth = 0;
+    GetLineFlowExclusion(rec, line, nullptr, &bandLeft, &bandWidth, nullptr);
+    if (bandWidth <= 0) bandLeft = bandWidth = 0;
+    return bandLeft == (rl->info ? rl->info->cutBandLeft : 0) && bandWidth == (rl->info ? rl->info->cutBandWidth : 0);
+}
+
 int UpdateLineFrameSkip(InstanceRecord* rec, int line, int section, int store) {
     if (line < 0) return 0;
     int left = 0, width = 0, skip = 0;

@@ -246,6 +246,9 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
                        int section, int rowMode, int skipMode, int indentMode);
 int GetLineFlowExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int* bandLeft, int* bandWidth,
                          int* skip);
+// Whether the line was cut beside the band the frames give at its place now
+// (none beside none).
+int LineCutBesideItsBand(InstanceRecord* rec, int line);
 // The skip stored for the line; toScreen converts it to screen pixels.
 int GetLineFrameSkip(InstanceRecord* rec, int line, int toScreen);
 // Test-only override: lines first..last get this band and skip (lastLine <

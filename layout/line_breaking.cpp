@@ -146,12 +146,6 @@ void FreeWrapScratch(InstanceRecord* rec) {
 
 namespace {
 
-// The control's scratch, or when it cannot be had the caller's own for this call.
-WrapScratch& ScratchOf(InstanceRecord* rec, WrapScratch& local) {
-    if (!rec->wrapScratch) rec->wrapScratch = new (std::nothrow) WrapScratch;
-    return rec->wrapScratch ? *rec->wrapScratch : local;
-}
-
 void WriteLine(InstanceRecord* rec, const Segment& seg, const ParaFormat& pf, int paraId);
 void GrowParaFrame(InstanceRecord* rec, const Segment& seg, int endXs);
 
@@ -174,7 +168,7 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
     char para = char(rec->paraChar);
 
     WrapScratch local;
-    WrapScratch& scratch = ScratchOf(rec, local);
+    WrapScratch& scratch = KeptScratch(rec->wrapScratch, local);
     std::vector<Segment>& segs = scratch.segments;
     segs.clear();
     // Formats are re-based on the paragraph's style once per change of id.

@@ -815,11 +815,7 @@ int FirstMetLine(InstanceRecord* rec, int first, int end, const std::vector<Fram
     for (k = first; k < met; ++k) {
         const LineRecord* rl = LineAt(rec, k);
         if (!rl || FrameOf(rec, k) || rl->y + rl->height + 8 <= newTop) continue;
-        int bandLeft = 0, bandWidth = 0;
-        GetLineFlowExclusion(rec, k, nullptr, &bandLeft, &bandWidth, nullptr);
-        if (bandWidth <= 0) bandLeft = bandWidth = 0;
-        if (bandLeft != (rl->info ? rl->info->cutBandLeft : 0) || bandWidth != (rl->info ? rl->info->cutBandWidth : 0))
-            return k;
+        if (!LineCutBesideItsBand(rec, k)) return k;
     }
     return met;
 }
@@ -854,12 +850,6 @@ void FreePageScratch(InstanceRecord* rec) {
 }
 
 namespace {
-
-// The control's kept arrays, or when they cannot be had the caller's own.
-PageScratch& PageScratchOf(InstanceRecord* rec, PageScratch& local) {
-    if (!rec->pageScratch) rec->pageScratch = new (std::nothrow) PageScratch;
-    return rec->pageScratch ? *rec->pageScratch : local;
-}
 
 int PageLimit(InstanceRecord* rec, int pageSect, int ftrSect, int hdrH) {
     const SectionRecord& ps = Sect(rec, pageSect);
@@ -909,7 +899,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
     // Large arrays come from the control's kept ones: a fresh block of this
     // size a page costs more than the comparison.
     PageScratch local;
-    PageScratch& scratch = PageScratchOf(rec, local);
+    PageScratch& scratch = KeptScratch(rec->pageScratch, local);
     std::vector<FrameShape>& shapesBefore = scratch.shapesBefore;
     std::vector<FrameShape>& shapesAfter = scratch.shapesAfter;
     std::vector<ResumePoint>& resumePoints = scratch.resumePoints;
@@ -1359,15 +1349,10 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
             // (or cut before a frame above it was placed) is cut again: the
             // page is laid out to its end first, so that the next pass cuts
             // every later line at its new place, not one line a pass.
-            if (rec->paraFrameCount > 1 && !frame && L > restartLine && !recutPending) {
-                int bandLeft = 0, bandWidth = 0;
-                GetLineFlowExclusion(rec, L, nullptr, &bandLeft, &bandWidth, nullptr);
-                if (bandWidth <= 0) bandLeft = bandWidth = 0;
-                const int cutLeft = rl->info ? rl->info->cutBandLeft : 0, cutWidth = rl->info ? rl->info->cutBandWidth : 0;
-                if ((bandLeft != cutLeft || bandWidth != cutWidth) && pass + 1 < maxPasses) {
-                    recutPending = true;
-                    restartLine = L;
-                }
+            if (rec->paraFrameCount > 1 && !frame && L > restartLine && !recutPending && pass + 1 < maxPasses &&
+                !LineCutBesideItsBand(rec, L)) {
+                recutPending = true;
+                restartLine = L;
             }
 
             int advance = rl->height + skip;
