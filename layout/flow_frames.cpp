@@ -1,6 +1,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -91,6 +94,40 @@ struct FlowFrameIndex {
     };
     std::vector<Sides> sides;
     int layoutPage = -1, layoutFirst = 0;  // the page being laid out, from its first line
+    // The answers given for body lines, kept while no frame changes: a page
+    // pass, the wrap and a build ask about the same lines at the same places
+    // many times.  Slots by line number.
+    struct Kept {
+        uint32_t epoch = 0;  // 0: empty
+        int line = 0, top = 0, height = 0, para = 0, colX = 0, page = 0, sect = 0;
+        uint8_t skipMode = 0, inRepaginate = 0;
+        int ret = 0, bandLeft = 0, bandWidth = 0, skip = 0;
+        int reach = 0;  // the bottom of the band the answer was worked out over
+    };
+    static constexpr int kKeptLines = 512;
+    Kept kept[kKeptLines * 2];  // a band's and a skip's
+    uint32_t epoch = 1;
+    // The frames placed one after another since an answer was kept: each
+    // placement took the answers of `from` to `to`, but for those whose band
+    // reaches `top`.  A chain, each step from the last one's end.
+    struct Placed {
+        uint32_t from, to;
+        int top;
+    };
+    static constexpr int kPlacedRoom = 64;
+    Placed placed[kPlacedRoom];
+    int placedCount = 0;
+    // Whether an answer kept at epoch e still holds now.
+    bool Holds(const Kept& k) {
+        if (k.epoch == epoch) return true;
+        if (placedCount == 0 || placed[placedCount - 1].to != epoch || !k.inRepaginate) return false;
+        int lowest = INT_MAX;
+        for (int i = placedCount - 1; i >= 0; --i) {
+            lowest = std::min(lowest, placed[i].top);
+            if (placed[i].from == k.epoch) return k.reach <= lowest + kTolerance;
+        }
+        return false;
+    }
 };
 
 FlowFrameScope::FlowFrameScope(InstanceRecord* rec) : rec_(rec), index_(nullptr) {
@@ -100,17 +137,46 @@ FlowFrameScope::FlowFrameScope(InstanceRecord* rec) : rec_(rec), index_(nullptr)
     // every page cost more than the questions.
     index_ = rec->keptFlowIndex ? rec->keptFlowIndex : new (std::nothrow) FlowFrameIndex;
     rec->keptFlowIndex = nullptr;
-    if (index_) index_->built = false, index_->layoutPage = -1, index_->layoutFirst = 0;
+    // Frames may have changed since the last scope.
+    if (index_) index_->built = false, index_->layoutPage = -1, index_->layoutFirst = 0, ++index_->epoch;
     rec->flowFrameIndex = index_;
 }
 
 void NoteFramePageChanged(InstanceRecord* rec) {
-    if (rec->flowFrameIndex) rec->flowFrameIndex->built = false;
+    if (rec->flowFrameIndex) rec->flowFrameIndex->built = false, ++rec->flowFrameIndex->epoch;
+}
+
+void NoteFrameChanged(InstanceRecord* rec) {
+    if (rec->flowFrameIndex) ++rec->flowFrameIndex->epoch;
+}
+
+uint32_t FlowAnswersMark(const InstanceRecord* rec) { return rec->flowFrameIndex ? rec->flowFrameIndex->epoch : 0; }
+
+void NoteFramePlaced(InstanceRecord* rec, int top, uint32_t mark) {
+    FlowFrameIndex* x = rec->flowFrameIndex;
+    if (!x) return;
+    const uint32_t now = ++x->epoch;
+    // A frame not placed before was in no answer of repagination; one that
+    // joins none of the bands an answer was worked out over leaves it as it is.
+    if (mark == 0) return;
+    if (x->placedCount > 0 && x->placed[x->placedCount - 1].to != mark) x->placedCount = 0;  // the chain broke
+    if (x->placedCount == FlowFrameIndex::kPlacedRoom) x->placedCount = 0;  // older answers are asked again
+    x->placed[x->placedCount++] = {mark, now, top};
 }
 
 void SetFlowLayoutPage(InstanceRecord* rec, int page, int firstLine) {
     if (rec->flowFrameIndex) rec->flowFrameIndex->layoutPage = page, rec->flowFrameIndex->layoutFirst = firstLine;
 }
+
+namespace {
+// A test instrument, off in the product: the unit test program sets it once
+// before its first control, and the product only reads it.
+bool gCheckKept = false;
+int gKeptCompared = 0;
+}  // namespace
+
+void SetFlowAnswerCheck(bool on) { gCheckKept = on; }
+int KeptFlowAnswersCompared() { return gKeptCompared; }
 
 FlowFrameScope::~FlowFrameScope() {
     if (!index_) return;
@@ -128,6 +194,7 @@ namespace {
 
 void BuildIndex(InstanceRecord* rec, FlowFrameIndex& x) {
     x.built = true;
+    ++x.epoch;
     x.usable = false;
     x.frameCount = rec->paraFrameCount;
     x.pageCount = rec->pageCount;
@@ -189,44 +256,17 @@ void SetFlowStandIn(int firstLine, int lastLine, int bandLeft, int bandWidth, in
     gFlow = {firstLine, lastLine, bandLeft, bandWidth, frameSkip};
 }
 
-int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int* bandLeft, int* bandWidth, int* skip,
-                       int section, int rowMode, int skipMode, int indentMode) {
-    *bandLeft = *bandWidth = 0;
-    if (skip) *skip = 0;
-    // Most documents have no frames: nothing to measure.
-    if (!rec->pageMode || !rec->paraFrameTable || rec->paraFrameCount <= 1 || (rowMode && indentMode)) return 0;
-    if (line >= rec->totalLines || (line < 0 && !frameRect)) return 0;
-    if (line >= 0 && FrameOf(rec, line)) return 0;
-    if (LineAt(rec, line) == nullptr && line >= 0) return 0;
-    if (line >= 0 && LineAt(rec, line)->paraFrame >= 1) return 0;
-    if ((rowMode || indentMode) && !rec->inRepaginate) return 0;
-    if (rec->printerResX <= 0 || rec->printerResY <= 0 || rec->resX <= 0 || rec->resY <= 0) return 0;
+namespace {
 
-    const LineRecord* rl = line >= 0 ? LineAt(rec, line) : nullptr;
-    int cellId = 0;
-    bool cellLine = false;
-    if (rl && !rowMode && !indentMode && rl->cell >= 1) {
-        cellLine = true;
-        cellId = rl->cell;
-    }
-    int top = 0, height = 0, page = 0;
-    bool hdrFtrLine = false;
-    if (rl) {
-        if (rl->flags & LFLAG_HDRFTR_MASK) return 0;
-        top = rl->y;
-        if (top == 0 && rec->showHdrFtr) return 0;
-        if (rec->inRepaginate && !LineYLaidOut(top)) return 0;
-        const FlowFrameIndex* at = rec->flowFrameIndex;
-        page = at && at->layoutPage >= 0 && line >= at->layoutFirst ? at->layoutPage : LastPageAtOrBefore(rec, line);
-        height = rl->height;
-        hdrFtrLine = IsHdrFtrPara(rec, line);
-    } else {
-        top = MulDiv(frameRect->top, rec->printerResY, rec->resY);
-        page = rec->curPage;
-        height = MulDiv(frameRect->bottom - frameRect->top, rec->printerResY, rec->resY);
-    }
-    if (height <= 0) return 0;
+struct FlowAnswer {
+    int bandLeft = 0, bandWidth = 0, skip = 0;
+    int reach = 0;  // the bottom of the band the frames were looked for in
+};
 
+// The frames of the page beside the line (or rectangle) at top..top + height.
+int MeasureExclusion(InstanceRecord* rec, int line, const RECT* frameRect, const LineRecord* rl, int top, int height,
+                     int page, bool cellLine, int cellId, bool hdrFtrLine, int section, int rowMode, int skipMode,
+                     int indentMode, FlowAnswer* out) {
     // One pass clears the scratch bit and keeps the frames of the page that
     // may push this line; none: nothing more to measure.
     int candidates[kCandidateRoom];
@@ -279,6 +319,7 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
         }
         ++candidateCount;
     }
+    out->reach = top + height;
     if (candidateCount == 0 || !anyLevel) return 0;
 
     int rowLeft = 0, rowWidth = 0;
@@ -389,6 +430,7 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
             if (f.flags & PFRAME_NO_TEXT_BESIDE) mustSkip = true;
         }
     }
+    out->reach = bandBottom;
     if (!any) return 0;
     if (rowMode && uRight + rowWidth + leastRoom / 4 < width) return 0;
 
@@ -396,12 +438,96 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
     int r = std::clamp(uRight - left, l, std::max(width, l));
     if (l < leastRoom) l = 0;
     if (r > width - leastRoom) r = width;
-    *bandLeft = l;
-    *bandWidth = r - l;
+    out->bandLeft = l;
+    out->bandWidth = r - l;
     if ((l > 0 || r < width) && !mustSkip && !rowMode) return 1;
     const int bottom = mustSkip ? skipTo : uBottom;
-    if (skip && bottom > top) *skip = bottom + MulDiv(rowMode ? 100 : 50, rec->printerResY, 1440) - top;
+    if (bottom > top) out->skip = bottom + MulDiv(rowMode ? 100 : 50, rec->printerResY, 1440) - top;
     return 1;
+}
+
+}  // namespace
+
+int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int* bandLeft, int* bandWidth, int* skip,
+                       int section, int rowMode, int skipMode, int indentMode) {
+    *bandLeft = *bandWidth = 0;
+    if (skip) *skip = 0;
+    // Most documents have no frames: nothing to measure.
+    if (!rec->pageMode || !rec->paraFrameTable || rec->paraFrameCount <= 1 || (rowMode && indentMode)) return 0;
+    if (line >= rec->totalLines || (line < 0 && !frameRect)) return 0;
+    if (line >= 0 && FrameOf(rec, line)) return 0;
+    if (LineAt(rec, line) == nullptr && line >= 0) return 0;
+    if (line >= 0 && LineAt(rec, line)->paraFrame >= 1) return 0;
+    if ((rowMode || indentMode) && !rec->inRepaginate) return 0;
+    if (rec->printerResX <= 0 || rec->printerResY <= 0 || rec->resX <= 0 || rec->resY <= 0) return 0;
+
+    const LineRecord* rl = line >= 0 ? LineAt(rec, line) : nullptr;
+    int cellId = 0;
+    bool cellLine = false;
+    if (rl && !rowMode && !indentMode && rl->cell >= 1) {
+        cellLine = true;
+        cellId = rl->cell;
+    }
+    int top = 0, height = 0, page = 0;
+    bool hdrFtrLine = false;
+    if (rl) {
+        if (rl->flags & LFLAG_HDRFTR_MASK) return 0;
+        top = rl->y;
+        if (top == 0 && rec->showHdrFtr) return 0;
+        if (rec->inRepaginate && !LineYLaidOut(top)) return 0;
+        const FlowFrameIndex* at = rec->flowFrameIndex;
+        page = at && at->layoutPage >= 0 && line >= at->layoutFirst ? at->layoutPage : LastPageAtOrBefore(rec, line);
+        height = rl->height;
+        hdrFtrLine = IsHdrFtrPara(rec, line);
+    } else {
+        top = MulDiv(frameRect->top, rec->printerResY, rec->resY);
+        page = rec->curPage;
+        height = MulDiv(frameRect->bottom - frameRect->top, rec->printerResY, rec->resY);
+    }
+    if (height <= 0) return 0;
+
+    // A body line asked about again where it stands, while no frame changed:
+    // the answer it got.
+    FlowFrameIndex* x = rec->flowFrameIndex;
+    if (x && (!x->built || x->frameCount != rec->paraFrameCount || x->pageCount != rec->pageCount)) BuildIndex(rec, *x);
+    FlowFrameIndex::Kept* kept = nullptr;
+    int sect = 0;
+    if (x && rl && !cellLine && !hdrFtrLine && !rowMode && !indentMode) {
+        sect = section >= 0 ? SectIndex(rec, section) : SectIndex(rec, GetLineSect(rec, line));
+        kept = &x->kept[(size_t(line) % FlowFrameIndex::kKeptLines) * 2 + (skipMode ? 1 : 0)];
+        const FlowFrameIndex::Kept key = {x->epoch, line, top, height, rl->para, rl->colX, page, sect,
+                                          uint8_t(skipMode != 0), uint8_t(rec->inRepaginate != 0)};
+        if (kept->epoch != 0 && kept->line == line && kept->top == top && kept->height == height &&
+            kept->para == key.para && kept->colX == key.colX && kept->page == page && kept->sect == sect &&
+            kept->skipMode == key.skipMode && kept->inRepaginate == key.inRepaginate && x->Holds(*kept)) {
+            kept->epoch = x->epoch;
+            if (gCheckKept) {
+                ++gKeptCompared;
+                FlowAnswer fresh;
+                const int ret = MeasureExclusion(rec, line, frameRect, rl, top, height, page, cellLine, cellId,
+                                                 hdrFtrLine, sect, rowMode, skipMode, indentMode, &fresh);
+                if (ret != kept->ret || fresh.bandLeft != kept->bandLeft || fresh.bandWidth != kept->bandWidth ||
+                    fresh.skip != kept->skip) {
+                    fprintf(stderr, "kept flow answer: line %d at %d (%s) kept %d %d,%d skip %d, asked %d %d,%d skip %d\n",
+                            line, top, skipMode ? "skip" : "band", kept->ret, kept->bandLeft, kept->bandWidth,
+                            kept->skip, ret, fresh.bandLeft, fresh.bandWidth, fresh.skip);
+                    abort();
+                }
+            }
+            *bandLeft = kept->bandLeft, *bandWidth = kept->bandWidth;
+            if (skip) *skip = kept->skip;
+            return kept->ret;
+        }
+        *kept = key;
+    }
+    FlowAnswer a;
+    const int ret = MeasureExclusion(rec, line, frameRect, rl, top, height, page, cellLine, cellId, hdrFtrLine,
+                                     kept ? sect : section, rowMode, skipMode, indentMode, &a);
+    if (kept) kept->ret = ret, kept->bandLeft = a.bandLeft, kept->bandWidth = a.bandWidth, kept->skip = a.skip,
+              kept->reach = a.reach;
+    *bandLeft = a.bandLeft, *bandWidth = a.bandWidth;
+    if (skip) *skip = a.skip;
+    return ret;
 }
 
 void SetFlowAnswerSink(FlowAnswerSink* sink) { tSink = sink; }

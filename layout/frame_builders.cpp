@@ -309,6 +309,7 @@ int PositionParaFrame(InstanceRecord* rec, int frameId, int frameIndex, int anch
         fr->y = l;
         fr->screenY = ScreenY(rec, l);
     }
+    NoteFrameChanged(rec);
     return 1;
 }
 

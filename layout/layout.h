@@ -407,8 +407,18 @@ private:
     InstanceRecord* rec_;
     struct FlowFrameIndex* index_;  // null for a nested scope
 };
-// Inside a scope: a frame was given another page.
+// Inside a scope: a frame was given another page; a frame's place, size or
+// flags changed.  The flow keeps its answers for body lines until one of
+// these.  A frame placed in repagination (top in layout units), the only
+// change since mark, leaves the answers it cannot meet kept.
 void NoteFramePageChanged(InstanceRecord* rec);
+void NoteFrameChanged(InstanceRecord* rec);
+uint32_t FlowAnswersMark(const InstanceRecord* rec);
+void NoteFramePlaced(InstanceRecord* rec, int top, uint32_t mark);
+// Test instrument: every kept answer is also worked out again, and one that
+// differs ends the program; how many were compared.
+void SetFlowAnswerCheck(bool on);
+int KeptFlowAnswersCompared();
 // Inside a scope: the page being laid out, from its first line on (the page
 // table's later entries are those of the previous run until then).
 void SetFlowLayoutPage(InstanceRecord* rec, int page, int firstLine);

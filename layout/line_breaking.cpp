@@ -648,7 +648,10 @@ void GrowParaFrame(InstanceRecord* rec, const Segment& seg, int endXs) {
     int n = seg.end - seg.start;
     if (!(n == 1 || (n == 2 && (seg.flags & LFLAG_PARA_END)))) return;
     int endTwips = MulDiv(endXs, 1440, rec->resX);
-    if (frame.width - 2 * frame.margin < endTwips) frame.width = 2 * frame.margin + endTwips;
+    if (frame.width - 2 * frame.margin < endTwips) {
+        frame.width = 2 * frame.margin + endTwips;
+        NoteFrameChanged(rec);
+    }
 }
 
 }  // namespace

@@ -197,6 +197,7 @@ void ForFramedPictures(InstanceRecord* rec, int line, Each each) {
 int MarkLineParaFramesPage(InstanceRecord* rec, int line, int page) {
     bool unplaced = false;
     ForFramedPictures(rec, line, [&](ParaFrame& pf) {
+        if (!pf.inUse) NoteFrameChanged(rec);
         pf.inUse = 1;
         if (pf.page != page) NoteFramePageChanged(rec);
         pf.page = page;
@@ -842,6 +843,7 @@ struct PageScratch {
     };
     std::vector<Run> unplacedRuns;  // met since the last placement, not placed yet
     std::vector<ResumePoint> resumePoints;
+    std::vector<int> placedByPass;  // frames the pass placed itself, sorted
 };
 
 void FreePageScratch(InstanceRecord* rec) {
@@ -891,6 +893,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                 pf.flags &= ~PFRAME_PLACED;
             }
         }
+        NoteFrameChanged(rec);
     }
     SetRepeatHeaderRows(rec, page);
 
@@ -921,6 +924,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
             rl->flags &= ~LFLAG_NEW_COLUMN;
             if (ParaFrame* pf = PFrame(rec, FrameOf(rec, i))) pf->inUse = 1;
         }
+        NoteFrameChanged(rec);
         const int pageSect = SectIndex(rec, GetLineSect(rec, first));
         entry->section = pageSect;
         if (page == 0 || rec->pageTable[page - 1].section != pageSect) entry->flags |= PAGE_SECTION_FIRST;
@@ -953,6 +957,11 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
         // the pass up again after a frame placed above where it stands.
         bool resumable = true;
         resumePoints.clear();
+        // A plain page whose every frame this pass placed itself is what a
+        // build of it would give: the pass then needs none at its end.
+        std::vector<int>& placedByPass = scratch.placedByPass;
+        placedByPass.clear();
+        bool builtInPass = false;
         restartNo = 0;
         haveRestart = false;
 
@@ -1050,6 +1059,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
             if (ParaFrame* pf = PFrame(rec, frame)) {
                 // Whatever the previous run left as this page's end: a frame
                 // with lines here is in use.
+                if (!pf->inUse) NoteFrameChanged(rec);
                 pf->inUse = 1;
                 if (pf->page != page) {
                     // Placed on another page, it is placed again at its
@@ -1103,12 +1113,19 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                     for (const PageScratch::Run& r : unplacedRuns) {
                         PlaceFrameRun(rec, page, r.frame, r.first, r.last, 0);
                         newTop = std::min(newTop, MulDiv(PFrame(rec, r.frame)->y, rec->printerResY, 1440));
+                        try {
+                            placedByPass.insert(std::lower_bound(placedByPass.begin(), placedByPass.end(), r.frame),
+                                                r.frame);
+                        } catch (const std::bad_alloc&) {
+                            builtInPass = true;  // the build checks the page then
+                        }
                     }
                     // The body goes on in a frame of its own, as from the page's top.
                     rl->flags |= LFLAG_FRAME_FIRST;
                     if (LineRecord* top = LineAt(rec, first); top && !FrameOf(rec, first)) top->flags |= LFLAG_FRAME_FIRST;
                 } else {
                     CreateFrames(rec, 0, page, page);
+                    builtInPass = true;
                 }
                 unplacedRuns.clear();
                 entry = &rec->pageTable[page];
@@ -1406,7 +1423,30 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
         // A pass after the frames were built is needed only when the build
         // placed, moved or sized a frame: the same frames give the same page.
         bool framesKept = false;
-        if (frameRebuild || rec->fittedView) {
+        const bool ownFrames = frameRebuild && resumable && metKnown && !builtInPass && !pendingRelayout &&
+                               std::all_of(framesMet.begin(), framesMet.end(), [&](int f) {
+                                   return std::binary_search(placedByPass.begin(), placedByPass.end(), f);
+                               });
+        if (ownFrames && !rec->fittedView) {
+            // As a build marks the first line of each frame it makes (the
+            // body's at the page's top and after each frame) and gives each
+            // paragraph frame its first line: lines cut again after a frame
+            // was placed may have moved its own.
+            const int end = std::min(rec->pageTable[page + 1].firstLine, rec->totalLines);
+            bool moved = false;
+            for (int k = first; k < end; ++k) {
+                LineRecord* rl = LineAt(rec, k);
+                if (!rl) continue;
+                const int frame = FrameOf(rec, k);
+                const bool opens = k == first || FrameOf(rec, k - 1) != frame;
+                ParaFrame* pf = opens ? PFrame(rec, frame) : nullptr;
+                if (pf && pf->firstLine != k) pf->firstLine = k, moved = true;
+                if (opens || (!frame && FrameOf(rec, k - 1))) rl->flags |= LFLAG_FRAME_FIRST;
+                else rl->flags &= ~LFLAG_FRAME_FIRST;
+            }
+            if (moved) NoteFrameChanged(rec);
+            framesKept = true;
+        } else if (frameRebuild || rec->fittedView) {
             const bool compare = frameRebuild && !rec->fittedView && rec->paraFrameTable;
             const int end = rec->pageTable[page + 1].firstLine;
             const bool before = compare && FrameShapes(rec, first, end, &shapesBefore);

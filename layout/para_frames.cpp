@@ -307,6 +307,7 @@ int FitFramePicture(InstanceRecord* rec, int line, int scaleToFrame) {
         ClearSegmentCache(rec, rec->bkPictId ? 1 : 0);
         rec->firstDirtyLine = std::min(rec->firstDirtyLine, line);
     }
+    NoteFrameChanged(rec);
     return 1;
 }
 

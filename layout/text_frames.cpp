@@ -165,6 +165,7 @@ private:
         if (heightTwips < pf->height) rec_->paintFlag = PAINT_ALL_CLEAR;  // the frame shrank
         pf->height = heightTwips;
         pf->firstLine = first;
+        NoteFrameChanged(rec_);
         int minScreen = MulDiv(pf->minHeight, rec_->resY, 1440);
         f.screenHeight = f.textHeight =
             int((sGot < minScreen || (f.flags & TFRAME_FIXED_SIZE)) ? minScreen : sGot) + 2 * ScreenY(rec_, marginY);
@@ -756,6 +757,7 @@ int CreateFrames(InstanceRecord* rec, int keepLayoutUnits, int firstPage, int la
         rec->framesTextBottom = textBottom;
     }
     rec->buildingFrames = 0;
+    NoteFrameChanged(rec);
     if (oneFrame) OneFrame(rec);
     if (const char* text = FailureText(builder.failure())) AbortWithMessage(rec, text, 0);
     return 1;
@@ -781,6 +783,7 @@ int PlaceFrameRun(InstanceRecord* rec, int page, int frameId, int first, int las
     // As the build closes the frame's set: at its first line, its lines and
     // the room its box keeps above and below them.
     const int K = SectIndex(rec, GetLineSect(rec, first));
+    const uint32_t answersBefore = FlowAnswersMark(rec);
     // A build of the page starts its first page at 0.
     const int firstPageHeight = rec->firstPageHeight;
     rec->firstPageHeight = 0;
@@ -795,6 +798,7 @@ int PlaceFrameRun(InstanceRecord* rec, int page, int frameId, int first, int las
     pf->height = heightTwips;
     pf->firstLine = first;
     rec->pageHasPictFrames = 1;
+    NoteFramePlaced(rec, MulDiv(pf->y, rec->printerResY, 1440), answersBefore);
     // Its lines stand in it, the first marked as a build marks a frame's.
     const int x = TwipsX(rec, pf->x);
     for (int k = first; k <= last; ++k) {

@@ -5,6 +5,7 @@
 #include "edit/edit.h"
 #include "foundation/instruments.h"
 #include "foundation/module.h"
+#include "layout/layout.h"
 
 // White-box tests run the library's attach steps with this program as the module.
 int main(int argc, char** argv) {
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
     SetTestInstruments(true);  // before the first object or block is counted
     ModuleAttach(GetModuleHandleA(nullptr));
     gCheckPositionCache = true;  // every cached position is also counted from the top
+    SetFlowAnswerCheck(true);    // and every kept flow answer worked out again
     return RUN_ALL_TESTS();
 }

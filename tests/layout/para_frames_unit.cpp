@@ -256,15 +256,17 @@ TEST_F(FlowUnit, AScopeAnswersAsTheWholeTable) {
         // Frame a goes to page 1 and b to page 0.
         rec->paraFrameTable[a].page = 1;
         rec->paraFrameTable[b].page = 0;
-        NoteFramePageChanged(rec);
         rec->paraFrameTable[b].x = 720;
+        NoteFramePageChanged(rec);
         EXPECT_EQ(CalcFrameExclusion(rec, 0, nullptr, &left, &band, &skip, -1, 0, 0, 0), 1);
         EXPECT_EQ(left, 0) << "b's band, near the left edge";
         EXPECT_FALSE(rec->paraFrameTable[a].flags & PFRAME_OVERLAP) << "a left the band";
         EXPECT_TRUE(rec->paraFrameTable[b].flags & PFRAME_OVERLAP);
         {
             FlowFrameScope nested(rec);
-            rec->paraFrameTable[b].inUse = 0;  // checked at every question
+            EXPECT_EQ(CalcFrameExclusion(rec, 0, nullptr, &left, &band, &skip, -1, 0, 0, 0), 1);  // the answer kept
+            rec->paraFrameTable[b].inUse = 0;
+            NoteFrameChanged(rec);  // a frame changed inside a scope is told
             EXPECT_EQ(CalcFrameExclusion(rec, 0, nullptr, &left, &band, &skip, -1, 0, 0, 0), 0);
             EXPECT_FALSE(rec->paraFrameTable[b].flags & PFRAME_OVERLAP);
         }
@@ -272,6 +274,59 @@ TEST_F(FlowUnit, AScopeAnswersAsTheWholeTable) {
     }
     EXPECT_EQ(rec->flowFrameIndex, nullptr);
     for (int id : {a, b}) rec->paraFrameTable[id].inUse = rec->paraFrameTable[id].awaitingLayout = 0;
+}
+
+// Inside a scope a body line asked about again at its place gets the answer
+// kept for it (the test program works each out again and ends on one that
+// differs), until a frame changes.  In repagination a frame placed where no
+// band an answer was worked out over reaches leaves that answer kept.
+TEST_F(FlowUnit, KeptAnswersLastUntilAFrameTheyMeetChanges) {
+    InstanceRecord* rec = MakePages(1);
+    ASSERT_NE(rec, nullptr);
+    LineRecord* rl = rec->lineTable[0];
+    rl->y = 96, rl->height = 20, rl->colX = 0;
+    rec->inRepaginate = 1;
+    const int beside = Place(rec, {2880, 1440, 2880, 1440, PFRAME_PLACED, 0});
+    const int below = Place(rec, {2880, 7200, 2880, 1440, 0, 0});
+    const int level = Place(rec, {0, 1440, 1440, 1440, 0, 0});
+    ASSERT_GT(level, beside);
+    auto ask = [&](int skipMode) {
+        int left = -1, band = -1, skip = -1;
+        CalcFrameExclusion(rec, 0, nullptr, &left, &band, &skip, -1, 0, skipMode, 0);
+        return std::to_string(left) + "," + std::to_string(band) + "," + std::to_string(skip);
+    };
+    // A frame placed: the pass's way, the only change since the mark.
+    auto place = [&](int id) {
+        const uint32_t mark = FlowAnswersMark(rec);
+        rec->paraFrameTable[id].flags |= PFRAME_PLACED;
+        NoteFramePlaced(rec, MulDiv(rec->paraFrameTable[id].y, rec->printerResY, 1440), mark);
+    };
+    {
+        FlowFrameScope scope(rec);
+        const std::string band = ask(0), skip = ask(1);
+        int compared = KeptFlowAnswersCompared();
+        EXPECT_EQ(ask(0), band);
+        EXPECT_EQ(ask(1), skip);
+        EXPECT_EQ(KeptFlowAnswersCompared() - compared, 2) << "both kept";
+        place(below);
+        compared = KeptFlowAnswersCompared();
+        EXPECT_EQ(ask(0), band);
+        EXPECT_EQ(ask(1), skip);
+        EXPECT_EQ(KeptFlowAnswersCompared() - compared, 2) << "a frame far below meets neither band";
+        place(level);
+        compared = KeptFlowAnswersCompared();
+        EXPECT_NE(ask(0), band) << "the band now starts right of the frame at the margin";
+        EXPECT_EQ(KeptFlowAnswersCompared(), compared) << "worked out again";
+        rl->y += 1;
+        EXPECT_EQ(ask(0), ask(0));
+        EXPECT_EQ(KeptFlowAnswersCompared() - compared, 1) << "kept at the new place";
+        rec->paraFrameTable[beside].x += 90;
+        NoteFrameChanged(rec);
+        ask(0);
+        EXPECT_EQ(KeptFlowAnswersCompared() - compared, 1) << "any other change: asked again";
+    }
+    rec->inRepaginate = 0;
+    for (int id : {beside, below, level}) rec->paraFrameTable[id].inUse = rec->paraFrameTable[id].awaitingLayout = 0;
 }
 
 }  // namespace
@@ -611,7 +666,8 @@ TEST_F(ParaFramesUnit, AFramePlacedByThePassStandsWhereABuildPutsIt) {
 
 // A page pass that goes on after placing a frame, where it stands or from a
 // line above that the frame meets, gives the pages that laying the page out
-// again from its top after every placement gives.
+// again from its top after every placement gives.  The flow's kept answers
+// are taken there (and each is worked out again by the test program).
 TEST_F(ParaFramesUnit, TakingThePassUpGivesThePagesOfANewPass) {
     struct Case {
         const char* name;
@@ -632,7 +688,9 @@ TEST_F(ParaFramesUnit, TakingThePassUpGivesThePagesOfANewPass) {
         Repaginate(rec, 0, 0, 0, 0);
         const std::string fromTheTop = PaginationResult(rec);
         SetPagePassTakeUp(true);
+        const int compared = KeptFlowAnswersCompared();
         Repaginate(rec, 0, 0, 0, 0);
+        EXPECT_GT(KeptFlowAnswersCompared() - compared, 100);
         EXPECT_EQ(PaginationResult(rec), fromTheTop);
         EXPECT_EQ(LinesUnderFrames(rec), "");
         CloseVyr(window, 1);
