@@ -41,11 +41,15 @@ bool Covered(int line) { return line >= gFlow.firstLine && line <= gFlow.lastLin
 constexpr int kTolerance = 5;
 
 // MulDiv's rounding (to the nearest, halves away from zero; -1 when the
-// divisor is 0 or the result does not fit) without a call per frame.
+// divisor is 0 or the result does not fit) without a call per frame or line.
 inline int Scale(int v, int num, int den) {
     if (den == 0) return -1;
     if (den < 0) v = -v, den = -den;
     const long long p = static_cast<long long>(v) * num;
+    if (p > -1000000000LL && p < 1000000000LL) {  // most: without a 64-bit division
+        const int q = static_cast<int>(p);
+        return q >= 0 ? (q + den / 2) / den : (q - den / 2) / den;
+    }
     const long long r = p >= 0 ? (p + den / 2) / den : (p - den / 2) / den;
     return r > 2147483647LL || r < -2147483647LL ? -1 : static_cast<int>(r);
 }
@@ -80,6 +84,7 @@ struct FlowFrameIndex {
     std::vector<int> pageFirst;  // pageFirst[p]..pageFirst[p + 1] - 1 in ids
     std::vector<int> marked;
     std::vector<int> spill;  // candidates beyond the room on the stack
+    std::vector<int> framePages, next;  // scratch of the making
     // Each frame's top and bottom in layout units, for the y and height they
     // were worked out from.
     struct Span {
@@ -202,22 +207,28 @@ void BuildIndex(InstanceRecord* rec, FlowFrameIndex& x) {
     const int pages = rec->pageCount;
     if (!rec->pageTable || pages <= 0) return;
     try {
+        // One walk over the table; the second reads the pages it noted.
         x.pageFirst.assign(size_t(pages) + 1, 0);
+        x.framePages.resize(size_t(std::max(rec->paraFrameCount, 1)));
         for (int id = 1; id < rec->paraFrameCount; ++id) {
             ParaFrame& f = rec->paraFrameTable[id];
             f.flags &= ~PFRAME_OVERLAP;
-            if (f.page >= 0 && f.page < pages) ++x.pageFirst[size_t(f.page) + 1];
+            const int page = f.page >= 0 && f.page < pages ? f.page : -1;
+            x.framePages[size_t(id)] = page;
+            if (page >= 0) ++x.pageFirst[size_t(page) + 1];
         }
         for (int p = 0; p < pages; ++p) x.pageFirst[size_t(p) + 1] += x.pageFirst[size_t(p)];
-        x.ids.assign(size_t(x.pageFirst[size_t(pages)]), 0);
-        std::vector<int> next(x.pageFirst.begin(), x.pageFirst.end() - 1);
-        for (int id = 1; id < rec->paraFrameCount; ++id) {
-            const int page = rec->paraFrameTable[id].page;
-            if (page >= 0 && page < pages) x.ids[size_t(next[size_t(page)]++)] = id;
-        }
+        x.ids.resize(size_t(x.pageFirst[size_t(pages)]));
+        x.next.assign(x.pageFirst.begin(), x.pageFirst.end() - 1);
+        for (int id = 1; id < rec->paraFrameCount; ++id)
+            if (const int page = x.framePages[size_t(id)]; page >= 0) x.ids[size_t(x.next[size_t(page)]++)] = id;
         x.marked.reserve(16);
-        x.spans.assign(size_t(rec->paraFrameCount), FlowFrameIndex::Span());
-        x.sides.assign(size_t(rec->paraFrameCount), FlowFrameIndex::Sides());
+        // Spans and sides hold for the values they were worked out from:
+        // only a table of another size starts them again.
+        if (x.spans.size() != size_t(rec->paraFrameCount))
+            x.spans.assign(size_t(rec->paraFrameCount), FlowFrameIndex::Span());
+        if (x.sides.size() != size_t(rec->paraFrameCount))
+            x.sides.assign(size_t(rec->paraFrameCount), FlowFrameIndex::Sides());
         x.usable = true;
     } catch (const std::bad_alloc&) {
         x.usable = false;  // the whole table is scanned
@@ -260,7 +271,8 @@ namespace {
 
 struct FlowAnswer {
     int bandLeft = 0, bandWidth = 0, skip = 0;
-    int reach = 0;  // the bottom of the band the frames were looked for in
+    int reach = 0;       // the bottom of the band the frames were looked for in
+    bool level = false;  // a frame stands beside the line
 };
 
 // The frames of the page beside the line (or rectangle) at top..top + height.
@@ -320,6 +332,7 @@ int MeasureExclusion(InstanceRecord* rec, int line, const RECT* frameRect, const
         ++candidateCount;
     }
     out->reach = top + height;
+    out->level = anyLevel;
     if (candidateCount == 0 || !anyLevel) return 0;
 
     int rowLeft = 0, rowWidth = 0;
@@ -342,21 +355,21 @@ int MeasureExclusion(InstanceRecord* rec, int line, const RECT* frameRect, const
     if (rl) {
         const int sect = section >= 0 ? SectIndex(rec, section) : SectIndex(rec, GetLineSect(rec, line));
         if (rowMode || indentMode) {
-            width = MulDiv(GetWrapWidth(rec, -1, sect), rec->printerResX, rec->resX);
+            width = Scale(GetWrapWidth(rec, -1, sect), rec->printerResX, rec->resX);
             const int columns = Columns(rec, sect);
             if (columns > 1 && !hdrFtrLine)
                 width = (width - int(float(columns - 1) * Sect(rec, sect).columnSpace * float(rec->printerResX))) / columns;
         } else {
-            width = MulDiv(GetWrapWidth(rec, line, sect), rec->printerResX, rec->resX);
+            width = Scale(GetWrapWidth(rec, line, sect), rec->printerResX, rec->resX);
         }
         left = rl->colX;
-        leastRoom = MulDiv(1440, rec->printerResX, 1440);
+        leastRoom = Scale(1440, rec->printerResX, 1440);
     } else {
-        width = MulDiv(frameRect->right - frameRect->left, rec->printerResX, rec->resX);
-        left = MulDiv(frameRect->left, rec->printerResX, rec->resX);
+        width = Scale(frameRect->right - frameRect->left, rec->printerResX, rec->resX);
+        left = Scale(frameRect->left, rec->printerResX, rec->resX);
     }
     if (rec->borderView) left -= GetPageBorderLeft(rec, page);
-    const int gap = MulDiv(180, rec->printerResY, 1440) * 3 / 4;
+    const int gap = Scale(180, rec->printerResY, 1440) * 3 / 4;
 
     int bandTop = top, bandBottom = top + height, skipTo = top;
     bool mustSkip = false, any = false;
@@ -442,7 +455,7 @@ int MeasureExclusion(InstanceRecord* rec, int line, const RECT* frameRect, const
     out->bandWidth = r - l;
     if ((l > 0 || r < width) && !mustSkip && !rowMode) return 1;
     const int bottom = mustSkip ? skipTo : uBottom;
-    if (bottom > top) out->skip = bottom + MulDiv(rowMode ? 100 : 50, rec->printerResY, 1440) - top;
+    if (bottom > top) out->skip = bottom + Scale(rowMode ? 100 : 50, rec->printerResY, 1440) - top;
     return 1;
 }
 
@@ -523,8 +536,17 @@ int CalcFrameExclusion(InstanceRecord* rec, int line, const RECT* frameRect, int
     FlowAnswer a;
     const int ret = MeasureExclusion(rec, line, frameRect, rl, top, height, page, cellLine, cellId, hdrFtrLine,
                                      kept ? sect : section, rowMode, skipMode, indentMode, &a);
-    if (kept) kept->ret = ret, kept->bandLeft = a.bandLeft, kept->bandWidth = a.bandWidth, kept->skip = a.skip,
-              kept->reach = a.reach;
+    if (kept) {
+        kept->ret = ret, kept->bandLeft = a.bandLeft, kept->bandWidth = a.bandWidth, kept->skip = a.skip;
+        kept->reach = a.reach;
+        // With no frame beside the line there is neither a band nor a skip:
+        // the other question's answer too.
+        if (!a.level) {
+            FlowFrameIndex::Kept& other = kept[skipMode ? -1 : 1];
+            other = *kept;
+            other.skipMode = skipMode ? 0 : 1;
+        }
+    }
     *bandLeft = a.bandLeft, *bandWidth = a.bandWidth;
     if (skip) *skip = a.skip;
     return ret;

@@ -780,6 +780,17 @@ int FirstSkipChanged(InstanceRecord* rec, int first, int end, int newTop) {
     return end;
 }
 
+// The first of the body lines first..end - 1 reaching newTop that is not cut
+// beside the band at its place; end when there is none.
+int FirstLineMetBelow(InstanceRecord* rec, int first, int end, int newTop) {
+    for (int k = std::max(first, 0); k < end && k < rec->totalLines; ++k) {
+        const LineRecord* rl = LineAt(rec, k);
+        if (!rl || FrameOf(rec, k) || rl->y + rl->height + 8 <= newTop) continue;
+        if (!LineCutBesideItsBand(rec, k)) return k;
+    }
+    return end;
+}
+
 // After a build that placed frames for the lines first..end - 1: the first
 // of those lines that the build changed (its place, size or skip) or that a
 // frame placed now meets, so that its band at its place is not the one it
@@ -812,13 +823,7 @@ int FirstMetLine(InstanceRecord* rec, int first, int end, const std::vector<Fram
             newTop = std::min(newTop, MulDiv(now.y, rec->printerResY, 1440));
         }
     }
-    if (newTop == INT_MAX) return met;
-    for (k = first; k < met; ++k) {
-        const LineRecord* rl = LineAt(rec, k);
-        if (!rl || FrameOf(rec, k) || rl->y + rl->height + 8 <= newTop) continue;
-        if (!LineCutBesideItsBand(rec, k)) return k;
-    }
-    return met;
+    return newTop == INT_MAX ? met : FirstLineMetBelow(rec, first, met, newTop);
 }
 
 }  // namespace
@@ -1096,8 +1101,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                 next->firstLine = L;
                 next->flags &= ~PAGE_HARD_START;
                 rec->pageCount = std::max(rec->pageCount, page + 2);
-                const bool mayGoOn = gPagePassTakeUp && !recutPending && !rowsSeen && !rec->fittedView && metKnown &&
-                                     PlacementShapes(rec, first, L, framesMet, &shapesBefore);
+                const bool mayGoOn = gPagePassTakeUp && !recutPending && !rowsSeen && !rec->fittedView && metKnown;
                 // The frames just met are placed as a build would place them,
                 // without one over the whole page so far, when they can be.
                 // (Frames right after each other just before L: one place.)
@@ -1123,7 +1127,11 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                     // The body goes on in a frame of its own, as from the page's top.
                     rl->flags |= LFLAG_FRAME_FIRST;
                     if (LineRecord* top = LineAt(rec, first); top && !FrameOf(rec, first)) top->flags |= LFLAG_FRAME_FIRST;
-                } else {
+                }
+                // A build may change any line above and any frame: what it
+                // changed is found by comparing.
+                const bool compared = !placed && mayGoOn && PlacementShapes(rec, first, L, framesMet, &shapesBefore);
+                if (!placed) {
                     CreateFrames(rec, 0, page, page);
                     builtInPass = true;
                 }
@@ -1132,11 +1140,14 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                 next = &rec->pageTable[page + 1];
                 next->firstLine = rec->totalLines;
                 frameRebuild = true;
-                // A build asks every line above again for its skip: placed
-                // here, they are asked the same.
-                int met = mayGoOn && PlacementShapes(rec, first, L, framesMet, &shapesAfter)
-                              ? FirstMetLine(rec, first, L, shapesBefore, shapesAfter)
-                              : first;
+                // Frames placed here change no line above and no frame placed
+                // before: what they meet is found where they stand.  A build
+                // asks every line above again for its skip: placed here, they
+                // are asked the same.
+                int met = first;
+                if (placed) met = FirstLineMetBelow(rec, first, L, newTop);
+                else if (compared && PlacementShapes(rec, first, L, framesMet, &shapesAfter))
+                    met = FirstMetLine(rec, first, L, shapesBefore, shapesAfter);
                 if (placed && met > first) met = FirstSkipChanged(rec, first, met, newTop);
                 if (met >= L) {
                     // Nothing above L meets what was placed: the pass goes
