@@ -225,11 +225,8 @@ void Measure(HWND host, int paragraphs, bool timings) {
     CloseVyr(window, 0);
 }
 
-// The same document in page mode with 20 paragraph frames a page beside
-// the text: full repagination against the plain figure (at most twice).
-// Without spread the cursor's page stays the first ones, where every frame
-// is then anchored: a few pages with hundreds of frames.
-void MeasureFrames(HWND host, int paragraphs, bool spread) {
+// A page-mode control holding the generated document, laid out once.
+HWND PageModeControl(HWND host, int paragraphs) {
     CreateParams p = {};
     p.createWidth = 800;
     p.createHeight = 600;
@@ -247,17 +244,29 @@ void MeasureFrames(HWND host, int paragraphs, bool spread) {
     InstanceRecord* rec = window ? FindInstanceRecord(window) : nullptr;
     if (!rec) {
         printf("no control (message %d)\n", VyrGetLastMessage(nullptr, nullptr));
-        return;
+        return nullptr;
     }
     rec->flags2 |= FLAG2_NO_BACKGROUND_REPAGINATE;
     Fill(rec, paragraphs);
     Repaginate(rec, 0, 0, 0, 0);
-    Dump(rec, spread ? "spread plain" : "plain");
+    return window;
+}
+
+// The same document in page mode with 20 paragraph frames a page beside
+// the text: full repagination against the plain figure (at most twice).
+// Without spread the cursor's page stays the first ones, where every frame
+// is then anchored: a few pages with hundreds of frames.  The runs of the
+// plain and the framed control take turns, so that both meet the machine
+// as it is at the time.
+void MeasureFrames(HWND host, int paragraphs, bool spread) {
+    HWND window = PageModeControl(host, paragraphs), plainWindow = PageModeControl(host, paragraphs);
+    if (!window || !plainWindow) return;
+    InstanceRecord* rec = FindInstanceRecord(window);
+    InstanceRecord* plainRec = FindInstanceRecord(plainWindow);
+    Dump(plainRec, spread ? "spread plain" : "plain");
     // VYR_BENCH_REPEAT=N times N runs instead of 10 (long runs for a profiler).
     const char* repeat = getenv("VYR_BENCH_REPEAT");
     const int runs = repeat ? std::max(atoi(repeat), 1) : 10;
-    const double plain = Best(runs, rec, nullptr);
-    Dump(rec, spread ? "spread plain, timed" : "plain, timed");
     const int frames = rec->pageCount * 20;
     const int step = std::max(rec->totalLines / std::max(frames, 1), 1);
     int made = 0;
@@ -272,7 +281,12 @@ void MeasureFrames(HWND host, int paragraphs, bool spread) {
     Repaginate(rec, 0, 0, 0, 0);
     Dump(rec, spread ? "spread" : "framed");
     const int firstPages = rec->pageCount, firstLines = rec->totalLines;
-    const double framed = Best(runs, rec, nullptr);
+    double plain = 1e9, framed = 1e9;
+    for (int r = 0; r < runs; ++r) {
+        plain = std::min(plain, Best(1, plainRec, nullptr));
+        framed = std::min(framed, Best(1, rec, nullptr));
+    }
+    Dump(plainRec, spread ? "spread plain, timed" : "plain, timed");
     Dump(rec, spread ? "spread, timed" : "framed, timed");
     int most = 0;
     for (int page = 0; page < rec->pageCount; ++page) {
@@ -286,8 +300,10 @@ void MeasureFrames(HWND host, int paragraphs, bool spread) {
     printf("  after the timed runs: %d pages, %d lines (first run: %d pages, %d lines), %d lines under frames, %d cut "
            "beside another band\n",
            rec->pageCount, rec->totalLines, firstPages, firstLines, LinesUnderFrames(rec), LinesCutBesideOtherBands(rec));
-    VyrSetModify(window, 0);
-    CloseVyr(window, 0);
+    for (HWND w : {window, plainWindow}) {
+        VyrSetModify(w, 0);
+        CloseVyr(w, 0);
+    }
 }
 
 }  // namespace
