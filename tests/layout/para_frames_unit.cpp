@@ -537,6 +537,18 @@ std::string LinesUnderFrames(InstanceRecord* rec) {
     return out;
 }
 
+// Body lines cut beside another band than the frames of their page give at
+// their place: narrowed beside a frame that is not there, or cut across one.
+std::string LinesCutBesideOtherBands(InstanceRecord* rec) {
+    std::string out;
+    for (int i = 0; i < rec->totalLines; ++i) {
+        const LineRecord* rl = rec->lineTable[i];
+        if (!rl || rl->paraFrame || rl->len == 0) continue;
+        if (!LineCutBesideItsBand(rec, i)) out += "line " + std::to_string(i) + " cut beside another band\n";
+    }
+    return out;
+}
+
 }  // namespace
 
 namespace {
@@ -594,6 +606,7 @@ void CheckFramedPages(InstanceRecord* rec, const char* what) {
     Repaginate(rec, 0, 0, 0, 0);
     const std::string first = PaginationResult(rec);
     EXPECT_EQ(LinesUnderFrames(rec), "") << what;
+    EXPECT_EQ(LinesCutBesideOtherBands(rec), "") << what;
     Repaginate(rec, 0, 0, 0, 0);
     EXPECT_EQ(PaginationResult(rec), first) << what;
 }
