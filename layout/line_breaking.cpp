@@ -148,6 +148,7 @@ namespace {
 
 void WriteLine(InstanceRecord* rec, const Segment& seg, const ParaFormat& pf, int paraId);
 void GrowParaFrame(InstanceRecord* rec, const Segment& seg, int endXs);
+void GrownLineBand(InstanceRecord* rec, int slot, int firstLine, int paraId, int* bandLeft, int* bandWidth);
 
 }  // namespace
 
@@ -190,7 +191,7 @@ int WrapParseBuffer(InstanceRecord* rec, int firstLine) {
         const LineRecord* slotRl = LineAt(rec, slot);
         int alignX = slotRl ? slotRl->alignX : 0;
         int bandLeft = 0, bandWidth = 0;
-        GetLineFlowExclusion(rec, slot, nullptr, &bandLeft, &bandWidth, nullptr);
+        GrownLineBand(rec, slot, firstLine, paraId, &bandLeft, &bandWidth);
         const int cutBandLeft = bandWidth > 0 ? bandLeft : 0, cutBandWidth = bandWidth > 0 ? bandWidth : 0;
         if (!m.ref && rec->printerResX > 0) {
             alignX = MulDiv(alignX, rec->resX, rec->printerResX);
@@ -637,6 +638,26 @@ void WriteLine(InstanceRecord* rec, const Segment& seg, const ParaFormat& pf, in
 
 
 namespace {
+
+// The band beside the line going to `slot`.  A body paragraph that grows
+// past the lines it was read from goes on in slots that still hold the
+// lines after it, shifted down only once the paragraph is cut: a frame's
+// line there would answer for itself (no band).  Asked instead is the line
+// this paragraph puts there, right below the one before it.
+void GrownLineBand(InstanceRecord* rec, int slot, int firstLine, int paraId, int* bandLeft, int* bandWidth) {
+    LineRecord* rl = LineAt(rec, slot);
+    const LineRecord* above = slot > firstLine ? LineAt(rec, slot - 1) : nullptr;
+    if (!rl || !above || slot <= rec->wrapInLine || rec->wrapParaFrame != 0 || rec->wrapCellId != 0 ||
+        rl->paraFrame <= 0 || above->paraFrame != 0 || !LineYLaidOut(above->y)) {
+        GetLineFlowExclusion(rec, slot, nullptr, bandLeft, bandWidth, nullptr);
+        return;
+    }
+    const LineRecord kept = *rl;
+    rl->paraFrame = 0, rl->cell = 0, rl->para = paraId, rl->flags = 0;
+    rl->y = above->y + above->height, rl->height = above->height, rl->colX = above->colX;
+    GetLineFlowExclusion(rec, slot, nullptr, bandLeft, bandWidth, nullptr);
+    *rl = kept;
+}
 
 // A paragraph frame always fits one character: one that holds a lone
 // character (and its paragraph mark) grows to take it.
