@@ -478,14 +478,6 @@ struct AheadPlaces {
     bool stopAtUnplaced = false, predict = false;
     int fromLine = 0, top = 0, colX = 0, bottom = 0;  // line y units, as the pass stores them
     bool ended = false;  // a line on the way ends the places of this call
-    // The skips asked for the slots of the call, by slot from its first
-    // line: a slot asked again at the same top, height and paragraph format
-    // (the frames do not move while the call cuts) gets the same answer.
-    struct Asked {
-        int top = 0, height = 0, para = -1, skip = 0;
-    };
-    int firstLine = 0;
-    Asked asked[64];
 };
 
 // One per thread, like the cut memo: set only around the pass's own calls.
@@ -513,15 +505,8 @@ bool PlaceLine(InstanceRecord* rec, AheadPlaces& a, int k, int* top) {
         return false;
     rl->colX = a.colX;
     rl->y = *top;
-    const size_t slot = size_t(k - a.firstLine);
-    AheadPlaces::Asked* asked = slot < std::size(a.asked) ? &a.asked[slot] : nullptr;
-    if (asked && asked->top == *top && asked->height == rl->height && asked->para == rl->para) {
-        rl->y += asked->skip;
-    } else {
-        const int skip = UpdateLineFrameSkip(rec, k, -1, 0);
-        if (asked) *asked = {*top, rl->height, rl->para, skip};
-        rl->y += skip;
-    }
+    // A slot asked again at the same place gets the answer the flow kept.
+    rl->y += UpdateLineFrameSkip(rec, k, -1, 0);
     *top = rl->y + rl->height;
     return true;
 }
@@ -735,11 +720,10 @@ bool FrameShapes(const InstanceRecord* rec, int first, int end, std::vector<Fram
     return true;
 }
 
-// What a placement may change: the body lines before where the pass stands
-// and the frames with lines there, the only ones the build of the page up to
-// there places or sizes.  A
-// frame's own lines are placed by the build alone, and it marks the first
-// line of each frame it makes.
+// What a build placing frames may change: the body lines before where the
+// pass stands and the frames with lines there, the only ones the build of
+// the page up to there places or sizes.  A frame's own lines are placed by
+// the build alone, and it marks the first line of each frame it makes.
 bool PlacementShapes(const InstanceRecord* rec, int first, int end, const std::vector<int>& frames,
                      std::vector<FrameShape>* out) {
     out->clear();
@@ -981,7 +965,7 @@ int PaginatePage(InstanceRecord* rec, int page, int full) {
                     // A frame reached is placed at once while passes are left.
                     ahead.stopAtUnplaced = relayouts < maxPasses && pass + 1 < maxPasses;
                     ahead.predict = kind == kNone && !curRow && !curCell && Columns(rec, curSect) == 1;
-                    ahead.fromLine = ahead.firstLine = L;
+                    ahead.fromLine = L;
                     ahead.top = (prevFrame ? frameSaved.y : y) + yOffset - hdrOff;
                     ahead.colX = x;
                     ahead.bottom = limit - ftrH - fnH + yOffset - hdrOff;
